@@ -49,3 +49,13 @@ constexpr int32 bytes_per_pixel(color_space space) {
 constexpr type_code make_type_code(char a, char b, char c, char d) {
     return (uint32(uint8(a)) << 24) | (uint32(uint8(b)) << 16) | (uint32(uint8(c)) << 8) | uint32(uint8(d));
 }
+
+// A rectangle in whole pixels with inclusive edges, as the frame buffer's clip
+// lists are made of.
+struct clipping_rect {
+    int32 left;
+    int32 top;
+    int32 right;
+    int32 bottom;
+    constexpr bool operator==(const clipping_rect&) const = default;
+};
