@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/support/SupportDefs.h"
+
+// How the feeder thread paces the blocks it hands to the engine.
+enum class Pacing {
+    Audio,   // the block being heard through the sound device
+    NoAudio, // the file's rate by the wall clock
+    Fast,    // as fast as filter returns
+};
+
+struct PlayerOptions {
+    std::vector<std::string> files;
+    std::string enginePath; // empty: `vortaxis` beside the player
+    int32 blockFrames = 1024;
+    Pacing pacing = Pacing::Audio;
+    bool headless = false;
+    int32 screenWidth = 1024;
+    int32 screenHeight = 768;
+    int32 screenDepth = 32;
+    int32 fullscreenWidth = 0; // 0: no full-screen mode of its own
+    int32 fullscreenHeight = 0;
+    int32 retraceHz = 60;     // 0: no retrace clock
+    std::string scriptPath;   // "-" for standard input
+    std::string inlineScript; // from --do
+    bool demo = false;
+    bool help = false;
+};
+
+// Parses the command line. On a bad option or value, answers false with one
+// message naming it in *error.
+bool parse_player_options(int argc, char** argv, PlayerOptions* options, std::string* error);
+
+const char* player_usage();

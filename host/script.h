@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/support/SupportDefs.h"
+
+// One action of a player script, checked for its form when the script is read,
+// so that a script with a typo fails before anything has run.
+struct ScriptAction {
+    int32 line = 0;   // 1-based line of the script, or position in --do
+    std::string text; // the action as written, for messages
+    std::string verb; // "configure", "tab", "screen", ...
+    std::vector<std::string> args;
+    int64 number = 0;   // the numeric argument, where the verb takes one
+    int32 x = 0, y = 0; // `move`
+};
+
+// Parses a script: one action per line (`separator` '\n'), or actions separated
+// by ';' (--do). '#' starts a comment line; double quotes group words and allow
+// an empty text (`set name ""`). On a malformed action answers false with
+// "line N: ..." in *error.
+bool parse_script(const std::string& text, char separator, std::vector<ScriptAction>* actions,
+                  std::string* error);

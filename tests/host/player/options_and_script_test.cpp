@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/player_options.h"
+#include "host/script.h"
+
+namespace {
+
+struct ParsedOptions {
+    bool ok;
+    PlayerOptions options;
+    std::string error;
+};
+
+ParsedOptions parse(std::vector<std::string> words) {
+    std::vector<char*> argv{const_cast<char*>("vxplay")};
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    ParsedOptions result;
+    result.ok = parse_player_options(int(argv.size()), argv.data(), &result.options, &result.error);
+    return result;
+}
+
+} // namespace
+
+TEST(PlayerOptions, ReadsEveryOptionAndKeepsFilesInOrder) {
+    ParsedOptions parsed = parse({"a.wav", "--block", "512", "--headless", "--screen", "800x600x16",
+                                  "--fullscreen-mode", "1366x768", "--retrace", "none", "--fast", "b.flac",
+                                  "--do", "play 2", "--do", "quit", "--engine", "x/vortaxis"});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    const PlayerOptions& o = parsed.options;
+    EXPECT_EQ(o.files, (std::vector<std::string>{"a.wav", "b.flac"}));
+    EXPECT_EQ(o.blockFrames, 512);
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.screenWidth, 800);
+    EXPECT_EQ(o.screenHeight, 600);
+    EXPECT_EQ(o.screenDepth, 16);
+    EXPECT_EQ(o.fullscreenWidth, 1366);
+    EXPECT_EQ(o.fullscreenHeight, 768);
+    EXPECT_EQ(o.retraceHz, 0);
+    EXPECT_EQ(o.pacing, Pacing::Fast);
+    EXPECT_EQ(o.inlineScript, "play 2;quit");
+    EXPECT_EQ(o.enginePath, "x/vortaxis");
+}
+
+TEST(PlayerOptions, DefaultsMatchTheDocumentedOnes) {
+    ParsedOptions parsed = parse({});
+    ASSERT_TRUE(parsed.ok);
+    EXPECT_EQ(parsed.options.blockFrames, 1024);
+    EXPECT_EQ(parsed.options.screenDepth, 32);
+    EXPECT_EQ(parsed.options.retraceHz, 60);
+    EXPECT_EQ(parsed.options.pacing, Pacing::Audio);
+}
+
+TEST(PlayerOptions, BadInputIsNamedInTheMessage) {
+    const struct {
+        std::vector<std::string> words;
+        std::string named;
+    } cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--block", "1000"}, "1000"},
+        {{"--block", "0"}, "0"},
+        {{"--block"}, "--block"},
+        {{"--screen", "800x600"}, "800x600"},
+        {{"--screen", "800x600x24"}, "800x600x24"},
+        {{"--retrace", "fast"}, "fast"},
+        {{"--fullscreen-mode", "big"}, "big"},
+    };
+    for (const auto& c : cases) {
+        ParsedOptions parsed = parse(c.words);
+        EXPECT_FALSE(parsed.ok) << c.named;
+        EXPECT_NE(parsed.error.find(c.named), std::string::npos) << parsed.error;
+    }
+}
+
+TEST(PlayerScript, ActionsKeepTitlesWithSpacesAndTheirNumbers) {
+    std::vector<ScriptAction> actions;
+    std::string error;
+    ASSERT_TRUE(parse_script("# a comment\nconfigure\n\nmove FFT Window 10 20\nshot FFT Configure out.png\n"
+                             "set fSongText \"\"\ncolor 0xff0000ff\nselect active 2\nclick About...\n",
+                             '\n', &actions, &error))
+        << error;
+    ASSERT_EQ(actions.size(), 7u);
+    EXPECT_EQ(actions[0].verb, "configure");
+    EXPECT_EQ(actions[1].line, 4);
+    EXPECT_EQ(actions[1].args[0], "FFT Window");
+    EXPECT_EQ(actions[1].x, 10);
+    EXPECT_EQ(actions[1].y, 20);
+    EXPECT_EQ(actions[2].args, (std::vector<std::string>{"FFT Configure", "out.png"}));
+    EXPECT_EQ(actions[3].args, (std::vector<std::string>{"fSongText", ""}));
+    EXPECT_EQ(actions[4].number, 0xff0000ffLL);
+    EXPECT_EQ(actions[5].args[0], "active");
+    EXPECT_EQ(actions[5].number, 2);
+    EXPECT_EQ(actions[6].args[0], "About...");
+}
+
+TEST(PlayerScript, InlineActionsSplitOnSemicolonsOutsideQuotes) {
+    std::vector<ScriptAction> actions;
+    std::string error;
+    ASSERT_TRUE(parse_script("play 3; set name \"a;b\" ; quit", ';', &actions, &error)) << error;
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_EQ(actions[0].number, 3);
+    EXPECT_EQ(actions[1].args[1], "a;b");
+    EXPECT_EQ(actions[2].verb, "quit");
+}
+
+TEST(PlayerScript, MalformedActionsNameTheirLine) {
+    const struct {
+        std::string script;
+        std::string expected;
+    } cases[] = {
+        {"play 1\ndance\n", "line 2: unknown action 'dance'"},
+        {"screen 65", "line 1: there is no screen 65"},
+        {"select both 1", "line 1: 'select' takes available or active"},
+        {"play many", "line 1: 'play' needs a number"},
+        {"color red", "line 1: 'color' needs 0xRRGGBBAA"},
+        {"song previous", "line 1: 'song' takes next"},
+        {"move FFT Window", "line 1: 'move' takes a title and X Y"},
+        {"quit now", "line 1: 'quit' takes 0 word(s)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<ScriptAction> actions;
+        std::string error;
+        EXPECT_FALSE(parse_script(c.script, '\n', &actions, &error)) << c.script;
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
+    }
+}
