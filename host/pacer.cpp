@@ -1,0 +1,141 @@
+#include "host/pacer.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace vxplay {
+
+bigtime_t SteadyPacerClock::Now() {
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+}
+
+void SteadyPacerClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                                 bigtime_t deadline) {
+    wake.wait_until(lock, std::chrono::steady_clock::time_point(std::chrono::microseconds(deadline)));
+}
+
+Pacer::Pacer(PacingMode mode, PacerClock& clock, AudioOutput* output, NoticeSink notice)
+    : fClock(clock), fOutput(output), fNotice(std::move(notice)), fMode(mode) {
+    if (!fNotice)
+        fNotice = [](const std::string& line) { std::fprintf(stderr, "vxplay: %s\n", line.c_str()); };
+}
+
+Pacer::~Pacer() {
+    std::lock_guard lock(fLock);
+    if (!fStopped)
+        FinishLocked();
+}
+
+void Pacer::Begin(const BlockSource& source) {
+    std::lock_guard lock(fLock);
+    bigtime_t now = fClock.Now();
+    fSource = &source;
+    fStopped = false;
+    fLastHanded = -1;
+    fBaseFrames = 0;
+    fBaseTime = now;
+    if (fMode == PacingMode::kAudio) {
+        std::string reason = "no sound output";
+        if (fOutput == nullptr || !fOutput->Play(source.Sound(), source.SampleRate(), reason))
+            FallBackLocked("no sound device (" + reason + ")", 0, now);
+        else if (fPaused)
+            fOutput->SetPaused(true);
+    }
+    fWake.notify_all();
+}
+
+int64 Pacer::NextBlock() {
+    std::unique_lock lock(fLock);
+    for (;;) {
+        if (fSource == nullptr || fStopped)
+            return kNoMoreBlocks;
+        if (fPaused) {
+            fWake.wait(lock);
+            continue;
+        }
+        if (fMode == PacingMode::kFast) {
+            if (fLastHanded + 1 < fSource->BlockCount())
+                return ++fLastHanded;
+            FinishLocked();
+            return kNoMoreBlocks;
+        }
+        bigtime_t now = fClock.Now();
+        int64 heard = HeardLocked(now);
+        if (heard >= fSource->FrameCount()) {
+            FinishLocked();
+            return kNoMoreBlocks;
+        }
+        int64 framesPerBlock = fSource->FramesPerBlock();
+        int64 block = heard / framesPerBlock;
+        if (block > fLastHanded) {
+            fLastHanded = block;
+            return block;
+        }
+        // Rounded up, so that the block is due by the time the wait ends.
+        int64 rate = fSource->SampleRate();
+        int64 framesToGo = (block + 1) * framesPerBlock - heard;
+        fClock.WaitUntil(lock, fWake, now + (framesToGo * 1000000 + rate - 1) / rate);
+    }
+}
+
+void Pacer::SetPaused(bool paused) {
+    std::lock_guard lock(fLock);
+    if (paused == fPaused)
+        return;
+    bigtime_t now = fClock.Now();
+    bool playing = fSource != nullptr && !fStopped;
+    if (playing && fMode == PacingMode::kNoAudio) {
+        if (paused)
+            fBaseFrames = HeardLocked(now);
+        else
+            fBaseTime = now;
+    }
+    if (playing && fMode == PacingMode::kAudio)
+        fOutput->SetPaused(paused);
+    fPaused = paused;
+    fWake.notify_all();
+}
+
+void Pacer::Stop() {
+    std::lock_guard lock(fLock);
+    if (!fStopped)
+        FinishLocked();
+    fWake.notify_all();
+}
+
+PacingMode Pacer::Mode() const {
+    std::lock_guard lock(fLock);
+    return fMode;
+}
+
+int64 Pacer::HeardLocked(bigtime_t now) {
+    if (fMode == PacingMode::kAudio) {
+        int64 heard = fOutput->FramesPlayed();
+        if (fOutput->Lost())
+            FallBackLocked("the sound device went away", heard, now);
+        return heard;
+    }
+    if (fPaused)
+        return fBaseFrames;
+    return fBaseFrames + (now - fBaseTime) * fSource->SampleRate() / 1000000;
+}
+
+void Pacer::FallBackLocked(const std::string& reason, int64 heard, bigtime_t now) {
+    if (fOutput != nullptr)
+        fOutput->Stop();
+    fMode = PacingMode::kNoAudio;
+    fBaseFrames = heard;
+    fBaseTime = now;
+    if (!fToldFallBack)
+        fNotice(reason + "; going on without sound at the file's rate");
+    fToldFallBack = true;
+}
+
+void Pacer::FinishLocked() {
+    fStopped = true;
+    if (fMode == PacingMode::kAudio && fOutput != nullptr)
+        fOutput->Stop();
+}
+
+} // namespace vxplay

@@ -1,0 +1,161 @@
+#include "host/sdl_audio_output.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace vxplay {
+
+namespace {
+
+// About 23 ms at 44.1 kHz: short enough that the pictures stay close to the
+// sound, long enough not to starve on a busy machine.
+constexpr Uint16 kDeviceBufferFrames = 1024;
+
+bigtime_t NowMicroseconds() {
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+}
+
+// Holds SDL's lock of one device for a scope.
+class DeviceLock {
+public:
+    explicit DeviceLock(SDL_AudioDeviceID device) : fDevice(device) { SDL_LockAudioDevice(fDevice); }
+    ~DeviceLock() { SDL_UnlockAudioDevice(fDevice); }
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
+
+private:
+    SDL_AudioDeviceID fDevice;
+};
+
+} // namespace
+
+SdlAudioOutput::SdlAudioOutput() = default;
+
+SdlAudioOutput::~SdlAudioOutput() {
+    CloseDevice();
+    if (fInitialised)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioOutput::Fill(void* self, uint8* stream, int length) {
+    auto* output = static_cast<SdlAudioOutput*>(self);
+    int64 frames = length / int(2 * sizeof(int16));
+    int64 available = std::clamp<int64>(int64(output->fSound.size() / 2) - output->fTaken, 0, frames);
+    if (available > 0) {
+        std::memcpy(stream, output->fSound.data() + output->fTaken * 2,
+                    size_t(available) * 2 * sizeof(int16));
+    }
+    std::memset(stream + available * 2 * sizeof(int16), 0,
+                size_t(length) - size_t(available) * 2 * sizeof(int16));
+    output->fBufferStart = output->fTaken;
+    output->fBufferFrames = frames;
+    output->fBufferTime = NowMicroseconds();
+    output->fTaken += frames;
+}
+
+bool SdlAudioOutput::OpenDevice(int32 sampleRate, std::string& error) {
+    if (!fInitialised) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        fInitialised = true;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = sampleRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = kDeviceBufferFrames;
+    wanted.callback = &SdlAudioOutput::Fill;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    // No changes allowed: SDL converts our format for the hardware, so the
+    // callback always counts frames at the sound's own rate.
+    fDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (fDevice == 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    fSampleRate = sampleRate;
+    return true;
+}
+
+void SdlAudioOutput::CloseDevice() {
+    if (fDevice != 0)
+        SDL_CloseAudioDevice(fDevice);
+    fDevice = 0;
+    fPlaying = false;
+}
+
+bool SdlAudioOutput::Play(std::span<const int16> sound, int32 sampleRate, std::string& error) {
+    if (fDevice != 0 && sampleRate != fSampleRate)
+        CloseDevice();
+    if (fDevice == 0 && !OpenDevice(sampleRate, error))
+        return false;
+    {
+        DeviceLock lock(fDevice);
+        fSound = sound;
+        fTaken = fBufferStart = fBufferFrames = 0;
+        fBufferTime = -1;
+        fPaused = false;
+        fReported = 0;
+    }
+    fPlaying = true;
+    SDL_PauseAudioDevice(fDevice, 0);
+    return true;
+}
+
+void SdlAudioOutput::SetPaused(bool paused) {
+    if (!fPlaying)
+        return;
+    if (paused)
+        SDL_PauseAudioDevice(fDevice, 1);
+    {
+        DeviceLock lock(fDevice);
+        if (paused == fPaused)
+            return;
+        bigtime_t now = NowMicroseconds();
+        if (paused)
+            fReported = std::max(fReported, EstimateLocked(now));
+        else if (fBufferTime >= 0)
+            fBufferTime = now; // the held buffer resumes from here
+        fPaused = paused;
+    }
+    if (!paused)
+        SDL_PauseAudioDevice(fDevice, 0);
+}
+
+void SdlAudioOutput::Stop() {
+    if (!fPlaying)
+        return;
+    SDL_PauseAudioDevice(fDevice, 1);
+    DeviceLock lock(fDevice);
+    fSound = {};
+    fPlaying = false;
+}
+
+int64 SdlAudioOutput::EstimateLocked(bigtime_t now) const {
+    if (fBufferTime < 0)
+        return 0;
+    int64 since = std::max<int64>(0, (now - fBufferTime) * fSampleRate / 1000000);
+    return fBufferStart + std::min(since, fBufferFrames);
+}
+
+int64 SdlAudioOutput::FramesPlayed() {
+    if (fDevice == 0)
+        return 0;
+    DeviceLock lock(fDevice);
+    if (!fPaused)
+        fReported = std::max(fReported, EstimateLocked(NowMicroseconds()));
+    return fReported;
+}
+
+bool SdlAudioOutput::Lost() {
+    return fPlaying && SDL_GetAudioDeviceStatus(fDevice) == SDL_AUDIO_STOPPED;
+}
+
+} // namespace vxplay

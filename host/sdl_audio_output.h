@@ -1,0 +1,57 @@
+// Sound output through SDL audio.
+#pragma once
+
+#include "host/audio_output.h"
+
+namespace vxplay {
+
+// Plays through SDL's default output device, opened at the sound's own rate
+// (SDL converts for the hardware). Set SDL_AUDIODRIVER=dummy to play into
+// nothing at the real pace, as the tests do.
+//
+// FramesPlayed() counts the frames SDL's callback took before its latest
+// buffer, plus as much of that buffer as the time since it was taken covers:
+// the callback takes a whole buffer (1024 frames) at once, and blocks can be
+// shorter than that.
+class SdlAudioOutput final : public AudioOutput {
+public:
+    // [host thread] Opens nothing yet; the first Play() initialises SDL
+    // audio. Initialise SDL subsystems from one thread at a time: SDL's own
+    // bookkeeping of them is not thread safe.
+    SdlAudioOutput();
+    // [host thread] Closes the device and shuts SDL audio down again.
+    ~SdlAudioOutput() override;
+    SdlAudioOutput(const SdlAudioOutput&) = delete;
+    SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
+
+    bool Play(std::span<const int16> sound, int32 sampleRate, std::string& error) override;
+    void SetPaused(bool paused) override;
+    void Stop() override;
+    int64 FramesPlayed() override;
+    bool Lost() override;
+
+private:
+    // [SDL's audio thread] Copies the next buffer of sound. Never blocks
+    // beyond SDL's device lock, which SDL holds around it; allocates nothing.
+    static void Fill(void* self, uint8* stream, int length);
+
+    bool OpenDevice(int32 sampleRate, std::string& error);
+    void CloseDevice();
+    int64 EstimateLocked(bigtime_t now) const;
+
+    bool fInitialised = false;
+    uint32 fDevice = 0;
+    int32 fSampleRate = 0;
+    bool fPlaying = false; // between Play() and Stop(); only the host side writes it
+
+    // Guarded by SDL's device lock (the callback runs under it).
+    std::span<const int16> fSound;
+    int64 fTaken = 0;           // frames handed to the device, silence included
+    int64 fBufferStart = 0;     // frame at which the latest buffer began
+    int64 fBufferFrames = 0;    // its length
+    bigtime_t fBufferTime = -1; // when it was taken; -1 before the first
+    bool fPaused = false;
+    int64 fReported = 0; // latest FramesPlayed() answer, kept monotonic
+};
+
+} // namespace vxplay

@@ -1,0 +1,134 @@
+// Through SDL's real audio code, played into SDL's dummy driver, which takes
+// buffers at the real pace without a sound card.
+#include "host/sdl_audio_output.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <optional>
+#include <thread>
+
+#include "host/pacer.h"
+#include "tests/host/audio/pacer_fakes.h"
+
+namespace vxplay {
+namespace {
+
+// Chooses SDL's audio driver for one test; SDL reads the variable when its
+// audio starts.
+class AudioDriver {
+public:
+    explicit AudioDriver(const char* name) {
+        if (const char* old = std::getenv("SDL_AUDIODRIVER"))
+            fOld = old;
+        setenv("SDL_AUDIODRIVER", name, 1);
+    }
+    ~AudioDriver() {
+        if (fOld)
+            setenv("SDL_AUDIODRIVER", fOld->c_str(), 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
+    }
+
+private:
+    std::optional<std::string> fOld;
+};
+
+BlockSource Tone(int64 frames, int64 framesPerBlock, int32 rate) {
+    DecodedAudio audio;
+    audio.sampleRate = rate;
+    for (int64 i = 0; i < frames; i++) {
+        audio.samples.push_back(int16((i % 100) * 300 - 15000));
+        audio.samples.push_back(int16(15000 - (i % 50) * 600));
+    }
+    BlockSource source;
+    std::string error;
+    EXPECT_TRUE(BlockSource::Make(std::move(audio), framesPerBlock, source, error)) << error;
+    return source;
+}
+
+// Feeds a whole file the way the player does; the sound must end by itself
+// within a generous bound, else the pacer is stopped and the test fails.
+std::vector<int64> FeedToTheEnd(Pacer& pacer, const BlockSource& source) {
+    pacer.Begin(source);
+    std::future<std::vector<int64>> feeder = std::async(std::launch::async, [&] {
+        std::vector<int64> handed;
+        for (int64 index; (index = pacer.NextBlock()) != kNoMoreBlocks;)
+            handed.push_back(index);
+        return handed;
+    });
+    if (feeder.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        pacer.Stop();
+        ADD_FAILURE() << "the sound never ended";
+    }
+    return feeder.get();
+}
+
+TEST(SdlAudioOutput, PacesBlocksByWhatTheDeviceHasPlayed) {
+    AudioDriver driver("dummy");
+    SdlAudioOutput output;
+    SteadyPacerClock clock;
+    std::vector<std::string> notices;
+    Pacer pacer(PacingMode::kAudio, clock, &output,
+                [&](const std::string& line) { notices.push_back(line); });
+    // Two files at different rates: the device is opened again for the second.
+    for (int32 rate : {44100, 22050}) {
+        SCOPED_TRACE(rate);
+        BlockSource source = Tone(rate / 4, 256, rate);
+        std::vector<int64> handed = FeedToTheEnd(pacer, source);
+        EXPECT_EQ(pacer.Mode(), PacingMode::kAudio);
+        ASSERT_FALSE(handed.empty());
+        EXPECT_EQ(handed.front(), 0);
+        for (size_t i = 1; i < handed.size(); i++)
+            EXPECT_GT(handed[i], handed[i - 1]);
+        EXPECT_LT(handed.back(), source.BlockCount());
+        EXPECT_GE(output.FramesPlayed(), source.FrameCount());
+        EXPECT_FALSE(output.Lost());
+    }
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST(SdlAudioOutput, HeldSoundStandsStill) {
+    AudioDriver driver("dummy");
+    SdlAudioOutput output;
+    BlockSource source = Tone(44100, 1024, 44100);
+    std::string error;
+    ASSERT_TRUE(output.Play(source.Sound(), source.SampleRate(), error)) << error;
+    // Wait (boundedly) until the device has taken some sound.
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (output.FramesPlayed() == 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(output.FramesPlayed(), 0);
+    output.SetPaused(true);
+    int64 held = output.FramesPlayed();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(output.FramesPlayed(), held);
+    output.SetPaused(false);
+    output.Stop();
+}
+
+TEST(SdlAudioOutput, NoDeviceFallsBackToTheFileRateWithOneNotice) {
+    AudioDriver driver("no-such-driver");
+    SdlAudioOutput output;
+    testing::ManualClock clock;
+    std::vector<std::string> notices;
+    Pacer pacer(PacingMode::kAudio, clock, &output,
+                [&](const std::string& line) { notices.push_back(line); });
+    BlockSource source = Tone(4 * 128, 128, 8000);
+    for (int file = 0; file < 2; file++) {
+        bigtime_t start = clock.Now();
+        pacer.Begin(source);
+        for (int64 expected = 0; expected < source.BlockCount(); expected++)
+            ASSERT_EQ(pacer.NextBlock(), expected);
+        EXPECT_EQ(pacer.NextBlock(), kNoMoreBlocks);
+        EXPECT_GE(clock.Now() - start, 4 * 128 * 1000000 / 8000);
+    }
+    EXPECT_EQ(pacer.Mode(), PacingMode::kNoAudio);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("no sound device"), std::string::npos) << notices[0];
+}
+
+} // namespace
+} // namespace vxplay
