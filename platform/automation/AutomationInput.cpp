@@ -129,13 +129,20 @@ status_t Automation::Front(const char* title) {
     BWindow* window;
     if (status_t status = WindowByTitle(title, &window); status != B_OK)
         return status;
+    WindowServer& server = WindowServer::Get();
     DecoratorGeometry geometry;
-    if (!WindowServer::Get().WindowInfo(window, nullptr, &geometry))
+    if (!server.WindowInfo(window, nullptr, &geometry))
         return B_NAME_NOT_FOUND;
+    // The tab where it shows (a click there never reaches a view), else any
+    // part of the window that shows.
     BPoint point;
-    if (!tab_grab_point(geometry, &point))
-        point = BPoint(float(geometry.border.left), float(geometry.border.top));
-    return Click(point);
+    if (!tab_grab_point(geometry, &point) || server.WindowAt(point) != window) {
+        if (!server.VisiblePoint(window, &point))
+            return B_NOT_ALLOWED;
+    }
+    if (status_t status = Click(point); status != B_OK)
+        return status;
+    return window->IsFront() ? B_OK : B_NOT_ALLOWED;
 }
 
 status_t Automation::MoveWindow(const char* title, float x, float y) {
@@ -146,6 +153,12 @@ status_t Automation::MoveWindow(const char* title, float x, float y) {
     BPoint grab;
     if (!WindowServer::Get().WindowInfo(window, nullptr, &geometry) || !tab_grab_point(geometry, &grab))
         return B_BAD_VALUE;
+    if (WindowServer::Get().WindowAt(grab) != window) {
+        if (status_t status = Front(title); status != B_OK)
+            return status;
+        if (WindowServer::Get().WindowAt(grab) != window)
+            return B_NOT_ALLOWED;
+    }
     const BPoint to(grab.x + x - float(geometry.content.left), grab.y + y - float(geometry.content.top));
     if (status_t status = Drag(grab, to); status != B_OK)
         return status;

@@ -1,6 +1,7 @@
 // Damage and compositing: what windows drew goes to the screen, decorations
 // are drawn, the desktop fills the rest; and the screen read back.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/game/DirectWindow.h"
@@ -212,5 +213,42 @@ bool WindowServer::WindowInfo(BWindow* client, std::string* title, DecoratorGeom
         *title = window->title;
     if (geometry)
         *geometry = GeometryLocked(window);
+    return true;
+}
+
+BWindow* WindowServer::WindowAt(BPoint where) {
+    std::lock_guard guard(fLock);
+    const int32 x = int32(std::floor(where.x));
+    const int32 y = int32(std::floor(where.y));
+    for (const auto& window : fStack) {
+        if (window->shown && GeometryLocked(window.get()).Outer().Contains(x, y))
+            return window->client;
+    }
+    return nullptr;
+}
+
+bool WindowServer::VisiblePoint(BWindow* client, BPoint* where) {
+    std::lock_guard guard(fLock);
+    ServerWindow* window = Find(client);
+    if (!window || !window->shown)
+        return false;
+    RectRegion visible = GeometryLocked(window).Outer();
+    visible.IntersectWith(ScreenRect());
+    for (const auto& other : fStack) {
+        if (other.get() == window)
+            break;
+        if (other->shown)
+            visible.Exclude(GeometryLocked(other.get()).Outer());
+    }
+    if (visible.IsEmpty())
+        return false;
+    // The middle of the largest visible piece.
+    const clipping_rect* best = &visible.Rects().front();
+    for (const clipping_rect& r : visible.Rects()) {
+        if (int64(r.right - r.left + 1) * (r.bottom - r.top + 1) >
+            int64(best->right - best->left + 1) * (best->bottom - best->top + 1))
+            best = &r;
+    }
+    *where = BPoint(float((best->left + best->right) / 2), float((best->top + best->bottom) / 2));
     return true;
 }

@@ -158,6 +158,10 @@ public:
     uint64 Activity();
     std::vector<BWindow*> ShownWindows(); // front to back
     bool WindowInfo(BWindow* client, std::string* title, DecoratorGeometry* geometry);
+    // The window whose decoration or content shows at `where`, or null.
+    BWindow* WindowAt(BPoint where);
+    // A point where the window shows (not covered); false when none does.
+    bool VisiblePoint(BWindow* client, BPoint* where);
     status_t CaptureScreen(std::vector<uint8>* rgb, int32* width, int32* height);
     status_t CaptureWindow(BWindow* client, std::vector<uint8>* rgb, int32* width, int32* height);
     void QuitAllWindows();
