@@ -10,8 +10,8 @@
 #include "tests/platform/server/server_fixture.h"
 
 struct DirectCall {
-    uint32 state;        // buffer_state
-    thread_id thread;    // where the hook ran
+    uint32 state;     // buffer_state
+    thread_id thread; // where the hook ran
     clipping_rect bounds;
     std::vector<clipping_rect> clip;
     uint8* bits;
@@ -37,8 +37,13 @@ public:
         std::lock_guard guard(fLock);
         if (fDestroyed)
             fCalledWhileDestroyed = true;
-        DirectCall call{info->buffer_state, find_thread(nullptr), info->window_bounds, {},
-                        static_cast<uint8*>(info->bits), info->bytes_per_row, info->bits_per_pixel,
+        DirectCall call{info->buffer_state,
+                        find_thread(nullptr),
+                        info->window_bounds,
+                        {},
+                        static_cast<uint8*>(info->bits),
+                        info->bytes_per_row,
+                        info->bits_per_pixel,
                         info->pixel_format};
         call.clip.assign(info->clip_list, info->clip_list + info->clip_list_count);
         fCalls.push_back(call);

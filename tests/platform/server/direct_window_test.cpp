@@ -260,7 +260,9 @@ TEST_P(DirectPatternTest, PatternShowsExactlyOnTheVisiblePart) {
     std::vector<uint8> before, after;
     int32 width, height;
     ASSERT_EQ(automation->ReadScreen(&before, &width, &height), B_OK);
-    auto pattern = [](int32 x, int32 y) { return make_color(uint8(x * 7), uint8(y * 5), uint8((x + y) * 3)); };
+    auto pattern = [](int32 x, int32 y) {
+        return make_color(uint8(x * 7), uint8(y * 5), uint8((x + y) * 3));
+    };
     direct->WritePattern(pattern);
     const std::string path = ::testing::TempDir() + "direct_pattern.png";
     ASSERT_EQ(automation->Screenshot(path.c_str()), B_OK);
