@@ -15,9 +15,9 @@
 #include "platform/support/SupportDefs.h"
 
 struct CellLayout {
-    int32 perSide;   // n
-    int32 shift;     // m: pixel sizes are divided by 2^m
-    int32 width;     // cell size in pixels
+    int32 perSide; // n
+    int32 shift;   // m: pixel sizes are divided by 2^m
+    int32 width;   // cell size in pixels
     int32 height;
     int32 bytesPerPixel;
     int32 rowBytes;  // width x bytesPerPixel
@@ -25,7 +25,9 @@ struct CellLayout {
 };
 
 // True for the modes 0 to 3.
-constexpr bool is_split_mode(mini_screen mode) { return mode >= 0 && mode <= 3; }
+constexpr bool is_split_mode(mini_screen mode) {
+    return mode >= 0 && mode <= 3;
+}
 
 // [any thread] The layout of a width x height picture in `mode`; a mode other
 // than 0 to 3 lays the picture out as one cell.

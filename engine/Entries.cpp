@@ -24,7 +24,9 @@ const char kCreditText[] = "Vortaxis engine by the Vortaxis developers.\n"
 
 // The descriptor's configure slot takes a BMessage*, the table's the instance
 // pointer; the one function serves both and ignores its argument.
-BView* getconfigureview_for_descriptor(BMessage* message) { return getconfigureview(message); }
+BView* getconfigureview_for_descriptor(BMessage* message) {
+    return getconfigureview(message);
+}
 
 plugin_descriptor gDescriptor = {
     VX_PLUGIN_DESCRIPTOR_MAGIC,
@@ -81,8 +83,12 @@ void filechanged(void* data, char* path) {
         engine->FileChanged(path);
 }
 
-BView* getconfigureview(void*) { return nullptr; }
+BView* getconfigureview(void*) {
+    return nullptr;
+}
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) plugin_descriptor** get_plugin_list() { return gPluginList; }
+extern "C" __attribute__((visibility("default"))) plugin_descriptor** get_plugin_list() {
+    return gPluginList;
+}

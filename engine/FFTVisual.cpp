@@ -26,14 +26,14 @@ const char kPluginDirectoryName[] = "FFT Plugins";
 } // namespace
 
 FFTVisual::FFTVisual()
-    : BDirectWindow(BRect(100, 100, 739, 579), "FFT Window", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE,
-                    B_CURRENT_WORKSPACE),
-      fClipCount(0), fFrameCount(0), fBytesPerRow(0), fBytesPerPixel(0), fFrameBits(nullptr), fConnected(false),
-      fQuitting(false), fFrame(nullptr), fLastInput(nullptr), fClipList(nullptr), fWindowBounds{0, 0, -1, -1},
-      fBitmap(nullptr), fMiniSem(-1), fIndependentSem(-1), fDirectSem(-1), fIndirectSem(-1), fDirectLock(-1),
-      fDataLock(-1), fConnectLock(-1), fIndependentThread(-1), fAddOnImages(nullptr), fHandlers(nullptr),
-      fPluginDir(nullptr), fEventView(nullptr), fPlugins(nullptr), fIndependent(nullptr), fMiniMode(0),
-      fDetached(false) {
+    : BDirectWindow(BRect(100, 100, 739, 579), "FFT Window", B_TITLED_WINDOW,
+                    B_NOT_RESIZABLE | B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE),
+      fClipCount(0), fFrameCount(0), fBytesPerRow(0), fBytesPerPixel(0), fFrameBits(nullptr),
+      fConnected(false), fQuitting(false), fFrame(nullptr), fLastInput(nullptr),
+      fClipList(nullptr), fWindowBounds{0, 0, -1, -1}, fBitmap(nullptr), fMiniSem(-1), fIndependentSem(-1),
+      fDirectSem(-1), fIndirectSem(-1), fDirectLock(-1), fDataLock(-1), fConnectLock(-1),
+      fIndependentThread(-1), fAddOnImages(nullptr), fHandlers(nullptr), fPluginDir(nullptr),
+      fEventView(nullptr), fPlugins(nullptr), fIndependent(nullptr), fMiniMode(0), fDetached(false) {
     for (int32 i = 0; i < kCellCount; i++) {
         fMiniThreads[i] = -1;
         fCells[i] = nullptr;
@@ -84,8 +84,8 @@ void FFTVisual::FindPluginDirectory() {
 void FFTVisual::StartRenderThreads() {
     for (int32 cell = kCellCount - 1; cell >= 0; cell--) {
         fMiniArgs[cell] = {cell, this};
-        fMiniThreads[cell] = spawn_thread(_mini_thread_func, "Mini Window Thread", B_DISPLAY_PRIORITY,
-                                          &fMiniArgs[cell]);
+        fMiniThreads[cell] =
+            spawn_thread(_mini_thread_func, "Mini Window Thread", B_DISPLAY_PRIORITY, &fMiniArgs[cell]);
         resume_thread(fMiniThreads[cell]);
     }
     fIndependentThread = spawn_thread(_ind_thread_func, "Separate Window Thread", B_DISPLAY_PRIORITY, this);
@@ -140,7 +140,8 @@ void FFTVisual::Quit() {
             fHandlers = node->next;
             BLooper* looper = node->handler->Looper();
             free(node);
-            if (looper && looper != this && std::find(loopers.begin(), loopers.end(), looper) == loopers.end())
+            if (looper && looper != this &&
+                std::find(loopers.begin(), loopers.end(), looper) == loopers.end())
                 loopers.push_back(looper);
         }
     }
@@ -227,4 +228,3 @@ void FFTVisual::ReleasePlugins() {
     delete fPluginDir;
     fPluginDir = nullptr;
 }
-

@@ -31,8 +31,8 @@ void FFTVisual::ScreenChanged(mini_screen mode) {
     for (int32 cell = 0; cell < kCellCount; cell++) {
         for (subscriber_list* node = fCells[cell]; node; node = node->next) {
             if (node->ops->screen_modified)
-                node->ops->screen_modified(node->data, MiniBounds(1 << mode), fBitmap->ColorSpace(), fMiniMode,
-                                           cell);
+                node->ops->screen_modified(node->data, MiniBounds(1 << mode), fBitmap->ColorSpace(),
+                                           fMiniMode, cell);
         }
     }
 }

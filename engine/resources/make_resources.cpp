@@ -101,7 +101,8 @@ resource_item string_item(int32 id, const char* name, const std::string& text) {
 }
 
 bool version_item(const Options& options, resource_item* item) {
-    static const char* const kVarieties[] = {"development", "alpha", "beta", "gamma", "golden master", "final"};
+    static const char* const kVarieties[] = {"development", "alpha",         "beta",
+                                             "gamma",       "golden master", "final"};
     version_info info{};
     if (sscanf(options.Get("--version").c_str(), "%u.%u.%u", &info.major, &info.middle, &info.minor) != 3)
         return fail("bad --version");
@@ -138,7 +139,8 @@ bool build(const Options& options) {
     out.write(reinterpret_cast<const char*>(section.data()), std::streamsize(section.size()));
     if (!out)
         return fail("cannot write " + options.Get("--section"));
-    return write_icon_png(options.Get("--png-large"), large) && write_icon_png(options.Get("--png-small"), small);
+    return write_icon_png(options.Get("--png-large"), large) &&
+           write_icon_png(options.Get("--png-small"), small);
 }
 
 } // namespace

@@ -13,9 +13,13 @@ void put32(std::vector<uint8>* out, uint32 value) {
         out->push_back(uint8(value >> shift));
 }
 
-uint32 get32(const uint8* p) { return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24; }
+uint32 get32(const uint8* p) {
+    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24;
+}
 
-bool fits(uint64 offset, uint64 size, uint64 length) { return offset <= length && size <= length - offset; }
+bool fits(uint64 offset, uint64 size, uint64 length) {
+    return offset <= length && size <= length - offset;
+}
 
 // The bytes of the named section of an ELF file of either class, or false.
 template <typename Ehdr, typename Shdr>
@@ -113,7 +117,9 @@ status_t unflatten_resources(const uint8* bytes, size_t length, std::vector<reso
 
 BResources::BResources() = default;
 
-BResources::BResources(const char* path) { SetTo(path); }
+BResources::BResources(const char* path) {
+    SetTo(path);
+}
 
 status_t BResources::SetTo(const char* path) {
     fItems.clear();
@@ -160,7 +166,9 @@ const resource_item* BResources::Find(type_code type, int32 id) const {
     return nullptr;
 }
 
-bool BResources::HasResource(type_code type, int32 id) const { return Find(type, id) != nullptr; }
+bool BResources::HasResource(type_code type, int32 id) const {
+    return Find(type, id) != nullptr;
+}
 
 const void* BResources::LoadResource(type_code type, int32 id, size_t* size) const {
     const resource_item* item = Find(type, id);

@@ -21,7 +21,7 @@
 #include "platform/support/SupportDefs.h"
 
 enum : type_code {
-    B_MIME_STRING_TYPE = make_type_code('M', 'I', 'M', 'S'), // a MIME type string with its 0 byte
+    B_MIME_STRING_TYPE = make_type_code('M', 'I', 'M', 'S'),  // a MIME type string with its 0 byte
     B_VERSION_INFO_TYPE = make_type_code('A', 'P', 'P', 'V'), // a version_info record
     B_LARGE_ICON_TYPE = make_type_code('I', 'C', 'O', 'N'),   // 32 x 32 B_CMAP8 pixels, rows top first
     B_MINI_ICON_TYPE = make_type_code('M', 'I', 'C', 'N'),    // 16 x 16 B_CMAP8 pixels, rows top first

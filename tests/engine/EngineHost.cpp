@@ -16,7 +16,9 @@ EngineHost::EngineHost() {
     fEngine = static_cast<FFTVisual*>(data);
 }
 
-EngineHost::~EngineHost() { Destroy(); }
+EngineHost::~EngineHost() {
+    Destroy();
+}
 
 void EngineHost::Destroy() {
     if (!fEngine)
@@ -29,7 +31,9 @@ int32 EngineHost::Filter(const int16* samples, int32 count) {
     return fOps->filter(fEngine, const_cast<short*>(samples), count, nullptr);
 }
 
-void EngineHost::FileChanged(const char* path) { fOps->file_changed(fEngine, const_cast<char*>(path)); }
+void EngineHost::FileChanged(const char* path) {
+    fOps->file_changed(fEngine, const_cast<char*>(path));
+}
 
 bool EngineHost::AddSubscriber(plugin_descriptor* descriptor, int32 chain, uint32 position) {
     return call_engine<bool>(fEngine, "FFTVisual::AddSubscriber(plugin_descriptor*, int, unsigned int)",
@@ -65,7 +69,9 @@ plugin_descriptor* EngineHost::GetPlugin(int32 position) {
     return call_engine<plugin_descriptor*>(fEngine, "FFTVisual::GetPlugin(int)", position);
 }
 
-int32 EngineHost::GetPluginCount() { return call_engine<int32>(fEngine, "FFTVisual::GetPluginCount()"); }
+int32 EngineHost::GetPluginCount() {
+    return call_engine<int32>(fEngine, "FFTVisual::GetPluginCount()");
+}
 
 void EngineHost::PseudoAddHandler(BHandler* handler) {
     call_engine<void>(fEngine, "FFTVisual::PseudoAddHandler(BHandler*)", handler);
@@ -75,7 +81,9 @@ void EngineHost::PseudoRemoveHandler(BHandler* handler) {
     call_engine<void>(fEngine, "FFTVisual::PseudoRemoveHandler(BHandler*)", handler);
 }
 
-BRect EngineHost::MiniBounds(int32 d) { return call_engine<BRect>(fEngine, "FFTVisual::MiniBounds(int)", d); }
+BRect EngineHost::MiniBounds(int32 d) {
+    return call_engine<BRect>(fEngine, "FFTVisual::MiniBounds(int)", d);
+}
 
 plugin_descriptor* EngineHost::Plugin(const char* id, int which) {
     for (int32 i = 0; i < GetPluginCount(); i++) {
@@ -115,8 +123,12 @@ void PlaceText(const std::string& name, const std::string& text) {
     std::ofstream(fs::path(Path()) / name) << text;
 }
 
-void PlaceDirectory(const std::string& name) { fs::create_directories(fs::path(Path()) / name); }
+void PlaceDirectory(const std::string& name) {
+    fs::create_directories(fs::path(Path()) / name);
+}
 
-void Remove() { fs::remove_all(Path()); }
+void Remove() {
+    fs::remove_all(Path());
+}
 
 } // namespace plugin_folder

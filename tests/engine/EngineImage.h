@@ -40,8 +40,8 @@ Result call_engine(FFTVisual* engine, const char* demangled, Args... args) {
 // Reads the fields of an engine (a friend of FFTVisual).
 struct FFTVisualInspector {
     static sem_id Semaphore(const FFTVisual* e, int index) {
-        const sem_id sems[] = {e->fDirectSem, e->fIndirectSem,  e->fMiniSem,    e->fIndependentSem,
-                               e->fDirectLock, e->fDataLock, e->fConnectLock};
+        const sem_id sems[] = {e->fDirectSem,  e->fIndirectSem, e->fMiniSem,    e->fIndependentSem,
+                               e->fDirectLock, e->fDataLock,    e->fConnectLock};
         return sems[index];
     }
     static sem_id DataLock(const FFTVisual* e) { return e->fDataLock; }

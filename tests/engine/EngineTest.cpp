@@ -11,8 +11,8 @@ void EngineTest::SetUp() {
 void EngineTest::TearDown() {
     fHost.reset();
     for (const RecordedCall& call : Recorder::Get().Calls())
-        EXPECT_FALSE(call.afterDestroy) << slot_name(call.slot) << " reached instance " << call.instance
-                                        << " after its destroy";
+        EXPECT_FALSE(call.afterDestroy)
+            << slot_name(call.slot) << " reached instance " << call.instance << " after its destroy";
     EXPECT_EQ(Recorder::Get().LiveInstances(), 0) << "instances outlived the engine";
     Recorder::Get().Reset();
 }

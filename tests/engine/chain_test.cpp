@@ -16,9 +16,9 @@ TEST_F(ChainTest, AddLinksTheNewEntryAtItsPosition) {
     const Case cases[] = {
         {{0}, {1}},
         {{0, 0}, {2, 1}},
-        {{0, 1}, {1, 2}},         // at the length: appended
-        {{0, 7}, {1, 2}},         // beyond the length: appended
-        {{0, 1, 1}, {1, 3, 2}},   // A, B -> A, new, B
+        {{0, 1}, {1, 2}},       // at the length: appended
+        {{0, 7}, {1, 2}},       // beyond the length: appended
+        {{0, 1, 1}, {1, 3, 2}}, // A, B -> A, new, B
         {{5, 0, 2}, {2, 1, 3}},
     };
     for (const Case& c : cases) {
@@ -92,12 +92,9 @@ TEST_F(ChainTest, FailedInstancesAreDestroyedAndNothingIsAdded) {
         bool opsNull; // of the destroy call, when refused
     };
     const Case cases[] = {
-        {"rec-null", 0, false, true},
-        {"rec-null", -1, false, true},
-        {"rec-nodirect", -1, false, false},
-        {"rec-nowindowfilter", -1, false, false},
-        {"rec-bare", -1, false, false},
-        {"rec-nodirect", 0, true, false}, // a cell tests no slot
+        {"rec-null", 0, false, true},           {"rec-null", -1, false, true},
+        {"rec-nodirect", -1, false, false},     {"rec-nowindowfilter", -1, false, false},
+        {"rec-bare", -1, false, false},         {"rec-nodirect", 0, true, false}, // a cell tests no slot
         {"rec-nowindowfilter", 1, true, false},
     };
     for (const Case& c : cases) {
@@ -133,7 +130,8 @@ TEST_F(ChainTest, RemovingTheCurrentSubscriberHandsTheTurnToItsSuccessor) {
     EXPECT_TRUE(Host().RemoveSubscriber(0, 1));
     EXPECT_EQ(FFTVisualInspector::Cursor(Engine(), 0)->data, chain[2]);
     EXPECT_TRUE(Host().RemoveSubscriber(0, 1));
-    EXPECT_EQ(FFTVisualInspector::Cursor(Engine(), 0), nullptr) << "the last one gone: start at the head again";
+    EXPECT_EQ(FFTVisualInspector::Cursor(Engine(), 0), nullptr)
+        << "the last one gone: start at the head again";
     EXPECT_EQ(Chain(0), std::vector<void*>{chain[0]});
     ASSERT_TRUE(notices.Settle());
     EXPECT_EQ(notices.Count(), 0) << "RemoveSubscriber posts nothing";

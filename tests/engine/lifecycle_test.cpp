@@ -127,9 +127,9 @@ TEST_F(LifecycleTest, AFreshEngineIsHiddenWithParkedThreadsAndEmptyChains) {
         const char* name;
         int32 count;
     };
-    const Sem sems[] = {{"direct sem", 0},         {"indirect sem", 0},       {"mini window sem", 0},
-                        {"Independant window sem", 0}, {"direct window lock", 1}, {"data lock", 1},
-                        {"connect lock", 1}};
+    const Sem sems[] = {
+        {"direct sem", 0},         {"indirect sem", 0}, {"mini window sem", 0}, {"Independant window sem", 0},
+        {"direct window lock", 1}, {"data lock", 1},    {"connect lock", 1}};
     for (int i = 0; i < 7; i++) {
         sem_info info;
         ASSERT_EQ(get_sem_info(FFTVisualInspector::Semaphore(engine, i), &info), B_OK);

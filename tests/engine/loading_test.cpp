@@ -61,25 +61,25 @@ TEST_P(LoadingCases, OffersTheVisualDescriptorsOfEveryLoadableImage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, LoadingCases,
-    ::testing::Values(
-        LoadCase{"empty", {}, 0, 0},
-        LoadCase{"recording", {{Entry::Image, kRecordingImage, "recording"}}, 1, 1},
-        LoadCase{"text", {{Entry::Text, "not an image\n", "notes.txt"}}, 0, 1},
-        LoadCase{"no symbol", {{Entry::Image, "engine_test_nosymbol", "nosymbol"}}, 0, 1},
-        LoadCase{"empty list", {{Entry::Image, "engine_test_emptylist", "emptylist"}}, 0, 1},
-        LoadCase{"no list", {{Entry::Image, "engine_test_nulllist", "nulllist"}}, 0, 1},
-        LoadCase{"subdirectory", {{Entry::Directory, "", "more"}}, 0, 1},
-        LoadCase{"twice",
-                 {{Entry::Image, kRecordingImage, "first"}, {Entry::Image, kRecordingImage, "second"}},
-                 2,
-                 2},
-        LoadCase{"mixed",
-                 {{Entry::Image, kRecordingImage, "recording"},
-                  {Entry::Text, "#!/bin/sh\n", "script"},
-                  {Entry::Image, "engine_test_nosymbol", "nosymbol"},
-                  {Entry::Directory, "", "sub"}},
-                 1,
-                 4}),
+    ::testing::Values(LoadCase{"empty", {}, 0, 0},
+                      LoadCase{"recording", {{Entry::Image, kRecordingImage, "recording"}}, 1, 1},
+                      LoadCase{"text", {{Entry::Text, "not an image\n", "notes.txt"}}, 0, 1},
+                      LoadCase{"no symbol", {{Entry::Image, "engine_test_nosymbol", "nosymbol"}}, 0, 1},
+                      LoadCase{"empty list", {{Entry::Image, "engine_test_emptylist", "emptylist"}}, 0, 1},
+                      LoadCase{"no list", {{Entry::Image, "engine_test_nulllist", "nulllist"}}, 0, 1},
+                      LoadCase{"subdirectory", {{Entry::Directory, "", "more"}}, 0, 1},
+                      LoadCase{"twice",
+                               {{Entry::Image, kRecordingImage, "first"},
+                                {Entry::Image, kRecordingImage, "second"}},
+                               2,
+                               2},
+                      LoadCase{"mixed",
+                               {{Entry::Image, kRecordingImage, "recording"},
+                                {Entry::Text, "#!/bin/sh\n", "script"},
+                                {Entry::Image, "engine_test_nosymbol", "nosymbol"},
+                                {Entry::Directory, "", "sub"}},
+                               1,
+                               4}),
     [](const ::testing::TestParamInfo<LoadCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name) {
@@ -106,9 +106,7 @@ TEST_F(LoadingTest, AMissingFolderIsMadeBesideTheHostProgram) {
 
 TEST_F(LoadingTest, AFileInThePlaceOfTheFolderYieldsNoPlugins) {
     plugin_folder::Remove();
-    {
-        std::ofstream(plugin_folder::Path()) << "in the way\n";
-    }
+    { std::ofstream(plugin_folder::Path()) << "in the way\n"; }
     EXPECT_EQ(Host().GetPluginCount(), 0);
     fHost.reset();
     plugin_folder::Remove();

@@ -129,9 +129,16 @@ TEST_F(RenderTest, TheSubscribersOfACellTakeTurns) {
         int drawer;   // index in the chain
     };
     const Step steps[] = {
-        {0, true, 0},           {B_TIMED_OUT, false, 0}, {0, false, 1},           {B_TIMED_OUT, false, 1},
-        {B_TIMED_OUT, false, 2}, {0, true, 0},           {B_TIMED_OUT, false, 0}, {B_TIMED_OUT, false, 1},
-        {B_TIMED_OUT, false, 2}, {B_TIMED_OUT, true, 0},
+        {0, true, 0},
+        {B_TIMED_OUT, false, 0},
+        {0, false, 1},
+        {B_TIMED_OUT, false, 1},
+        {B_TIMED_OUT, false, 2},
+        {0, true, 0},
+        {B_TIMED_OUT, false, 0},
+        {B_TIMED_OUT, false, 1},
+        {B_TIMED_OUT, false, 2},
+        {B_TIMED_OUT, true, 0},
     };
     for (const Step& step : steps) {
         RecorderBehaviour behaviour;

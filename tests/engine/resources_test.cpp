@@ -56,7 +56,8 @@ TEST(EngineResourcesTest, TheIconsArePalettePicturesAndTheirPngsShowThem) {
     const rgb_color* palette = system_palette();
     for (const Icon& icon : icons) {
         size_t size = 0;
-        const uint8* pixels = static_cast<const uint8*>(resources.LoadResource(icon.type, B_ICON_RESOURCE_ID, &size));
+        const uint8* pixels =
+            static_cast<const uint8*>(resources.LoadResource(icon.type, B_ICON_RESOURCE_ID, &size));
         ASSERT_NE(pixels, nullptr) << icon.name;
         ASSERT_EQ(size, size_t(icon.side * icon.side));
         EXPECT_EQ(resources.LoadResource(icon.type, icon.name, nullptr), pixels);

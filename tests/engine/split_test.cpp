@@ -10,7 +10,9 @@ namespace {
 
 using SplitTest = EngineTest;
 
-void scribble(BBitmap* bitmap) { memset(bitmap->Bits(), 0xA5, bitmap->BitsLength()); }
+void scribble(BBitmap* bitmap) {
+    memset(bitmap->Bits(), 0xA5, bitmap->BitsLength());
+}
 
 bool cleared(BBitmap* bitmap) {
     const uint8* bits = static_cast<const uint8*>(bitmap->Bits());

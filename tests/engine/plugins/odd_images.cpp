@@ -7,14 +7,22 @@
 #include "interface/plugin_interface.h"
 
 #if VX_ODD_IMAGE == 1
-extern "C" __attribute__((visibility("default"))) int not_a_plugin_list() { return 0; }
+extern "C" __attribute__((visibility("default"))) int not_a_plugin_list() {
+    return 0;
+}
 #elif VX_ODD_IMAGE == 2
 namespace {
 plugin_descriptor* gEmpty[] = {nullptr};
 }
-extern "C" __attribute__((visibility("default"))) plugin_descriptor** get_plugin_list() { return gEmpty; }
+extern "C" __attribute__((visibility("default"))) plugin_descriptor** get_plugin_list() {
+    return gEmpty;
+}
 #else
-extern "C" __attribute__((visibility("default"))) plugin_descriptor** get_plugin_list() { return nullptr; }
+extern "C" __attribute__((visibility("default"))) plugin_descriptor** get_plugin_list() {
+    return nullptr;
+}
 #endif
 
-int main() { return 0; }
+int main() {
+    return 0;
+}

@@ -20,9 +20,13 @@ const char* image_name() {
 #endif
 }
 
-Recorder& recorder() { return Recorder::Get(); }
+Recorder& recorder() {
+    return Recorder::Get();
+}
 
-void file_changed(void* data, char* path) { recorder().FileChanged(data, path); }
+void file_changed(void* data, char* path) {
+    recorder().FileChanged(data, path);
+}
 BView* configure(void* data) {
     recorder().Configure(data);
     return recorded_configure_view();
@@ -31,23 +35,40 @@ int32 screen_modified(void* data, BRect frame, color_space space, mini_screen mo
     recorder().ScreenModified(data, frame, space, mode, cell);
     return 0;
 }
-void restart(void* data, void* bits, int32) { recorder().Restart(data, bits); }
+void restart(void* data, void* bits, int32) {
+    recorder().Restart(data, bits);
+}
 int32 window_filter(void* data, const short* samples, const short* frame, int32 count, void*) {
     return recorder().WindowFilter(data, samples, frame, count);
 }
 int32 direct(void* data, void* bits, const short* samples, const short* frame, int32 count, void*) {
     return recorder().Direct(data, bits, samples, frame, count);
 }
-void destroy(visual_ops* ops, void* data) { recorder().Destroy(ops, data); }
+void destroy(visual_ops* ops, void* data) {
+    recorder().Destroy(ops, data);
+}
 
-visual_ops gFullOps = {VX_VISUAL_OPS_MAGIC, VX_OPS_VERSION, file_changed, nullptr, configure, nullptr, nullptr,
-                       nullptr, screen_modified, restart, window_filter, direct};
-visual_ops gNoDirectOps = {VX_VISUAL_OPS_MAGIC, VX_OPS_VERSION, file_changed, nullptr, configure, nullptr,
-                           nullptr, nullptr, screen_modified, restart, window_filter, nullptr};
-visual_ops gNoWindowFilterOps = {VX_VISUAL_OPS_MAGIC, VX_OPS_VERSION, file_changed, nullptr, configure, nullptr,
-                                 nullptr, nullptr, screen_modified, restart, nullptr, direct};
-visual_ops gBareOps = {VX_VISUAL_OPS_MAGIC, VX_OPS_VERSION, nullptr, nullptr, nullptr, nullptr, nullptr,
-                       nullptr, nullptr, nullptr, nullptr, direct};
+visual_ops gFullOps = {VX_VISUAL_OPS_MAGIC, VX_OPS_VERSION, file_changed,  nullptr,
+                       configure,           nullptr,        nullptr,       nullptr,
+                       screen_modified,     restart,        window_filter, direct};
+visual_ops gNoDirectOps = {VX_VISUAL_OPS_MAGIC, VX_OPS_VERSION, file_changed,  nullptr,
+                           configure,           nullptr,        nullptr,       nullptr,
+                           screen_modified,     restart,        window_filter, nullptr};
+visual_ops gNoWindowFilterOps = {VX_VISUAL_OPS_MAGIC, VX_OPS_VERSION, file_changed, nullptr,
+                                 configure,           nullptr,        nullptr,      nullptr,
+                                 screen_modified,     restart,        nullptr,      direct};
+visual_ops gBareOps = {VX_VISUAL_OPS_MAGIC,
+                       VX_OPS_VERSION,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       direct};
 
 template <const char* Id, visual_ops* Ops>
 visual_ops* instantiate(void** data, const char*, const char*, uint32, plugin_info*) {
@@ -63,13 +84,23 @@ constexpr char kBare[] = "rec-bare";
 constexpr char kNull[] = "rec-null";
 
 constexpr plugin_descriptor describe(const char* id, uint32 flags, vx_instantiate_func make) {
-    return {VX_PLUGIN_DESCRIPTOR_MAGIC, VX_DESCRIPTOR_VERSION, id, VX_PLUGIN_VERSION, flags, id,
-            "Recording plug-in for the engine tests.\nNo contact.\n", nullptr, nullptr, make, destroy};
+    return {VX_PLUGIN_DESCRIPTOR_MAGIC,
+            VX_DESCRIPTOR_VERSION,
+            id,
+            VX_PLUGIN_VERSION,
+            flags,
+            id,
+            "Recording plug-in for the engine tests.\nNo contact.\n",
+            nullptr,
+            nullptr,
+            make,
+            destroy};
 }
 
 plugin_descriptor gFull = describe(kFull, VX_VISUAL_PLUGIN_FLAG, instantiate<kFull, &gFullOps>);
 plugin_descriptor gHidden = describe(kHidden, 0, instantiate<kHidden, &gFullOps>);
-plugin_descriptor gNoDirect = describe(kNoDirect, VX_VISUAL_PLUGIN_FLAG, instantiate<kNoDirect, &gNoDirectOps>);
+plugin_descriptor gNoDirect =
+    describe(kNoDirect, VX_VISUAL_PLUGIN_FLAG, instantiate<kNoDirect, &gNoDirectOps>);
 plugin_descriptor gNoWindowFilter =
     describe(kNoWindowFilter, VX_VISUAL_PLUGIN_FLAG, instantiate<kNoWindowFilter, &gNoWindowFilterOps>);
 plugin_descriptor gBare = describe(kBare, VX_VISUAL_PLUGIN_FLAG, instantiate<kBare, &gBareOps>);
@@ -79,5 +110,9 @@ plugin_descriptor* gList[] = {&gFull, &gHidden, &gNoDirect, &gNoWindowFilter, &g
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) plugin_descriptor** get_plugin_list() { return gList; }
-int main() { return 0; }
+extern "C" __attribute__((visibility("default"))) plugin_descriptor** get_plugin_list() {
+    return gList;
+}
+int main() {
+    return 0;
+}

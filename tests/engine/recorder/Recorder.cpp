@@ -16,7 +16,7 @@ struct Recorder::Instance {
 };
 
 const char* slot_name(Slot slot) {
-    static const char* const kNames[] = {"instantiate", "destroy", "file_changed", "configure",
+    static const char* const kNames[] = {"instantiate",     "destroy", "file_changed",  "configure",
                                          "screen_modified", "restart", "window_filter", "direct"};
     return kNames[int(slot)];
 }

@@ -14,7 +14,16 @@
 #include "platform/support/GraphicsDefs.h"
 #include "platform/support/Rect.h"
 
-enum class Slot { Instantiate, Destroy, FileChanged, Configure, ScreenModified, Restart, WindowFilter, Direct };
+enum class Slot {
+    Instantiate,
+    Destroy,
+    FileChanged,
+    Configure,
+    ScreenModified,
+    Restart,
+    WindowFilter,
+    Direct
+};
 
 const char* slot_name(Slot slot);
 
