@@ -15,10 +15,7 @@
 void FFTVisual::DirectConnected(direct_buffer_info* info) {
     if (acquire_sem(fConnectLock) != B_OK)
         return;
-    if (fDetached)
-        fConnected = false;
-    else
-        SwitchContext(info);
+    SwitchContext(info);
     release_sem(fConnectLock);
 }
 

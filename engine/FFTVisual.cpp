@@ -33,7 +33,7 @@ FFTVisual::FFTVisual()
       fClipList(nullptr), fWindowBounds{0, 0, -1, -1}, fBitmap(nullptr), fMiniSem(-1), fIndependentSem(-1),
       fDirectSem(-1), fIndirectSem(-1), fDirectLock(-1), fDataLock(-1), fConnectLock(-1),
       fIndependentThread(-1), fAddOnImages(nullptr), fHandlers(nullptr), fPluginDir(nullptr),
-      fEventView(nullptr), fPlugins(nullptr), fIndependent(nullptr), fMiniMode(0), fDetached(false) {
+      fEventView(nullptr), fPlugins(nullptr), fIndependent(nullptr), fMiniMode(0) {
     for (int32 i = 0; i < kCellCount; i++) {
         fMiniThreads[i] = -1;
         fCells[i] = nullptr;
@@ -155,10 +155,11 @@ void FFTVisual::Quit() {
 }
 
 FFTVisual::~FFTVisual() {
+    // Direct access stopped when the window's loop ended, before this runs, so
+    // DirectConnected is not called any more. Blocks already inside the engine
+    // finish their frame; later ones are refused.
     fQuitting = true;
     fConnected = false;
-    StopDirectAccess();
-    // Blocks already inside the engine finish their frame; later ones are refused.
     RetireEngine(this);
 
     // No frame is being rendered from here on: the transform would need this lock.
@@ -185,21 +186,10 @@ FFTVisual::~FFTVisual() {
     delete_sem(fDataLock);
 
     ReleasePlugins();
-    // Direct access stopped above, so no DirectConnected can wait for it any more.
     delete_sem(fConnectLock);
 
     FFTVisual* self = this;
     std::atomic_ref<FFTVisual*>(win).compare_exchange_strong(self, nullptr);
-}
-
-// The frame-buffer description is taken away from DirectConnected before the
-// picture and the chains go: a late start or modify only marks the engine
-// disconnected.
-void FFTVisual::StopDirectAccess() {
-    acquire_sem(fConnectLock);
-    fDetached = true;
-    fConnected = false;
-    release_sem(fConnectLock);
 }
 
 void FFTVisual::DestroyChain(subscriber_list** head) {

@@ -29,9 +29,12 @@ class FFTVisual;
 enum { kCellCount = 64 };
 
 // Change notice posted to every registered handler when a chain changed.
-enum : uint32 { kUpdateMessage = 'UPDT' };
+enum : uint32 { kUpdateMessage = make_type_code('U', 'P', 'D', 'T') };
 // Messages handled by the engine window.
-enum : uint32 { kFullScreenMessage = 'FULL', kScreenMessage = 'SCRN' };
+enum : uint32 {
+    kFullScreenMessage = make_type_code('F', 'U', 'L', 'L'),
+    kScreenMessage = make_type_code('S', 'C', 'R', 'N'),
+};
 // The int32 field of 'SCRN': the new mini_screen mode.
 #define VX_MINI_FIELD "Mini"
 
@@ -153,7 +156,6 @@ private:
     void RenderFrame(const int16* samples, int32 count, float* left, float* right);
     void DestroyChain(subscriber_list** head);
     void ReleasePlugins();
-    void StopDirectAccess();
 
     int32 fClipCount;
     int32 fFrameCount;
@@ -187,10 +189,8 @@ private:
     mini_thread_args fMiniArgs[kCellCount];
     mini_screen fMiniMode;
 
-    // Ours alone: the handler list's lock, and whether the teardown has taken
-    // the frame-buffer description away from DirectConnected.
+    // Ours alone: the handler list's lock.
     std::mutex fHandlerLock;
-    bool fDetached;
 };
 
 // [any thread] The latest engine, or null once it is deleted.

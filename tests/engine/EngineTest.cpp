@@ -95,7 +95,7 @@ void NoticeCounter::Counting::MessageReceived(BMessage* message) {
             destroysAtNotice.push_back(Recorder::Get().Calls(Slot::Destroy).size());
         }
         notices++;
-    } else if (message->what == 'SETL') {
+    } else if (message->what == make_type_code('S', 'E', 'T', 'L')) {
         settled++;
     }
 }
@@ -107,7 +107,7 @@ std::vector<size_t> NoticeCounter::DestroysAtNotice() {
 
 bool NoticeCounter::Settle() {
     const int32 before = fHandler->settled;
-    BMessage settle('SETL');
+    BMessage settle(make_type_code('S', 'E', 'T', 'L'));
     if (fLooper->PostMessage(&settle, fHandler) != B_OK)
         return false;
     return eventually([&] { return fHandler->settled > before; });

@@ -2,6 +2,7 @@
 
 #include "tests/engine/EngineTest.h"
 
+#include "platform/interface/Bitmap.h"
 #include "platform/interface/Window.h"
 
 namespace {

@@ -181,8 +181,9 @@ TEST_F(RenderTest, ACellSubscriberWithoutDirectKeepsTheTurnAndDrawsNothing) {
         ASSERT_EQ(Frame(), 0);
         const auto calls = Recorder::Get().Calls();
         ASSERT_EQ(calls.size(), frame == 0 ? 1u : 0u);
-        if (frame == 0)
+        if (frame == 0) {
             EXPECT_EQ(calls[0].slot, Slot::Restart);
+        }
     }
     EXPECT_EQ(Host().GetSubscriberCount(0), 2);
 }
@@ -196,8 +197,9 @@ TEST_F(RenderTest, AFailingCellSubscriberIsRemovedInItsFrame) {
     Host().PseudoAddHandler(notices.Handler());
 
     for (int32 failure : {-1, 1, INT32_MAX, int32(B_BAD_VALUE)}) {
-        if (Chain(5).size() < 2)
+        if (Chain(5).size() < 2) {
             ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), 5, 99));
+        }
         const std::vector<void*> before = Chain(5);
         RecorderBehaviour behaviour;
         behaviour.direct = [&](const RecordedCall& call) { return call.data == before[0] ? failure : 0; };
