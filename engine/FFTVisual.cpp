@@ -45,8 +45,11 @@ FFTVisual::FFTVisual()
     fBitmap = new BBitmap(BRect(0, 0, 639, 479), screen.ColorSpace(), false, false);
 
     fEventView = new EventView(Bounds(), this);
-    AddChild(fEventView);
-    fEventView->MakeFocus(true);
+    if (Lock()) {
+        AddChild(fEventView);
+        fEventView->MakeFocus(true);
+        Unlock();
+    }
 
     FindPluginDirectory();
 
