@@ -198,8 +198,7 @@ FFTVisual::~FFTVisual() {
 void FFTVisual::DestroyChain(subscriber_list** head) {
     while (subscriber_list* node = *head) {
         *head = node->next;
-        node->descriptor->destroy(node->ops, node->data);
-        free(node);
+        destroy_subscriber(node);
     }
     for (int32 cell = 0; cell < kCellCount; cell++) {
         if (head == &fCells[cell])

@@ -65,6 +65,22 @@ TEST_F(RenderTest, FramesOfTheWorkedExamples) {
     }
 }
 
+TEST_F(RenderTest, ANegativeCountOrMissingSamplesMakeAnEmptyFrame) {
+    ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), 0, 0));
+    const std::vector<int16> block = test_block(16);
+    struct Case {
+        const int16* samples;
+        int32 count;
+    };
+    for (const Case& c : {Case{block.data(), -16}, Case{nullptr, 16}, Case{nullptr, 0}}) {
+        Recorder::Get().ClearCalls();
+        ASSERT_EQ(Host().Filter(c.samples, c.count), 0);
+        const auto drawn = Recorder::Get().Calls(Slot::Direct);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].count, 0);
+    }
+}
+
 TEST_F(RenderTest, ABlockIsDroppedWhileTheDataLockIsHeldAndRefusedOnceQuitting) {
     ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), 0, 0));
     ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), -1, 0));
