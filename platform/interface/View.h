@@ -22,6 +22,7 @@
 class BBitmap;
 class BMessage;
 class BWindow;
+class RectRegion;
 
 // Which parts of a font SetFont takes over.
 enum : uint32 {
@@ -44,7 +45,10 @@ public:
     // Draw the part `updateRect` (view coordinates). The background was already
     // filled with the view colour (unless it is B_TRANSPARENT_COLOR).
     virtual void Draw(BRect updateRect);
-    virtual void MouseDown(BPoint where); // view coordinates
+    // View coordinates. MouseDown and MouseUp go to the view under the pointer;
+    // a view that called SetMouseEventMask(B_POINTER_EVENTS) gets the moves and
+    // the release wherever the pointer is, until the buttons are released.
+    virtual void MouseDown(BPoint where);
     virtual void MouseUp(BPoint where);
     // `dragMessage` is the message being dragged over the view, or null.
     virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
@@ -192,18 +196,19 @@ public:
 
 private:
     friend class BWindow;
-    friend class WindowUpdater;
-    friend class WindowInput;
-    friend class ViewPainter;
+    friend class ViewDrawing;
+    friend RectRegion view_clip_in_window(const BView* view);
 
-    void AttachTo(BWindow* window);    // this subtree joins `window`
-    void DetachFrom(BWindow* window);  // this subtree leaves it
-    void CallAttached();               // AttachedToWindow/AllAttached in tree order
+    void AttachTo(BWindow* window);   // this subtree joins `window`
+    void DetachFrom(BWindow* window); // this subtree leaves it
+    void CallAttached();              // AttachedToWindow top-down, then AllAttached bottom-up
+    void CallDetached();
     void ParentResized(float dx, float dy);
-    BPoint OriginInWindow() const;     // where this view's bounds origin lies
-    BRect VisibleFrameInWindow() const; // frame clipped by every ancestor
-    void InvalidateInWindow(BRect windowRect);
-    void DrawTo(const BRect& rect, bool fill, const std::vector<clipping_rect>* bitmapClip);
+    BRect VisibleFrameInWindow() const; // the frame cut by every ancestor's
+    bool HiddenInTree() const;          // hidden itself or through an ancestor
+    void InvalidateFrame();             // this view's area in the window
+    void DrawTo(BRect windowRect);      // [update pass] background, then Draw
+    BView* TopView() const;
 
     BRect fFrame;
     BPoint fOrigin; // the bounds' left-top (scrolling)
