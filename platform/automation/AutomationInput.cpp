@@ -20,15 +20,21 @@ BPoint middle(const BRect& r) {
 bool tab_grab_point(const DecoratorGeometry& geometry, BPoint* point) {
     if (RectRegion::IsEmpty(geometry.tab))
         return false;
-    const int32 left = RectRegion::IsEmpty(geometry.closeBox) ? geometry.tab.left + 3 : geometry.closeBox.right + 3;
-    *point = BPoint(float(std::min(left, geometry.tab.right)), float((geometry.tab.top + geometry.tab.bottom) / 2));
+    const int32 left =
+        RectRegion::IsEmpty(geometry.closeBox) ? geometry.tab.left + 3 : geometry.closeBox.right + 3;
+    *point = BPoint(float(std::min(left, geometry.tab.right)),
+                    float((geometry.tab.top + geometry.tab.bottom) / 2));
     return true;
 }
 
 // Bytes of the UTF-8 character starting at `text` (1 for a stray byte).
 size_t character_length(const char* text) {
     const uint8 lead = uint8(text[0]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 1;
+    size_t length = lead < 0x80           ? 1
+                    : (lead >> 5) == 0x6  ? 2
+                    : (lead >> 4) == 0xe  ? 3
+                    : (lead >> 3) == 0x1e ? 4
+                                          : 1;
     for (size_t i = 1; i < length; i++) {
         if ((uint8(text[i]) & 0xc0) != 0x80)
             return 1;
@@ -118,7 +124,8 @@ status_t Automation::Drag(BPoint from, BPoint to) {
         return status;
     for (int32 step = 1; step <= kDragSteps; step++) {
         const float t = float(step) / kDragSteps;
-        const BPoint point(std::round(from.x + (to.x - from.x) * t), std::round(from.y + (to.y - from.y) * t));
+        const BPoint point(std::round(from.x + (to.x - from.x) * t),
+                           std::round(from.y + (to.y - from.y) * t));
         if (status_t status = MouseMove(point); status != B_OK)
             return status;
     }

@@ -30,7 +30,8 @@ void to_rgb24(const Surface& surface, std::vector<uint8>* rgb) {
 } // namespace
 
 // A plain loop: the sanitizer intercepts memcpy whatever the attribute says.
-__attribute__((no_sanitize("thread"))) void copy_frame_buffer_racy(const Surface& screen, uint8* destination) {
+__attribute__((no_sanitize("thread"))) void copy_frame_buffer_racy(const Surface& screen,
+                                                                   uint8* destination) {
     const size_t bytes = size_t(screen.bytesPerRow) * size_t(screen.height);
     const volatile uint8* source = screen.bits;
     for (size_t i = 0; i < bytes; i++)
@@ -55,9 +56,8 @@ void WindowServer::Flush() {
 void WindowServer::Sync(ServerWindow* window) {
     std::unique_lock lock(fLock);
     const uint64 target = window->drawnSerial;
-    fComposited.wait(lock, [&] {
-        return window->compositedSerial >= target || !window->registered || !fThreadRunning;
-    });
+    fComposited.wait(
+        lock, [&] { return window->compositedSerial >= target || !window->registered || !fThreadRunning; });
 }
 
 void WindowServer::CollectWindowDamageLocked() {
@@ -105,8 +105,9 @@ void WindowServer::PaintLocked(const RectRegion& region) {
         fBackend->Present(fFrameBuffer->surface, painted.Rects());
 }
 
-void WindowServer::PaintWindowLocked(Painter& painter, ServerWindow* window, const DecoratorGeometry& geometry,
-                                     const RectRegion& part, int32 dx, int32 dy) {
+void WindowServer::PaintWindowLocked(Painter& painter, ServerWindow* window,
+                                     const DecoratorGeometry& geometry, const RectRegion& part, int32 dx,
+                                     int32 dy) {
     RectRegion decoration = part;
     decoration.Exclude(geometry.content);
     decoration.OffsetBy(dx, dy);
@@ -159,7 +160,8 @@ status_t WindowServer::CaptureWindow(BWindow* client, std::vector<uint8>* rgb, i
         shot.width = box.right - box.left + 1;
         shot.height = box.bottom - box.top + 1;
         pixels.assign(size_t(shot.width) * size_t(shot.height), 0);
-        shot = Surface{reinterpret_cast<uint8*>(pixels.data()), shot.width, shot.height, shot.width * 4, B_RGB32};
+        shot = Surface{reinterpret_cast<uint8*>(pixels.data()), shot.width, shot.height, shot.width * 4,
+                       B_RGB32};
         Painter painter(shot);
         painter.SetOrigin(-box.left, -box.top);
         painter.FillRect(RectRegion::ToRect(box), ui_color(B_DESKTOP_COLOR));

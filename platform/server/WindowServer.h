@@ -228,8 +228,8 @@ private:
     int32 fWindowedHeight;
 
     std::vector<std::shared_ptr<ServerWindow>> fStack; // front first, shown or not
-    ServerWindow* fActive = nullptr;         // keys go here
-    ServerWindow* fNotifiedActive = nullptr; // the one last told it is active
+    ServerWindow* fActive = nullptr;                   // keys go here
+    ServerWindow* fNotifiedActive = nullptr;           // the one last told it is active
     RectRegion fScreenDamage;
     std::deque<InputEvent> fInput;
     std::unique_ptr<class InputRouter> fRouter;

@@ -76,7 +76,34 @@ BWindow* window_with(BRect frame, const char* title, std::initializer_list<BView
     return window;
 }
 
+// Takes the focus when clicked, as text controls do.
+class TextEntry : public InputView {
+public:
+    using InputView::InputView;
+    void MouseDown(BPoint where) override {
+        MakeFocus();
+        InputView::MouseDown(where);
+    }
+    void KeyDown(const char* bytes, int32 count) override { fText.append(bytes, size_t(count)); }
+    std::string fText;
+};
+
 using InputTest = ServerTest;
+
+TEST_F(InputTest, TypedTextReachesTheClickedEntry) {
+    EventLog log;
+    auto* first = new TextEntry(BRect(10, 10, 109, 29), "first", &log);
+    auto* second = new TextEntry(BRect(10, 40, 109, 59), "second", &log);
+    BWindow* window = window_with(BRect(100, 100, 299, 199), "Typing", {first, second});
+    ASSERT_EQ(automation->TypeText(second, "Hello, world"), B_OK);
+    ASSERT_EQ(automation->TypeText(first, "42"), B_OK);
+    window->Lock();
+    EXPECT_EQ(first->fText, "42");
+    EXPECT_EQ(second->fText, "Hello, world");
+    EXPECT_EQ(window->CurrentFocus(), first);
+    window->Unlock();
+    quit_window(window);
+}
 
 TEST_F(InputTest, ClicksReachTheViewUnderThePointerInItsCoordinates) {
     EventLog log;
@@ -100,14 +127,14 @@ TEST_F(InputTest, ClicksReachTheViewUnderThePointerInItsCoordinates) {
 
 TEST_F(InputTest, PointerMovesReportEnteringAndLeavingViews) {
     EventLog log;
-    BWindow* window =
-        window_with(BRect(100, 100, 399, 299), "Moves", {new InputView(BRect(50, 50, 99, 99), "target", &log)});
+    BWindow* window = window_with(BRect(100, 100, 399, 299), "Moves",
+                                  {new InputView(BRect(50, 50, 99, 99), "target", &log)});
     ASSERT_EQ(automation->MouseMove(BPoint(120, 120)), B_OK);
     log.Take();
     for (BPoint p : {BPoint(160, 160), BPoint(170, 165), BPoint(300, 250)})
         ASSERT_EQ(automation->MouseMove(p), B_OK);
-    EXPECT_EQ(log.Take(),
-              (std::vector<std::string>{"target moved entered", "target moved inside", "target moved exited"}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"target moved entered", "target moved inside",
+                                                    "target moved exited"}));
     quit_window(window);
 }
 
@@ -116,8 +143,8 @@ TEST_F(InputTest, KeysGoToTheFocusViewOfTheActiveWindow) {
     auto* focus = new InputView(BRect(10, 10, 59, 59), "focus", &log);
     auto* other = new InputView(BRect(70, 10, 119, 59), "other", &log);
     BWindow* first = window_with(BRect(50, 50, 249, 149), "First", {focus, other});
-    BWindow* second = window_with(BRect(300, 50, 499, 149), "Second",
-                                  {new InputView(BRect(0, 0, 99, 99), "second", &log)});
+    BWindow* second =
+        window_with(BRect(300, 50, 499, 149), "Second", {new InputView(BRect(0, 0, 99, 99), "second", &log)});
     first->Lock();
     focus->MakeFocus();
     first->Unlock();
@@ -130,8 +157,9 @@ TEST_F(InputTest, KeysGoToTheFocusViewOfTheActiveWindow) {
     ASSERT_EQ(automation->KeyPress("a\xc3\xa9"), B_OK); // "a", then the two bytes of e-acute
     const char backspace[] = {char(B_BACKSPACE), 0};
     ASSERT_EQ(automation->KeyPress(backspace), B_OK);
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"focus keydown a", "focus keyup a", "focus keydown \xc3\xa9",
-                                                    "focus keyup \xc3\xa9", "focus keydown \b", "focus keyup \b"}));
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"focus keydown a", "focus keyup a", "focus keydown \xc3\xa9",
+                                        "focus keyup \xc3\xa9", "focus keydown \b", "focus keyup \b"}));
     ASSERT_EQ(automation->Front("Second"), B_OK);
     ASSERT_EQ(automation->KeyPress("z"), B_OK);
     std::vector<std::string> keys;
@@ -190,8 +218,10 @@ TEST_F(InputTest, TheCloseBoxAsksQuitRequested) {
 
 TEST_F(InputTest, AMessageDraggedToAnotherWindowArrivesDropped) {
     EventLog log;
-    BWindow* from = window_with(BRect(50, 100, 249, 299), "From", {new DragSource(BRect(10, 10, 89, 49), "source", &log)});
-    BWindow* to = window_with(BRect(350, 100, 549, 299), "To", {new InputView(BRect(20, 20, 119, 119), "target", &log)});
+    BWindow* from = window_with(BRect(50, 100, 249, 299), "From",
+                                {new DragSource(BRect(10, 10, 89, 49), "source", &log)});
+    BWindow* to = window_with(BRect(350, 100, 549, 299), "To",
+                              {new InputView(BRect(20, 20, 119, 119), "target", &log)});
     ASSERT_EQ(automation->WaitForIdle(), B_OK);
     log.Take();
     ASSERT_EQ(automation->Drag(BPoint(80, 130), BPoint(420, 180)), B_OK);

@@ -26,7 +26,8 @@ public:
         fLog->Add(std::string(focus ? "focus " : "unfocus ") + Name());
     }
     void FrameResized(float w, float h) override {
-        fLog->Add(std::string("resized ") + Name() + " " + std::to_string(int(w)) + "x" + std::to_string(int(h)));
+        fLog->Add(std::string("resized ") + Name() + " " + std::to_string(int(w)) + "x" +
+                  std::to_string(int(h)));
     }
 
 private:
@@ -205,7 +206,9 @@ TEST_F(WindowTest, ScreenReportsTheConfiguredMode) {
     EXPECT_EQ(screen.ColorForIndex(0), make_color(0, 0, 0));
     for (rgb_color c : {make_color(255, 0, 0), make_color(0, 153, 255), make_color(255, 255, 255)}) {
         const rgb_color found = screen.ColorForIndex(screen.IndexForColor(c));
-        EXPECT_LE(std::abs(found.red - c.red) + std::abs(found.green - c.green) + std::abs(found.blue - c.blue), 24);
+        EXPECT_LE(std::abs(found.red - c.red) + std::abs(found.green - c.green) +
+                      std::abs(found.blue - c.blue),
+                  24);
     }
 }
 
