@@ -76,7 +76,34 @@ BWindow* window_with(BRect frame, const char* title, std::initializer_list<BView
     return window;
 }
 
+// Takes the focus when clicked, as text controls do.
+class TextEntry : public InputView {
+public:
+    using InputView::InputView;
+    void MouseDown(BPoint where) override {
+        MakeFocus();
+        InputView::MouseDown(where);
+    }
+    void KeyDown(const char* bytes, int32 count) override { fText.append(bytes, size_t(count)); }
+    std::string fText;
+};
+
 using InputTest = ServerTest;
+
+TEST_F(InputTest, TypedTextReachesTheClickedEntry) {
+    EventLog log;
+    auto* first = new TextEntry(BRect(10, 10, 109, 29), "first", &log);
+    auto* second = new TextEntry(BRect(10, 40, 109, 59), "second", &log);
+    BWindow* window = window_with(BRect(100, 100, 299, 199), "Typing", {first, second});
+    ASSERT_EQ(automation->TypeText(second, "Hello, world"), B_OK);
+    ASSERT_EQ(automation->TypeText(first, "42"), B_OK);
+    window->Lock();
+    EXPECT_EQ(first->fText, "42");
+    EXPECT_EQ(second->fText, "Hello, world");
+    EXPECT_EQ(window->CurrentFocus(), first);
+    window->Unlock();
+    quit_window(window);
+}
 
 TEST_F(InputTest, ClicksReachTheViewUnderThePointerInItsCoordinates) {
     EventLog log;
