@@ -1,6 +1,6 @@
 #include "plugins/shell/PluginWindow.h"
 
-#include <cmath>
+#include "platform/interface/Screen.h"
 
 namespace {
 // Where the own window first appears; its content area is 256 x 256.
@@ -73,10 +73,9 @@ bool PluginWindow::SetHandler(BHandler* view) {
     return false;
 }
 
-int32 PluginWindow::CellWidth() const { return static_cast<int32>(std::ceil(fCellRect.right - fCellRect.left)) + 1; }
-
-int32 PluginWindow::CellHeight() const {
-    return static_cast<int32>(std::ceil(fCellRect.bottom - fCellRect.top)) + 1;
+uint8 PluginWindow::ScreenIndexForColor(uint8 red, uint8 green, uint8 blue) {
+    BScreen screen(B_MAIN_SCREEN_ID);
+    return screen.IndexForColor(red, green, blue, 255);
 }
 
 // A turn is the frames drawn in a row; it ends when a limit is reached, and the

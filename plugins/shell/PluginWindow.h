@@ -44,9 +44,9 @@ public:
     // (false) and the window holding the open one is shown.
     bool SetHandler(BHandler* view);
 
-    // Cell size from fCellRect, as the drawing methods use it.
-    int32 CellWidth() const;
-    int32 CellHeight() const;
+    // [render thread] The main screen's palette index nearest to the colour, for
+    // 8-bit pictures. Asks a BScreen made for the call.
+    static uint8 ScreenIndexForColor(uint8 red, uint8 green, uint8 blue);
 
     int32 fSongCount = 0;
     BRect fCellRect = BRect(0, 0, -1, -1);
