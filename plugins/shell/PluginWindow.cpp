@@ -30,7 +30,9 @@ PluginWindow::~PluginWindow() {
     delete fWindowBitmap;
 }
 
-void PluginWindow::MessageReceived(BMessage* message) { BWindow::MessageReceived(message); }
+void PluginWindow::MessageReceived(BMessage* message) {
+    BWindow::MessageReceived(message);
+}
 
 void PluginWindow::Quit() {
     fAlive = false;

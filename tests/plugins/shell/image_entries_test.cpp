@@ -34,7 +34,9 @@ protected:
         ASSERT_GE(fLoaded->Image(), 0) << PluginPath(GetParam().image);
         ASSERT_NE(fLoaded->Descriptor(), nullptr);
     }
-    static PluginWindow* Window(const LoadedImage::Made& made) { return static_cast<PluginWindow*>(made.data); }
+    static PluginWindow* Window(const LoadedImage::Made& made) {
+        return static_cast<PluginWindow*>(made.data);
+    }
 
     std::unique_ptr<LoadedImage> fLoaded;
 };
@@ -117,12 +119,14 @@ TEST_P(ImageEntriesTest, ScreenModifiedGivesTheCellDirectDrawsInto) {
     LoadedImage::Made made = fLoaded->Instantiate();
     const std::vector<int16> frame = LevelFrame(1200);
     std::vector<uint32> cell(40 * 31, 0x55555555u);
-    EXPECT_EQ(made.ops->direct(made.data, cell.data(), frame.data(), frame.data(), int32(frame.size()), nullptr),
-              B_ERROR)
+    EXPECT_EQ(
+        made.ops->direct(made.data, cell.data(), frame.data(), frame.data(), int32(frame.size()), nullptr),
+        B_ERROR)
         << "no cell yet";
     EXPECT_EQ(made.ops->screen_modified(made.data, BRect(0, 0, 39, 29), B_RGB32, 1, 5), B_OK);
-    EXPECT_EQ(made.ops->direct(made.data, cell.data(), frame.data(), frame.data(), int32(frame.size()), nullptr),
-              B_OK);
+    EXPECT_EQ(
+        made.ops->direct(made.data, cell.data(), frame.data(), frame.data(), int32(frame.size()), nullptr),
+        B_OK);
     for (size_t i = 0; i < 40 * 30; i++)
         ASSERT_NE(cell[i], 0x55555555u) << "pixel " << i << " of the 40 x 30 cell";
     for (size_t i = 40 * 30; i < cell.size(); i++)
@@ -158,7 +162,9 @@ TEST_P(ImageEntriesTest, WindowFilterShowsTheWindowAsTheImageWants) {
     PluginWindow* window = Window(made);
     const std::vector<int16> frame = LevelFrame(10);
     for (int i = 0; i < 3; i++)
-        ASSERT_EQ(made.ops->window_filter(made.data, frame.data(), frame.data(), int32(frame.size()), nullptr), B_OK);
+        ASSERT_EQ(
+            made.ops->window_filter(made.data, frame.data(), frame.data(), int32(frame.size()), nullptr),
+            B_OK);
     ASSERT_TRUE(window->Lock());
     EXPECT_FALSE(window->IsHidden());
     window->Hide();

@@ -102,11 +102,12 @@ TEST(InstanceLifetime, InstancesEndWhileFramesRunElsewhere) {
         void* data = slot.window;
         if (!slot.direct)
             return index % 2 ? window_filter_window<StrobeWindow>(data, frame.data(), int32(frame.size()),
-                                                                 ShowWindow::WhenHidden)
-                             : window_filter_window<VivodaDididWindow>(data, frame.data(), int32(frame.size()),
-                                                                       ShowWindow::OnEveryFrame);
-        return index % 2 ? direct_window<StrobeWindow>(data, cell.data(), frame.data(), int32(frame.size()))
-                         : direct_window<VivodaDididWindow>(data, cell.data(), frame.data(), int32(frame.size()));
+                                                                  ShowWindow::WhenHidden)
+                             : window_filter_window<VivodaDididWindow>(
+                                   data, frame.data(), int32(frame.size()), ShowWindow::OnEveryFrame);
+        return index % 2
+                   ? direct_window<StrobeWindow>(data, cell.data(), frame.data(), int32(frame.size()))
+                   : direct_window<VivodaDididWindow>(data, cell.data(), frame.data(), int32(frame.size()));
     };
     std::vector<std::thread> renderers;
     for (int i = 0; i < kCells + kWindows; i++)

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/support/StopWatch.h"
 #include "plugins/bivane/VivodaDididWindow.h"
 #include "plugins/flarion/StrobeWindow.h"
 #include "plugins/shell/PluginEntries.h"
-#include "platform/support/StopWatch.h"
 
 namespace shell_test {
 

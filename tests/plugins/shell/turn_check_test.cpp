@@ -35,7 +35,9 @@ protected:
     void SetUp() override {
         fInstance = std::make_unique<Instance<Window>>();
         if (T::kDirect)
-            Locked(Get(), [](Window* w) { return w->ScreenModified(BRect(0, 0, kCellSide - 1, kCellSide - 1), B_RGB32); });
+            Locked(Get(), [](Window* w) {
+                return w->ScreenModified(BRect(0, 0, kCellSide - 1, kCellSide - 1), B_RGB32);
+            });
     }
 
     Window* Get() { return fInstance->get(); }
@@ -82,7 +84,8 @@ protected:
             result = window_filter_window<Window>(fInstance->data(), frame.data(), int32(frame.size()),
                                                   ShowWindow::WhenHidden);
             fDrew = !Locked(Get(), [](Window* w) {
-                return AllUntouched(static_cast<uint8*>(w->fWindowBitmap->Bits()), w->fWindowBitmap->BitsLength());
+                return AllUntouched(static_cast<uint8*>(w->fWindowBitmap->Bits()),
+                                    w->fWindowBitmap->BitsLength());
             });
         }
         return result;

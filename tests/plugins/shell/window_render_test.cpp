@@ -19,7 +19,8 @@ uint8 ScreenIndex(uint8 r, uint8 g, uint8 b) {
 
 // The window bitmap after one frame through the window entry, or empty when the
 // entry answered anything but 0.
-template <class Window> std::vector<uint8> WindowPicture(Instance<Window>& instance, const std::vector<int16>& frame) {
+template <class Window>
+std::vector<uint8> WindowPicture(Instance<Window>& instance, const std::vector<int16>& frame) {
     const int32 result = window_filter_window<Window>(instance.data(), frame.data(), int32(frame.size()),
                                                       ShowWindow::WhenHidden);
     EXPECT_EQ(result, B_OK);
@@ -64,8 +65,12 @@ TEST_F(BivaneWindowTest, EachHalfStartsAtTheMiddleOfTheFrameAndWrapsInItsMiddle)
     for (int32 pairs : {128, 256, 300}) {
         const int32 middle = pairs / 2;
         std::vector<int16> frame = PairFrame(
-            pairs, [&](int32 j) { return int16(j == 0 ? 32767 : j == middle ? -32767 : 0); },
-            [&](int32 j) { return int16(j == 0 ? -32767 : j == middle ? 32767 : 0); });
+            pairs, [&](int32 j) { return int16(j == 0        ? 32767
+                                               : j == middle ? -32767
+                                                             : 0); },
+            [&](int32 j) {
+                return int16(j == 0 ? -32767 : j == middle ? 32767 : 0);
+            });
         const std::vector<int32> rows = DotRows(WindowPicture(fInstance, frame), kSide, kSide, White());
         ASSERT_EQ(rows.size(), size_t(kSide));
         EXPECT_EQ(rows[0], 255) << pairs << " pairs";
@@ -82,21 +87,23 @@ TEST_F(BivaneWindowTest, EveryFrameStartsFromBlackInTheChosenColour) {
     WindowPicture(fInstance, LevelFrame(20000, 256));
     for (uint32 color : {0x00FF0000u, 0x00FF00FFu}) {
         Locked(fInstance.get(), [&](VivodaDididWindow* w) { return w->fColor = color; });
-        const std::vector<int32> rows =
-            DotRows(WindowPicture(fInstance, std::vector<int16>(64, 0)), kSide, kSide, ScreenIndex(0, 255, 0));
+        const std::vector<int32> rows = DotRows(WindowPicture(fInstance, std::vector<int16>(64, 0)), kSide,
+                                                kSide, ScreenIndex(0, 255, 0));
         EXPECT_EQ(rows, std::vector<int32>(kSide, 128)) << std::hex << color;
     }
 }
 
 // The same frame in a 256 x 256 cell of an 8-bit picture gives the window's bytes.
 TEST_F(BivaneWindowTest, AFullSizeEightBitCellMatchesTheWindow) {
-    const std::vector<int16> frame =
-        PairFrame(200, [](int32 j) { return int16(j * 160 - 16000); }, [](int32 j) { return int16(9000 - j * 90); });
+    const std::vector<int16> frame = PairFrame(
+        200, [](int32 j) { return int16(j * 160 - 16000); }, [](int32 j) { return int16(9000 - j * 90); });
     const std::vector<uint8> picture = WindowPicture(fInstance, frame);
     std::vector<uint8> cell(size_t(kSide * kSide), 0x55);
-    Locked(fInstance.get(), [](VivodaDididWindow* w) { return w->ScreenModified(BRect(0, 0, 255, 255), B_CMAP8); });
-    ASSERT_EQ(direct_window<VivodaDididWindow>(fInstance.data(), cell.data(), frame.data(), int32(frame.size())),
-              B_OK);
+    Locked(fInstance.get(),
+           [](VivodaDididWindow* w) { return w->ScreenModified(BRect(0, 0, 255, 255), B_CMAP8); });
+    ASSERT_EQ(
+        direct_window<VivodaDididWindow>(fInstance.data(), cell.data(), frame.data(), int32(frame.size())),
+        B_OK);
     EXPECT_EQ(cell, picture);
 }
 
@@ -152,7 +159,8 @@ TEST_F(FlarionWindowTest, AFrameGivenAwayLeavesTheLevelAsItWas) {
               B_TIMED_OUT);
     EXPECT_EQ(Locked(timed.get(), [](StrobeWindow* w) { return w->fLastAverage; }), 800);
     // The next turn compares with the last frame it handled.
-    EXPECT_EQ(WindowPicture(timed, quiet), std::vector<uint8>(size_t(kSide * kSide), ScreenIndex(254, 254, 254)));
+    EXPECT_EQ(WindowPicture(timed, quiet),
+              std::vector<uint8>(size_t(kSide * kSide), ScreenIndex(254, 254, 254)));
 }
 
 // A cell of the engine's picture in each colour space it hands over: the whole
@@ -171,7 +179,8 @@ protected:
     template <class Window>
     std::vector<uint8> Cell(Instance<Window>& instance, const std::vector<int16>& frame, int32* result) {
         const SpaceCase c = GetParam();
-        std::vector<uint8> buffer(size_t(c.width) * size_t(c.height + 1) * size_t(bytes_per_pixel(c.space)), kGuard);
+        std::vector<uint8> buffer(size_t(c.width) * size_t(c.height + 1) * size_t(bytes_per_pixel(c.space)),
+                                  kGuard);
         Locked(instance.get(), [&](Window* w) {
             return w->ScreenModified(BRect(0, 0, float(c.width - 1), float(c.height - 1)), c.space);
         });
@@ -219,7 +228,8 @@ TEST_P(CellSpaceTest, BivaneDrawsOneDotPerColumnOnBlack) {
     Locked(instance.get(), [](VivodaDididWindow* w) { return w->fColor = 0x40C0FF00u; });
     const SpaceCase c = GetParam();
     // Left channel at the top, right channel at the bottom.
-    const std::vector<int16> frame = PairFrame(64, [](int32) { return int16(32767); }, [](int32) { return int16(-32767); });
+    const std::vector<int16> frame = PairFrame(
+        64, [](int32) { return int16(32767); }, [](int32) { return int16(-32767); });
     int32 result;
     const std::vector<uint8> buffer = Cell(instance, frame, &result);
     ASSERT_EQ(result, B_OK);
@@ -239,8 +249,9 @@ INSTANTIATE_TEST_SUITE_P(Spaces, CellSpaceTest,
                                            SpaceCase{B_RGB15, 40, 30}, SpaceCase{B_RGBA15, 21, 15},
                                            SpaceCase{B_RGB32, 160, 120}, SpaceCase{B_RGB32, 5, 3}),
                          [](const auto& info) {
-                             return std::to_string(int(info.param.space)) + "_" + std::to_string(info.param.width) +
-                                    "x" + std::to_string(info.param.height);
+                             return std::to_string(int(info.param.space)) + "_" +
+                                    std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
                          });
 
 } // namespace
