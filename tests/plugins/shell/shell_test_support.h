@@ -81,7 +81,7 @@ private:
 // A frame of `pairs` (left, right) pairs.
 inline std::vector<int16> PairFrame(int32 pairs, const std::function<int16(int32)>& left,
                                     const std::function<int16(int32)>& right) {
-    std::vector<int16> frame(size_t(pairs) * 2);
+    std::vector<int16> frame(static_cast<size_t>(pairs) * 2);
     for (int32 j = 0; j < pairs; j++) {
         frame[size_t(j) * 2] = left(j);
         frame[size_t(j) * 2 + 1] = right(j);
@@ -91,7 +91,7 @@ inline std::vector<int16> PairFrame(int32 pairs, const std::function<int16(int32
 
 // A frame whose every value has magnitude `level`, signs alternating.
 inline std::vector<int16> LevelFrame(int16 level, int32 count = 512) {
-    std::vector<int16> frame(size_t(count));
+    std::vector<int16> frame(static_cast<size_t>(count));
     for (int32 i = 0; i < count; i++)
         frame[size_t(i)] = int16(i % 2 ? -level : level);
     return frame;

@@ -58,7 +58,7 @@ protected:
         });
     }
 
-    template <class Field> Field Read(Field Window::*field) {
+    template <class Field> Field Read(Field PluginWindow::*field) {
         return Locked(Get(), [&](Window* w) { return w->*field; });
     }
 
@@ -193,14 +193,24 @@ TYPED_TEST(TurnCheckTest, NewTimedTurnDiffersBetweenTheVariants) {
     EXPECT_EQ(this->Elapsed(), kSecond / 2) << "the stopwatch runs again from zero";
 }
 
-// Both limits at once: whichever is reached first ends the turn, and one call
-// starts the next turn for both.
+// Both limits at once: the song limit ends a timed turn early. In a cell the
+// next call starts a new turn for both limits. The own window's new timed turn
+// keeps the songs counted, so it gives its turn away again at once (in the
+// separate chain the first answer already removed it).
 TYPED_TEST(TurnCheckTest, SongLimitEndsATimedTurnEarly) {
     this->SetLimits(60'000, 1);
     this->Song();
     EXPECT_EQ(this->Frame(), B_TIMED_OUT);
+    this->fClock.Advance(kSecond);
+    if (!TypeParam::kDirect) {
+        EXPECT_EQ(this->Frame(), B_TIMED_OUT);
+        EXPECT_EQ(this->Read(&PluginWindow::fSongCount), 1);
+        EXPECT_EQ(this->Elapsed(), 0) << "the timed turn did restart";
+        return;
+    }
     EXPECT_EQ(this->Frame(), B_OK);
     EXPECT_EQ(this->Read(&PluginWindow::fSongCount), 0);
+    EXPECT_EQ(this->Elapsed(), 0);
     this->fClock.Advance(60 * kSecond + 1);
     EXPECT_EQ(this->Frame(), B_TIMED_OUT);
 }

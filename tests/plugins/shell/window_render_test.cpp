@@ -77,9 +77,11 @@ TEST_F(BivaneWindowTest, EachHalfStartsAtTheMiddleOfTheFrameAndWrapsInItsMiddle)
         EXPECT_EQ(rows[64], 0) << pairs << " pairs";
         EXPECT_EQ(rows[128], 0) << pairs << " pairs";
         EXPECT_EQ(rows[192], 255) << pairs << " pairs";
-        for (int32 x = 0; x < kSide; x++)
-            if (x % 64 != 0)
+        for (int32 x = 0; x < kSide; x++) {
+            if (x % 64 != 0) {
                 EXPECT_EQ(rows[size_t(x)], 128) << "column " << x << ", " << pairs << " pairs";
+            }
+        }
     }
 }
 
