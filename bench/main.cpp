@@ -1,0 +1,82 @@
+// vxbench's entry: runs the selected benchmarks, then prints every figure as a
+// ratio to its baseline.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "bench/baseline.h"
+
+namespace {
+
+std::vector<std::pair<std::string, std::string>>& Pairs() {
+    static std::vector<std::pair<std::string, std::string>> pairs;
+    return pairs;
+}
+
+// The console table as usual, while keeping every run's real time per
+// iteration, in seconds, by run name (several with --benchmark_repetitions).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const std::string name = run.run_name.str();
+            if (!fSeconds.contains(name))
+                fOrder.push_back(name);
+            fSeconds[name].push_back(run.GetAdjustedRealTime() /
+                                     benchmark::GetTimeUnitMultiplier(run.time_unit));
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatios() const {
+        bool any = false;
+        for (const auto& [subject, baseline] : Pairs()) {
+            for (const std::string& name : fOrder) {
+                if (name.compare(0, subject.size() + 1, subject + "/") != 0)
+                    continue;
+                const auto base = fSeconds.find(baseline + name.substr(subject.size()));
+                if (base == fSeconds.end())
+                    continue;
+                if (!any)
+                    std::printf("\nEach figure as a multiple of its baseline (median real time):\n");
+                any = true;
+                const double mine = Median(fSeconds.at(name));
+                const double theirs = Median(base->second);
+                std::printf("  %-40s %8.2f x %s  (%.3g us vs %.3g us)\n", name.c_str(), mine / theirs,
+                            base->first.c_str(), mine * 1e6, theirs * 1e6);
+            }
+        }
+    }
+
+private:
+    static double Median(std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    }
+
+    std::map<std::string, std::vector<double>> fSeconds;
+    std::vector<std::string> fOrder; // run names in the order they ran
+};
+
+} // namespace
+
+BaselineFor::BaselineFor(const std::string& subject, const std::string& baseline) {
+    Pairs().emplace_back(subject, baseline);
+}
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,67 @@
+#include "engine/spectrum_transform.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "engine/spectrum_butterflies.h"
+
+namespace {
+
+constexpr float kFullScale = 32767.0f;
+
+// The exact product, truncated toward zero, then clamped: -32768 never
+// appears, so every value can be negated.
+int16 FrameValue(float x) {
+    const double value = std::trunc(static_cast<double>(x) * 32767.0);
+    return static_cast<int16>(std::clamp(value, -32767.0, 32767.0));
+}
+
+} // namespace
+
+int32 SpectrumPairCount(int32 count) {
+    return count > 0 ? count / 2 : 0;
+}
+
+int32 SpectrumTransformPairs(int32 count) {
+    return static_cast<int32>(std::bit_floor(static_cast<uint32>(SpectrumPairCount(count))));
+}
+
+void PrepareSpectrumTransform() {
+    PrepareButterflyWeights();
+}
+
+void TransformSpectrum(const int16* samples, int32 count, float* left, float* right) {
+    const int32 pairs = SpectrumTransformPairs(count);
+    if (pairs == 0)
+        return;
+    const float scale = std::sqrt(1.0f / static_cast<float>(pairs));
+
+    // Each value goes straight to the bit-reversed position of its index,
+    // scaled on the way; j counts in reversed bit order.
+    int32 j = 0;
+    for (int32 i = 0; i < pairs; ++i) {
+        const float l = static_cast<float>(samples[2 * i]) / kFullScale;
+        const float r = static_cast<float>(samples[2 * i + 1]) / kFullScale;
+        left[j] = l * scale;
+        right[j] = r * scale;
+        int32 k = pairs / 2;
+        while (k > 0 && j >= k) {
+            j -= k;
+            k /= 2;
+        }
+        j += k;
+    }
+    RunButterflyStages(left, right, pairs, ButterflyKernel::Fastest);
+}
+
+void FillSpectrumFrame(const float* left, const float* right, int32 count, int16* frame) {
+    if (count <= 0)
+        return;
+    const int32 pairs = SpectrumTransformPairs(count);
+    for (int32 k = 0; k < pairs; ++k) {
+        frame[2 * k] = FrameValue(left[k]);
+        frame[2 * k + 1] = FrameValue(right[k]);
+    }
+    std::fill(frame + 2 * pairs, frame + count, int16{0});
+}
