@@ -52,7 +52,8 @@ public:
     virtual void MouseUp(BPoint where);
     // `dragMessage` is the message being dragged over the view, or null.
     virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
-    // The key's bytes (UTF-8), not nul-terminated beyond numBytes.
+    // The key's bytes (UTF-8), not nul-terminated beyond numBytes. The default
+    // KeyDown moves the focus on Tab (back on Shift+Tab).
     virtual void KeyDown(const char* bytes, int32 numBytes);
     virtual void KeyUp(const char* bytes, int32 numBytes);
     virtual void MessageReceived(BMessage* message) override;
