@@ -97,7 +97,7 @@ NoticeCounter::~NoticeCounter() {
 }
 
 void NoticeCounter::Counting::MessageReceived(BMessage* message) {
-    if (message->what == kUpdateMessage) {
+    if (message->what == kChangeNotice) {
         {
             std::lock_guard guard(lock);
             destroysAtNotice.push_back(Recorder::Get().Calls(Slot::Destroy).size());

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/game/DirectWindow.h"
+#include "platform/server/PixelFormat.h"
 #include "platform/server/Region.h"
 #include "tests/platform/server/server_fixture.h"
 
@@ -75,14 +76,11 @@ public:
         if (!fConnected || fCalls.empty())
             return;
         const DirectCall& call = fCalls.back();
-        const int32 bytes = int32(call.bitsPerPixel / 8);
         for (const clipping_rect& r : call.clip) {
             for (int32 y = r.top; y <= r.bottom; y++) {
                 uint8* row = call.bits + int64(y) * call.bytesPerRow;
-                for (int32 x = r.left; x <= r.right; x++) {
-                    (void)bytes;
+                for (int32 x = r.left; x <= r.right; x++)
                     write_pixel(row, x, call.format, pack_pixel(call.format, color(x, y)));
-                }
             }
         }
     }

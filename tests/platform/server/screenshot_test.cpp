@@ -85,6 +85,20 @@ TEST_F(ScreenshotTest, TwoOverlappingDecoratedWindows) {
     EXPECT_EQ(at(BPoint(370, 70)), make_color(255, 255, 255));
     EXPECT_EQ(at(BPoint(620, 20)), ui_color(B_DESKTOP_COLOR));
 
+    // A window shot shows the window alone, also where another one covers it.
+    const std::string shot = ::testing::TempDir() + "control_panel.png";
+    ASSERT_EQ(automation->WindowShot("Control Panel", shot.c_str()), B_OK);
+    std::vector<uint8> alone;
+    int32 shotWidth, shotHeight;
+    ASSERT_EQ(read_png_rgb24(shot.c_str(), &alone, &shotWidth, &shotHeight), B_OK);
+    const BRect border = automation->BorderFrame(back);
+    const BRect tab = automation->TabFrame(back);
+    EXPECT_EQ(shotWidth, int32(border.Width()) + 1);
+    EXPECT_EQ(shotHeight, int32(border.bottom - tab.top) + 1);
+    const BPoint covered(230 - border.left, 200 - tab.top); // under the front window on the screen
+    const uint8* px = alone.data() + (size_t(covered.y) * size_t(shotWidth) + size_t(covered.x)) * 3;
+    EXPECT_EQ(make_color(px[0], px[1], px[2]), make_color(255, 255, 255));
+
     if (const char* dir = getenv("VX_SCREENSHOT_DIR")) {
         const std::string path = std::string(dir) + "/platform-windows.png";
         EXPECT_EQ(automation->Screenshot(path.c_str()), B_OK);
