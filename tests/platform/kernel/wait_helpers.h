@@ -1,0 +1,31 @@
+// Bounded waits for the kernel tests: a test waiting for an event fails after a
+// while instead of hanging.
+#pragma once
+
+#include <functional>
+
+#include "platform/kernel/OS.h"
+
+constexpr bigtime_t kEventLimit = 10000000; // 10 s: generous for loaded machines
+
+// Polls `condition` until it holds or the limit passes.
+inline bool eventually(const std::function<bool()>& condition, bigtime_t limit = kEventLimit) {
+    const bigtime_t end = system_time() + limit;
+    while (!condition()) {
+        if (system_time() > end)
+            return false;
+        snooze(500);
+    }
+    return true;
+}
+
+// True once `thread` is parked on `sem`.
+inline bool parked_on(thread_id thread, sem_id sem) {
+    thread_info info;
+    return get_thread_info(thread, &info) == B_OK && info.state == B_THREAD_WAITING && info.sem == sem;
+}
+
+inline bool thread_gone(thread_id thread) {
+    thread_info info;
+    return get_thread_info(thread, &info) == B_BAD_THREAD_ID;
+}
