@@ -1,4 +1,4 @@
-// Bounded waits for the kernel tests: a test waiting for an event fails after a
+// Bounded waits for the platform tests: a test waiting for an event fails after a
 // while instead of hanging.
 #pragma once
 
@@ -29,3 +29,21 @@ inline bool thread_gone(thread_id thread) {
     thread_info info;
     return get_thread_info(thread, &info) == B_BAD_THREAD_ID;
 }
+
+// A one-shot event another thread signals; waits are bounded.
+class Event {
+public:
+    Event() : fSem(create_sem(0, "test event")) {}
+    ~Event() { delete_sem(fSem); }
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    void Signal() { release_sem(fSem); }
+    // True when signalled within the limit; consumes the signal.
+    bool Wait(bigtime_t limit = kEventLimit) {
+        return acquire_sem_etc(fSem, 1, B_RELATIVE_TIMEOUT, limit) == B_OK;
+    }
+
+private:
+    sem_id fSem;
+};
