@@ -56,7 +56,7 @@ public:
     // Copies `sourceRect` of `source` (source coordinates) onto `destRect`,
     // converting the colour space and scaling nearest-neighbour when the sizes
     // differ. Parts of `sourceRect` outside `source` draw nothing. The source
-    // may be the target itself only when the rectangles do not overlap.
+    // may be the target itself, overlapping.
     void DrawPixels(const Surface& source, BRect sourceRect, BRect destRect);
 
     // Copies a w x h block from (sx, sy) of `source` to (dx, dy) (plus the
@@ -70,10 +70,13 @@ public:
     const std::vector<clipping_rect>& ClipRects() const { return fClip; }
 
 private:
-    void FillSpan(int32 y, int32 x0, int32 x1, uint32 packed);
-    void PlotClipped(int32 x, int32 y, uint32 packed);
+    void FillBox(int64 left, int64 top, int64 right, int64 bottom, uint32 packed);
+    void LineThroughClip(const clipping_rect& clip, int64 ax, int64 ay, int64 bx, int64 by, bool steep,
+                         uint32 packed);
+    void EllipseRows(BRect r, bool outline, rgb_color c);
     void BlendGlyph(const GlyphImage& glyph, int32 left, int32 top, rgb_color high);
-    void EllipseSpans(BRect r, bool outline, uint32 packed);
+    void CopyPixels(const Surface& source, int64 sl, int64 st, int64 sw, int64 sh, int64 dl, int64 dt,
+                    int64 dw, int64 dh);
 
     Surface fTarget;
     bool fTargetValid;
