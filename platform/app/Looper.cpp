@@ -171,15 +171,14 @@ bool BLooper::QuitRequested() {
     return true;
 }
 
-status_t BLooper::PostMessage(uint32 what) {
-    BMessage message(what);
-    return PostMessage(&message);
-}
+namespace {
 
-status_t BLooper::PostMessage(BMessage* message, BHandler* target, BHandler* reply) {
+// Touches nothing of `looper` until the registry has vouched for it, so that
+// posting to a looper that was deleted answers an error instead of crashing.
+status_t post(const BLooper* looper, const BMessage* message, BHandler* target, BHandler* reply) {
     if (!message)
         return B_BAD_VALUE;
-    std::shared_ptr<LooperState> state = LooperState::Find(this);
+    std::shared_ptr<LooperState> state = LooperState::Find(looper);
     if (!state)
         return B_BAD_VALUE;
     QueuedMessage entry;
@@ -204,6 +203,22 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* target, BHandler* rep
     return B_OK;
 }
 
+status_t lock_looper(const BLooper* looper, bigtime_t timeout) {
+    std::shared_ptr<LooperState> state = LooperState::Find(looper);
+    return state ? state->Lock(timeout) : B_BAD_VALUE;
+}
+
+} // namespace
+
+status_t BLooper::PostMessage(uint32 what) {
+    BMessage message(what);
+    return post(this, &message, nullptr, nullptr);
+}
+
+status_t BLooper::PostMessage(BMessage* message, BHandler* target, BHandler* reply) {
+    return post(this, message, target, reply);
+}
+
 void BLooper::DispatchMessage(BMessage* message, BHandler* handler) {
     if (handler)
         handler->MessageReceived(message);
@@ -211,8 +226,9 @@ void BLooper::DispatchMessage(BMessage* message, BHandler* handler) {
 
 void BLooper::MessageReceived(BMessage*) {}
 
+// Like PostMessage, the lock calls look at the registry before anything else.
 bool BLooper::Lock() {
-    return LockWithTimeout(B_INFINITE_TIMEOUT) == B_OK;
+    return lock_looper(this, B_INFINITE_TIMEOUT) == B_OK;
 }
 
 void BLooper::Unlock() {
@@ -220,9 +236,7 @@ void BLooper::Unlock() {
 }
 
 status_t BLooper::LockWithTimeout(bigtime_t timeout) {
-    // Only the address is looked at until the registry vouches for it.
-    std::shared_ptr<LooperState> state = LooperState::Find(this);
-    return state ? state->Lock(timeout) : B_BAD_VALUE;
+    return lock_looper(this, timeout);
 }
 
 bool BLooper::IsLocked() const {
@@ -288,8 +302,7 @@ bool BLooper::IsValid(const BLooper* looper) {
 }
 
 bool BLooper::LockLooper(BLooper* looper) {
-    std::shared_ptr<LooperState> state = LooperState::Find(looper);
-    return state && state->Lock(B_INFINITE_TIMEOUT) == B_OK;
+    return lock_looper(looper, B_INFINITE_TIMEOUT) == B_OK;
 }
 
 bool BLooper::IsIdle() const {

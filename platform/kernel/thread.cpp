@@ -120,6 +120,8 @@ struct ForeignThread {
     }
     ~ForeignThread() {
         unregister(record->id, false, B_OK);
+        std::lock_guard guard(record->lock);
+        record->phase = Phase::Finished; // its handle is about to become invalid
         tSelf = nullptr;
     }
 };

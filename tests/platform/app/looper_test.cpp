@@ -83,6 +83,16 @@ private:
     Journal* fJournal;
 };
 
+// Lock() and PostMessage() on a looper that was deleted: the library looks the
+// address up before touching the object. UBSan's vptr check would read the dead
+// object at the call itself, so it is off for these two calls.
+__attribute__((no_sanitize("vptr"))) bool lock_gone(BLooper* looper) {
+    return looper->Lock();
+}
+__attribute__((no_sanitize("vptr"))) status_t post_to_gone(BLooper* looper) {
+    return looper->PostMessage(kRecord);
+}
+
 class LooperTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -188,6 +198,8 @@ TEST_F(LooperTest, QuitFromAnotherThread) {
     EXPECT_FALSE(journal.lockedAtEnd);
     EXPECT_FALSE(BLooper::IsValid(gone));
     EXPECT_FALSE(BLooper::LockLooper(gone));
+    EXPECT_FALSE(lock_gone(gone));
+    EXPECT_NE(post_to_gone(gone), B_OK);
     EXPECT_TRUE(BLooper::AllIdle());
 }
 
@@ -211,6 +223,7 @@ TEST_P(LooperOwnQuitTest, QuitsAndDeletes) {
     EXPECT_FALSE(journal.lockedAtEnd);
     EXPECT_FALSE(BLooper::IsValid(gone));
     EXPECT_FALSE(BLooper::LockLooper(gone));
+    EXPECT_FALSE(lock_gone(gone));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LooperOwnQuitTest,
@@ -250,6 +263,29 @@ TEST_F(LooperTest, WaitingLockAnswersFalseWhenTheLooperQuits) {
     Forget();
     ASSERT_EQ(wait_for_thread(other, nullptr), B_OK);
     EXPECT_EQ(waiter.result.load(), 0);
+}
+
+// The lock is a semaphore wait, so a thread blocked on it can be killed there
+// and the lock stays usable.
+TEST_F(LooperTest, ThreadWaitingForTheLockCanBeKilled) {
+    ASSERT_TRUE(looper->Lock());
+    thread_id other = spawn_thread(
+        [](void* data) -> status_t {
+            static_cast<BLooper*>(data)->Lock();
+            return B_OK;
+        },
+        "doomed locker", B_NORMAL_PRIORITY, looper);
+    resume_thread(other);
+    ASSERT_TRUE(eventually([&] {
+        thread_info info;
+        return get_thread_info(other, &info) == B_OK && info.state == B_THREAD_WAITING;
+    }));
+    EXPECT_EQ(kill_thread(other), B_OK);
+    EXPECT_TRUE(thread_gone(other));
+    looper->Unlock();
+    ASSERT_EQ(looper->PostMessage(kRecord), B_OK);
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(journal.Handled(), std::vector<uint32>{kRecord});
 }
 
 TEST(LooperNeverRunTest, QuitJustDeletes) {
