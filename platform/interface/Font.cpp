@@ -4,10 +4,11 @@
 
 namespace {
 
-// Built when the library loads, before any program code can ask for them.
-const BFont kPlainFont(plain_font_spec());
-const BFont kBoldFont(bold_font_spec());
-const BFont kFixedFont(fixed_font_spec());
+// Built when the library loads, ahead of the library's other static objects
+// (which may copy them), and before any program code can ask for them.
+__attribute__((init_priority(101))) const BFont kPlainFont(plain_font_spec());
+__attribute__((init_priority(101))) const BFont kBoldFont(bold_font_spec());
+__attribute__((init_priority(101))) const BFont kFixedFont(fixed_font_spec());
 
 } // namespace
 

@@ -15,6 +15,9 @@
 // thread that draws a window's views, or the server thread that composites),
 // and that thread keeps the target's memory alive and unshared while it draws.
 // No call blocks except DrawString (which may wait for the font engine's mutex).
+// Allocation: SetClip builds its list, DrawString its glyph list, and DrawPixels
+// and Blit copy the source first only when it shares memory with the target;
+// the other calls allocate nothing.
 //
 // Every write stays inside the target surface and the clip list, whatever the
 // arguments: negative, huge, inverted or NaN coordinates draw nothing outside
@@ -27,7 +30,7 @@
 // DrawString.
 class Painter {
 public:
-    explicit Painter(const Surface& target);
+    Painter(const Surface& target);
 
     // Surface coordinates, inclusive; overlapping rectangles are fine. An empty
     // list leaves nothing visible. The origin does not move the clip.
