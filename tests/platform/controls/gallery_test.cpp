@@ -2,6 +2,7 @@
 // The picture is written where VX_CONTROLS_SHOT says (by default into the
 // working directory); the checks are on its structure, since fonts decide
 // the exact pixels.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -99,8 +100,14 @@ void GalleryTest::Build() {
     bar->AddItem(popup);
     settings->SetLabel(bar);
 
-    settings->AddChild(new BTextControl(BRect(10, 24, 180, 44), "File Change", "# of songs", "0", nullptr));
-    settings->AddChild(new BTextControl(BRect(10, 48, 180, 68), "Time", "Milliseconds", "1500", nullptr));
+    auto* songs = new BTextControl(BRect(10, 24, 180, 44), "File Change", "# of songs", "0", nullptr);
+    auto* time = new BTextControl(BRect(10, 48, 180, 68), "Time", "Milliseconds", "1500", nullptr);
+    // Fields in one column, as a form lines them up.
+    float divider = std::max(songs->Divider(), time->Divider());
+    songs->SetDivider(divider);
+    time->SetDivider(divider);
+    settings->AddChild(songs);
+    settings->AddChild(time);
     auto* splitMenu = new BPopUpMenu("Split");
     for (const char* label : {"1 cell", "4 cells", "16 cells", "64 cells"})
         splitMenu->AddItem(new BMenuItem(label, new BMessage(3)));
