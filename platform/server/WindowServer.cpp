@@ -155,9 +155,11 @@ std::shared_ptr<ServerWindow> WindowServer::AddWindow(BWindow* client, BRect fra
     window->feel = feel;
     window->flags = flags;
     window->registered = true;
-    // A new window goes in front of its tier, hidden until shown.
+    // A new window goes in front of its tier (B_AVOID_FRONT ones behind
+    // everything), hidden until shown.
     fStack.push_back(window);
-    RaiseLocked(window.get());
+    if (!(flags & B_AVOID_FRONT) || TierOf(window.get()) > 0)
+        RaiseLocked(window.get());
     EnsureThreadLocked();
     fActivity++;
     return window;
