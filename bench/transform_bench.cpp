@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/baseline.h"
-#include "engine/spectrum_transform.h"
+#include "engine/frame_transform.h"
 
 namespace {
 

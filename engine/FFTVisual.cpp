@@ -10,7 +10,7 @@
 
 #include "engine/EventView.h"
 #include "engine/LiveEngines.h"
-#include "engine/spectrum_transform.h"
+#include "engine/frame_transform.h"
 #include "platform/app/Application.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/Screen.h"

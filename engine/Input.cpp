@@ -4,11 +4,11 @@
 #include <stdlib.h>
 
 #include "engine/FFTVisual.h"
-#include "engine/spectrum_transform.h"
+#include "engine/frame_transform.h"
 
 // Block sizes the transform is not made for keep to the arrays: an odd last
 // value and the pairs past the largest power of two are not transformed and
-// reach the plug-ins as 0 (see spectrum_transform.h); a negative count is an
+// reach the plug-ins as 0 (see frame_transform.h); a negative count is an
 // empty block, and so is a block without samples.
 int32 FFTVisual::Input(const int16* samples, int32 count) {
     if (fQuitting)

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "engine/spectrum_transform.h"
+#include "engine/frame_transform.h"
 #include "platform/interface/Bitmap.h"
 #include "tests/engine/EngineTest.h"
 

@@ -1,4 +1,4 @@
-#include "engine/spectrum_butterflies.h"
+#include "engine/butterfly_stages.h"
 
 #include <cmath>
 

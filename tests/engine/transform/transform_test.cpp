@@ -1,4 +1,4 @@
-#include "engine/spectrum_transform.h"
+#include "engine/frame_transform.h"
 
 #include <algorithm>
 #include <climits>

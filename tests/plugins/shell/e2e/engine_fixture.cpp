@@ -3,7 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/spectrum_transform.h"
+#include "engine/frame_transform.h"
 #include "platform/app/Application.h"
 #include "platform/server/AppServer.h"
 

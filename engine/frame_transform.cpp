@@ -1,10 +1,10 @@
-#include "engine/spectrum_transform.h"
+#include "engine/frame_transform.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
-#include "engine/spectrum_butterflies.h"
+#include "engine/butterfly_stages.h"
 
 namespace {
 

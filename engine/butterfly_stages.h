@@ -1,6 +1,6 @@
 // The butterfly stages of the spectrum transform, apart from loading and
 // reordering so that tests can drive each kernel. Used only by
-// spectrum_transform.cpp and its tests.
+// frame_transform.cpp and its tests.
 #pragma once
 
 #include "platform/support/SupportDefs.h"
