@@ -1,6 +1,7 @@
 #include "plugins/shell/PluginWindow.h"
 
 #include "platform/interface/Screen.h"
+#include "plugins/shell/SettingsView.h"
 
 namespace {
 // Where the own window first appears; its content area is 256 x 256.
@@ -30,7 +31,10 @@ PluginWindow::~PluginWindow() {
     delete fWindowBitmap;
 }
 
-void PluginWindow::MessageReceived(BMessage* message) { BWindow::MessageReceived(message); }
+void PluginWindow::MessageReceived(BMessage* message) {
+    if (!handle_settings_message(this, message))
+        BWindow::MessageReceived(message);
+}
 
 void PluginWindow::Quit() {
     fAlive = false;

@@ -3,6 +3,7 @@
 // supplies its names, texts and the four entries that carry its own names.
 #include "plugins/shell/AboutBox.h"
 #include "plugins/shell/PluginEntries.h"
+#include "plugins/shell/SettingsView.h"
 #include "platform/app/Application.h"
 
 #include VX_IMAGE_PROFILE
@@ -60,9 +61,9 @@ void filechange(void* data, char* path) {
     window->Unlock();
 }
 
-// [control panel's window thread] The settings view is not built yet, so an
-// instance offers none.
-BView* getconfigure(void*) { return nullptr; }
+// [control panel's window thread] The instance's settings view, or null while
+// one is open (that one's window comes forward).
+BView* getconfigure(void* data) { return make_settings_view(static_cast<PluginWindow*>(data)); }
 
 // [thread that adds the subscriber or changes the split] mode and cell are not needed.
 int32 ScreenModified(void* data, BRect frame, color_space space, mini_screen, int32) {

@@ -1,0 +1,49 @@
+// The lists of every open control panel, the window each one is in and the
+// rows each one owns (shown, taken out by a refill but not yet freed, or
+// dragged). A drop names its row and its source list by address only; the list
+// that receives it asks here whether both still exist before it reads the row,
+// and hands a removal to the source's own window instead of touching another
+// window's views.
+//
+// [any thread] Every function; each takes one short internal lock and never
+// waits for a window.
+#pragma once
+
+#include "interface/plugin_interface.h"
+#include "platform/support/SupportDefs.h"
+
+class BLooper;
+class BMessage;
+class ListGetView;
+class SubscriberItem;
+
+namespace list_registry {
+
+// By the list itself: from construction to destruction (which forgets its rows
+// too), and the window it is attached to (null while it is in none).
+void AddList(ListGetView* list);
+void RemoveList(ListGetView* list);
+void SetLooper(ListGetView* list, BLooper* looper);
+
+// By the list that owns the row: from its construction until just before it
+// is freed.
+void AddRow(ListGetView* list, SubscriberItem* row);
+void RemoveRow(ListGetView* list, SubscriberItem* row);
+
+// What a drop needs of a row, copied while its list vouches for it.
+struct RowFacts {
+    plugin_descriptor* descriptor = nullptr;
+    int32 chain = -1;
+    int32 position = -1;
+    BLooper* looper = nullptr; // the list's window, null while it is in none
+};
+
+// True when `list` exists and owns `row`; then fills `facts` (when given). The
+// row may be freed by its own window right after: use the copy.
+bool Find(ListGetView* list, SubscriberItem* row, RowFacts* facts);
+
+// Posts `message` to `list` in its own window. False when the list is gone, in
+// no window, or the window refuses it.
+bool PostToList(ListGetView* list, BMessage* message);
+
+} // namespace list_registry
