@@ -10,11 +10,12 @@ constexpr float kRampGap = 4; // between two ramps
 
 } // namespace
 
-ColorControlGeometry::ColorControlGeometry(float cellSide)
-    : fCell(std::isfinite(cellSide) ? std::max(std::floor(cellSide), float(kMinCellSide)) : kMinCellSide) {}
+ColorControlGeometry::ColorControlGeometry(int32 columns, float cellSide)
+    : fColumns(columns == 4 || columns == 8 || columns == 16 || columns == 64 ? columns : 32),
+      fCell(std::isfinite(cellSide) ? std::max(std::floor(cellSide), float(kMinCellSide)) : kMinCellSide) {}
 
 BRect ColorControlGeometry::GridFrame() const {
-    return BRect(0, 0, kColumns * fCell + 1, kRows * fCell + 1);
+    return BRect(0, 0, fColumns * fCell + 1, Rows() * fCell + 1);
 }
 
 BRect ColorControlGeometry::Bounds() const {
@@ -23,9 +24,9 @@ BRect ColorControlGeometry::Bounds() const {
 }
 
 BRect ColorControlGeometry::CellFrame(int32 index) const {
-    index = std::clamp<int32>(index, 0, kColumns * kRows - 1);
-    float left = 1 + (index % kColumns) * fCell;
-    float top = 1 + (index / kColumns) * fCell;
+    index = std::clamp<int32>(index, 0, kCells - 1);
+    float left = 1 + (index % fColumns) * fCell;
+    float top = 1 + (index / fColumns) * fCell;
     return BRect(left, top, left + fCell - 1, top + fCell - 1);
 }
 
@@ -54,10 +55,10 @@ ColorControlGeometry::Hit ColorControlGeometry::HitTest(BPoint where) const {
     BRect grid = GridFrame();
     BRect cells(1, 1, grid.right - 1, grid.bottom - 1);
     if (cells.Contains(where)) {
-        int32 column = std::clamp<int32>(int32((where.x - 1) / fCell), 0, kColumns - 1);
-        int32 row = std::clamp<int32>(int32((where.y - 1) / fCell), 0, kRows - 1);
+        int32 column = std::clamp<int32>(int32((where.x - 1) / fCell), 0, fColumns - 1);
+        int32 row = std::clamp<int32>(int32((where.y - 1) / fCell), 0, Rows() - 1);
         hit.part = Hit::kCell;
-        hit.index = row * kColumns + column;
+        hit.index = row * fColumns + column;
         return hit;
     }
     for (int32 channel = 0; channel < kChannels; channel++) {

@@ -1,6 +1,7 @@
-// Where the parts of a BColorControl lie: the 32 x 8 grid of the palette's 256
-// entries on the left, the red, green and blue ramps stacked on its right. All
-// in the control's own coordinates; a pure value, [any thread].
+// Where the parts of a BColorControl lie: the grid of the palette's 256
+// entries on the left (32 x 8 cells, or another layout), the red, green and
+// blue ramps stacked on its right. All in the control's own coordinates; a
+// pure value, [any thread].
 #pragma once
 
 #include "platform/support/Point.h"
@@ -9,16 +10,18 @@
 
 class ColorControlGeometry {
 public:
-    static constexpr int32 kColumns = 32;
-    static constexpr int32 kRows = 8;
+    static constexpr int32 kCells = 256;
     static constexpr int32 kMinCellSide = 6; // smaller cells cannot be hit reliably with a mouse
     static constexpr int32 kRampWidth = 64;  // inner width; one pixel per four levels
     static constexpr int32 kChannels = 3;    // red, green, blue, top to bottom
 
-    // A cell side below kMinCellSide (0 asks for the default) becomes kMinCellSide.
-    explicit ColorControlGeometry(float cellSide);
+    // `columns` of 4, 8, 16, 32 or 64 (anything else means 32). A cell side
+    // below kMinCellSide (0 asks for the default) becomes kMinCellSide.
+    ColorControlGeometry(int32 columns, float cellSide);
 
     float CellSide() const { return fCell; }
+    int32 Columns() const { return fColumns; }
+    int32 Rows() const { return kCells / fColumns; }
     // The whole control, from (0, 0).
     BRect Bounds() const;
     // The grid's outline (one pixel around the cells).
@@ -39,5 +42,6 @@ public:
     Hit HitTest(BPoint where) const;
 
 private:
+    int32 fColumns;
     float fCell;
 };

@@ -45,8 +45,10 @@ status_t BInvoker::Invoke(BMessage* message) {
     return PostToTarget(&copy);
 }
 
-status_t BInvoker::PostToTarget(BMessage* message) const {
+status_t BInvoker::PostToTarget(BMessage* message, BLooper* fallback) const {
     BLooper* looper = fLooper;
+    if (looper == nullptr && fHandler == nullptr)
+        looper = fallback;
     if (fHandler != nullptr) {
         if (!BHandler::IsAlive(fHandler))
             return B_BAD_HANDLER;

@@ -40,8 +40,9 @@ public:
     virtual status_t Invoke(BMessage* message = nullptr);
 
 protected:
-    // Posts `message` as it is to the target; the common tail of every Invoke.
-    status_t PostToTarget(BMessage* message) const;
+    // Posts `message` as it is to the target, or to `fallback` (its preferred
+    // handler) when no target was set; the common tail of every Invoke.
+    status_t PostToTarget(BMessage* message, BLooper* fallback = nullptr) const;
 
 private:
     std::unique_ptr<BMessage> fMessage;
