@@ -45,8 +45,11 @@ FFTVisual::FFTVisual()
     fBitmap = new BBitmap(BRect(0, 0, 639, 479), screen.ColorSpace(), false, false);
 
     fEventView = new EventView(Bounds(), this);
-    AddChild(fEventView);
-    fEventView->MakeFocus(true);
+    if (Lock()) {
+        AddChild(fEventView);
+        fEventView->MakeFocus(true);
+        Unlock();
+    }
 
     FindPluginDirectory();
 
@@ -195,8 +198,7 @@ FFTVisual::~FFTVisual() {
 void FFTVisual::DestroyChain(subscriber_list** head) {
     while (subscriber_list* node = *head) {
         *head = node->next;
-        node->descriptor->destroy(node->ops, node->data);
-        free(node);
+        destroy_subscriber(node);
     }
     for (int32 cell = 0; cell < kCellCount; cell++) {
         if (head == &fCells[cell])

@@ -47,6 +47,10 @@ struct subscriber_list {
     subscriber_list* next;
 };
 
+// Ends the node's instance through its descriptor (a descriptor without
+// destroy keeps its instance) and frees the node.
+void destroy_subscriber(subscriber_list* node);
+
 // The argument of a cell render thread: record i always holds i.
 struct mini_thread_args {
     int32 cell;

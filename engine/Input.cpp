@@ -9,11 +9,11 @@
 // Block sizes the transform is not made for keep to the arrays: an odd last
 // value and the pairs past the largest power of two are not transformed and
 // reach the plug-ins as 0 (see spectrum_transform.h); a negative count is an
-// empty block.
+// empty block, and so is a block without samples.
 int32 FFTVisual::Input(const int16* samples, int32 count) {
     if (fQuitting)
         return -1;
-    if (count < 0)
+    if (count < 0 || !samples)
         count = 0;
 
     const int32 pairs = SpectrumPairCount(count);

@@ -33,6 +33,12 @@ subscriber_list* find_entry(subscriber_list* head, uint32 position) {
 
 } // namespace
 
+void destroy_subscriber(subscriber_list* node) {
+    if (node->descriptor->destroy)
+        node->descriptor->destroy(node->ops, node->data);
+    free(node);
+}
+
 subscriber_list** FFTVisual::ChainHead(int32 chain) {
     if (chain < 0)
         return &fIndependent;
@@ -75,9 +81,7 @@ bool FFTVisual::AddSubscriber(subscriber_list** head, plugin_descriptor* descrip
     if (admitted && acquire_sem(fDataLock) != B_OK)
         admitted = false;
     if (!admitted) {
-        if (descriptor->destroy)
-            descriptor->destroy(node->ops, node->data);
-        free(node);
+        destroy_subscriber(node);
         return false;
     }
 
@@ -106,8 +110,7 @@ bool FFTVisual::RemoveSubscriber(int32 chain, uint32 position) {
     release_sem(fDataLock);
     if (!node)
         return false;
-    node->descriptor->destroy(node->ops, node->data);
-    free(node);
+    destroy_subscriber(node);
     return true;
 }
 
@@ -123,8 +126,7 @@ subscriber_list* FFTVisual::RemoveInternalSubscriber(int32 chain, uint32 positio
     *link = successor;
     if (chain >= 0 && fCursors[chain] == node)
         fCursors[chain] = successor;
-    node->descriptor->destroy(node->ops, node->data);
-    free(node);
+    destroy_subscriber(node);
     PostUpdate();
     return successor;
 }

@@ -75,14 +75,18 @@ std::vector<int16> test_block(int32 count, int32 seed) {
     return block;
 }
 
-NoticeCounter::NoticeCounter() : fLooper(new BLooper("notice counter")), fHandler(new Counting) {
+NoticeCounter::NoticeCounter(EngineHost& host)
+    : fHost(host), fLooper(new BLooper("notice counter")), fHandler(new Counting) {
     fLooper->Lock();
     fLooper->AddHandler(fHandler);
     fLooper->Unlock();
     fLooper->Run();
+    fHost.PseudoAddHandler(fHandler);
 }
 
 NoticeCounter::~NoticeCounter() {
+    if (fHost.Engine())
+        fHost.PseudoRemoveHandler(fHandler);
     if (fLooper->Lock())
         fLooper->Quit();
     delete fHandler;

@@ -44,10 +44,12 @@ protected:
 // A block of `count` values that is not all zero.
 std::vector<int16> test_block(int32 count, int32 seed = 1);
 
-// A looper with one handler that counts the change notices it receives.
+// A looper with one handler that counts the change notices it receives,
+// registered with an engine for as long as it exists.
 class NoticeCounter {
 public:
-    NoticeCounter();
+    explicit NoticeCounter(EngineHost& host);
+    // Unregisters before the handler goes.
     ~NoticeCounter();
     NoticeCounter(const NoticeCounter&) = delete;
     NoticeCounter& operator=(const NoticeCounter&) = delete;
@@ -68,6 +70,7 @@ private:
         std::mutex lock;
         std::vector<size_t> destroysAtNotice;
     };
+    EngineHost& fHost;
     BLooper* fLooper;
     Counting* fHandler;
 };

@@ -66,8 +66,7 @@ TEST_F(ChainTest, FirstScreenModifiedCarriesTheCellOfTheCurrentSplit) {
 }
 
 TEST_F(ChainTest, CellAddsPostTheNoticeAndShowTheWindowSeparateAddsDoNeither) {
-    NoticeCounter notices;
-    Host().PseudoAddHandler(notices.Handler());
+    NoticeCounter notices(Host());
 
     ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), -1, 0));
     ASSERT_TRUE(notices.Settle());
@@ -82,7 +81,6 @@ TEST_F(ChainTest, CellAddsPostTheNoticeAndShowTheWindowSeparateAddsDoNeither) {
     ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), 12, 0));
     ASSERT_TRUE(eventually([&] { return notices.Count() == 2; }));
     EXPECT_FALSE(Engine()->IsHidden());
-    Host().PseudoRemoveHandler(notices.Handler());
 }
 
 TEST_F(ChainTest, FailedInstancesAreDestroyedAndNothingIsAdded) {
@@ -126,8 +124,7 @@ TEST_F(ChainTest, RemovingTheCurrentSubscriberHandsTheTurnToItsSuccessor) {
     ASSERT_EQ(Frame(), 0); // A passes the turn: B is current
     ASSERT_EQ(FFTVisualInspector::Cursor(Engine(), 0)->data, chain[1]);
 
-    NoticeCounter notices;
-    Host().PseudoAddHandler(notices.Handler());
+    NoticeCounter notices(Host());
     EXPECT_TRUE(Host().RemoveSubscriber(0, 1));
     EXPECT_EQ(FFTVisualInspector::Cursor(Engine(), 0)->data, chain[2]);
     EXPECT_TRUE(Host().RemoveSubscriber(0, 1));
@@ -145,7 +142,6 @@ TEST_F(ChainTest, RemovingTheCurrentSubscriberHandsTheTurnToItsSuccessor) {
     EXPECT_EQ(calls[0].slot, Slot::Restart);
     EXPECT_EQ(calls[1].slot, Slot::Direct);
     EXPECT_EQ(calls[1].data, chain[0]);
-    Host().PseudoRemoveHandler(notices.Handler());
 }
 
 TEST_F(ChainTest, RemovalsOfMissingEntriesChangeNothing) {
@@ -165,18 +161,18 @@ TEST_F(ChainTest, InternalRemovalAnswersTheSuccessorAndNotifiesAfterTheDestroy) 
     for (int i = 0; i < 3; i++)
         ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), -1, 99));
     const std::vector<void*> chain = Chain(-1);
-    NoticeCounter notices;
-    Host().PseudoAddHandler(notices.Handler());
+    NoticeCounter notices(Host());
     Recorder::Get().ClearCalls();
 
     subscriber_list* successor = Host().RemoveInternalSubscriber(-1, 0);
     ASSERT_NE(successor, nullptr);
     EXPECT_EQ(successor->data, chain[1]);
+    ASSERT_TRUE(eventually([&] { return notices.Count() == 1; }));
     EXPECT_EQ(Host().RemoveInternalSubscriber(-1, 1), nullptr) << "the last one has no successor";
     ASSERT_TRUE(eventually([&] { return notices.Count() == 2; }));
+    // Each notice came after its destroy.
     EXPECT_EQ(notices.DestroysAtNotice(), (std::vector<size_t>{1, 2}));
     EXPECT_EQ(Chain(-1), std::vector<void*>{chain[1]});
-    Host().PseudoRemoveHandler(notices.Handler());
 }
 
 TEST_F(ChainTest, QueriesAnswerForExistingEntriesOnly) {
@@ -214,31 +210,26 @@ TEST_F(ChainTest, QueriesAnswerForExistingEntriesOnly) {
 }
 
 TEST_F(ChainTest, EachRegistrationGetsItsNoticeUntilItIsRemoved) {
-    NoticeCounter once, twice;
-    Host().PseudoAddHandler(once.Handler());
-    Host().PseudoAddHandler(twice.Handler());
+    NoticeCounter once(Host()), twice(Host());
     Host().PseudoAddHandler(twice.Handler());
     EXPECT_FALSE(Host().AddSubscriber(Plugin("rec-full"), 100, 0));
     ASSERT_TRUE(eventually([&] { return once.Count() == 1 && twice.Count() == 2; }));
 
-    Host().PseudoRemoveHandler(twice.Handler());
+    Host().PseudoRemoveHandler(twice.Handler()); // both of its registrations
     EXPECT_FALSE(Host().AddSubscriber(Plugin("rec-full"), 100, 0));
     ASSERT_TRUE(eventually([&] { return once.Count() == 2; }));
     ASSERT_TRUE(twice.Settle());
     EXPECT_EQ(twice.Count(), 2);
-    Host().PseudoRemoveHandler(once.Handler());
 }
 
 TEST_F(ChainTest, AHandlerWithoutLooperIsSkippedAndStaysRegistered) {
     BHandler loose("loose");
-    NoticeCounter notices;
-    Host().PseudoAddHandler(notices.Handler());
+    NoticeCounter notices(Host());
     Host().PseudoAddHandler(&loose);
     EXPECT_FALSE(Host().AddSubscriber(Plugin("rec-full"), 64, 0));
     ASSERT_TRUE(eventually([&] { return notices.Count() == 1; }));
     EXPECT_EQ(FFTVisualInspector::Handlers(Engine())->handler, &loose);
     Host().PseudoRemoveHandler(&loose);
-    Host().PseudoRemoveHandler(notices.Handler());
 }
 
 } // namespace

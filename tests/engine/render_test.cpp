@@ -65,6 +65,22 @@ TEST_F(RenderTest, FramesOfTheWorkedExamples) {
     }
 }
 
+TEST_F(RenderTest, ANegativeCountOrMissingSamplesMakeAnEmptyFrame) {
+    ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), 0, 0));
+    const std::vector<int16> block = test_block(16);
+    struct Case {
+        const int16* samples;
+        int32 count;
+    };
+    for (const Case& c : {Case{block.data(), -16}, Case{nullptr, 16}, Case{nullptr, 0}}) {
+        Recorder::Get().ClearCalls();
+        ASSERT_EQ(Host().Filter(c.samples, c.count), 0);
+        const auto drawn = Recorder::Get().Calls(Slot::Direct);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].count, 0);
+    }
+}
+
 TEST_F(RenderTest, ABlockIsDroppedWhileTheDataLockIsHeldAndRefusedOnceQuitting) {
     ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), 0, 0));
     ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), -1, 0));
@@ -193,12 +209,12 @@ TEST_F(RenderTest, AFailingCellSubscriberIsRemovedInItsFrame) {
     ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), 5, 0));
     ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), 5, 1));
     const std::vector<void*> chain = Chain(5);
-    NoticeCounter notices;
-    Host().PseudoAddHandler(notices.Handler());
+    NoticeCounter notices(Host());
 
     for (int32 failure : {-1, 1, INT32_MAX, int32(B_BAD_VALUE)}) {
         if (Chain(5).size() < 2) {
             ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), 5, 99));
+            ASSERT_TRUE(notices.Settle()); // the add's own notice
         }
         const std::vector<void*> before = Chain(5);
         RecorderBehaviour behaviour;
@@ -221,15 +237,13 @@ TEST_F(RenderTest, AFailingCellSubscriberIsRemovedInItsFrame) {
         EXPECT_EQ(calls[0].slot, Slot::Direct);
         EXPECT_EQ(calls[0].data, before[1]);
     }
-    Host().PseudoRemoveHandler(notices.Handler());
 }
 
 TEST_F(RenderTest, TheSeparateChainDrawsEveryMemberAndDropsFailuresInTheSameFrame) {
     for (int i = 0; i < 4; i++)
         ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), -1, 99));
     const std::vector<void*> chain = Chain(-1);
-    NoticeCounter notices;
-    Host().PseudoAddHandler(notices.Handler());
+    NoticeCounter notices(Host());
     RecorderBehaviour behaviour;
     behaviour.windowFilter = [&](const RecordedCall& call) {
         return call.data == chain[1] ? -1 : call.data == chain[2] ? int32(B_TIMED_OUT) : 0;
@@ -252,7 +266,6 @@ TEST_F(RenderTest, TheSeparateChainDrawsEveryMemberAndDropsFailuresInTheSameFram
     for (const RecordedCall& call : Recorder::Get().Calls(Slot::WindowFilter))
         order.push_back(call.data);
     EXPECT_EQ(order, (std::vector<void*>{chain[0], chain[3]}));
-    Host().PseudoRemoveHandler(notices.Handler());
 }
 
 TEST_F(RenderTest, ASongChangeReachesOnlyTheDrawingSubscribers) {
