@@ -9,7 +9,9 @@ visual_ops* getvivodadididplugin(void** data, const char*, const char*, uint32, 
     return instantiate_window<VivodaDididWindow>(data);
 }
 
-void destroyvivodadididplugin(visual_ops*, void* data) { destroy_window(data); }
+void destroyvivodadididplugin(visual_ops*, void* data) {
+    destroy_window(data);
+}
 
 // The scope window comes forward on every frame.
 int32 VivodaDidid_filter(void* data, const short*, const short* frame, int32 count, void*) {

@@ -2,7 +2,9 @@
 
 #include "plugins/bivane/scope_renderer.h"
 
-VivodaDididWindow::VivodaDididWindow() { Start(); }
+VivodaDididWindow::VivodaDididWindow() {
+    Start();
+}
 
 int32 VivodaDididWindow::Render(const short* frame, int32 count) {
     const int32 turn = CheckTurnWindow();
@@ -10,9 +12,9 @@ int32 VivodaDididWindow::Render(const short* frame, int32 count) {
         return turn;
     const rgb_color color = shell::ColorOf(fColor);
     const uint8 index = ScreenIndexForColor(color.red, color.green, color.blue);
-    // The previous frame may still be on its way to the screen from this bitmap.
-    fView->Sync();
     bivane::RenderWindowBitmap(static_cast<uint8*>(fWindowBitmap->Bits()), index, frame, count);
+    // Waits for the window's earlier drawing to reach the screen before adding this one.
+    fView->Sync();
     fView->DrawBitmapAsync(fWindowBitmap, fWindowBitmap->Bounds(), fView->Bounds());
     return B_OK;
 }

@@ -9,7 +9,9 @@ visual_ops* getstrobeplugin(void** data, const char*, const char*, uint32, plugi
     return instantiate_window<StrobeWindow>(data);
 }
 
-void destroystrobeplugin(visual_ops*, void* data) { destroy_window(data); }
+void destroystrobeplugin(visual_ops*, void* data) {
+    destroy_window(data);
+}
 
 // The strobe window is brought up only when it is not already showing.
 int32 Strobe_filter(void* data, const short*, const short* frame, int32 count, void*) {

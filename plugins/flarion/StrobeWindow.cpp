@@ -2,7 +2,9 @@
 
 #include "plugins/flarion/strobe_renderer.h"
 
-StrobeWindow::StrobeWindow() { Start(); }
+StrobeWindow::StrobeWindow() {
+    Start();
+}
 
 void StrobeWindow::UpdateLevel(const short* frame, int32 count) {
     flarion::UpdateStrobe(fLastAverage, fStrobeLevel, frame, count);
@@ -16,7 +18,7 @@ int32 StrobeWindow::Render(const short* frame, int32 count) {
     const rgb_color scaled = flarion::ScaledColor(fColor, fStrobeLevel);
     const uint8 index = ScreenIndexForColor(scaled.red, scaled.green, scaled.blue);
     uint8* bits = static_cast<uint8*>(fWindowBitmap->Bits());
-    // The previous frame may still be on its way to the screen from this bitmap.
+    // Waits for the window's earlier drawing to reach the screen before adding this one.
     fView->Sync();
     flarion::RenderWindowBitmap(bits, index);
     fView->DrawBitmapAsync(fWindowBitmap, fWindowBitmap->Bounds(), fView->Bounds());

@@ -1,10 +1,10 @@
 // The records and the entries that both images share by name. Compiled once
 // into each image; VX_IMAGE_PROFILE names the image's profile header, which
 // supplies its names, texts and the four entries that carry its own names.
+#include "platform/app/Application.h"
 #include "plugins/shell/AboutBox.h"
 #include "plugins/shell/PluginEntries.h"
 #include "plugins/shell/SettingsView.h"
-#include "platform/app/Application.h"
 
 #include VX_IMAGE_PROFILE
 
@@ -50,7 +50,9 @@ plugin_descriptor plugin = {
 
 plugin_descriptor* plugs[] = {&plugin, nullptr};
 
-__attribute__((visibility("default"))) plugin_descriptor** get_plugin_list() { return plugs; }
+__attribute__((visibility("default"))) plugin_descriptor** get_plugin_list() {
+    return plugs;
+}
 
 // [host thread] A song change; not counted when the window cannot be locked.
 void filechange(void* data, char* path) {
@@ -76,7 +78,9 @@ int32 ScreenModified(void* data, BRect frame, color_space space, mini_screen, in
 }
 
 // [control panel's window thread] Returns when the about box is closed.
-int32 getabout() { return show_about_alert(image_profile::kAboutTitle, image_profile::kAboutBody); }
+int32 getabout() {
+    return show_about_alert(image_profile::kAboutTitle, image_profile::kAboutBody);
+}
 
 } // extern "C"
 
