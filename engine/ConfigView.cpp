@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr uint32 kTabFlags = B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS | B_NAVIGABLE;
+constexpr uint32 kTabFlags =
+    B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS | B_NAVIGABLE;
 constexpr uint32 kBoxFlags = B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS;
 constexpr uint32 kButtonFlags = B_WILL_DRAW | B_NAVIGABLE;
 constexpr uint32 kTopLeft = B_FOLLOW_LEFT | B_FOLLOW_TOP;
@@ -74,8 +75,8 @@ BBox* make_available_box(PanelEngine& engine, int32 chain) {
 // items report to `list`.
 BMenuBar* make_screen_menu(ListGetView* list) {
     BPopUpMenu* popUp = new BPopUpMenu("Screen 1", true, true, B_ITEMS_IN_COLUMN);
-    BMenuBar* bar = new BMenuBar(kScreenBarFrame, "Screen 1", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW,
-                                 false);
+    BMenuBar* bar =
+        new BMenuBar(kScreenBarFrame, "Screen 1", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, false);
     for (int32 screen = 1; screen <= kCellCount; screen++) {
         set_font_size(popUp, 8);
         char label[32];
@@ -105,11 +106,12 @@ BBox* make_active_box(int32 chain, bool withScreens) {
 BBox* make_info_box() {
     BBox* box = make_box(kInfoBoxFrame, VX_INFO_BOX_NAME);
     box->SetLabel(VX_INFO_BOX_NAME);
-    BButton* about = new BButton(kAboutFrame, VX_ABOUT_BUTTON_NAME, "About...", nullptr, kTopLeft, kButtonFlags);
+    BButton* about =
+        new BButton(kAboutFrame, VX_ABOUT_BUTTON_NAME, "About...", nullptr, kTopLeft, kButtonFlags);
     about->SetEnabled(false);
     box->AddChild(about);
-    BButton* configure =
-        new BButton(kConfigureFrame, VX_CONFIGURE_BUTTON_NAME, "Configure...", nullptr, kTopLeft, kButtonFlags);
+    BButton* configure = new BButton(kConfigureFrame, VX_CONFIGURE_BUTTON_NAME, "Configure...", nullptr,
+                                     kTopLeft, kButtonFlags);
     configure->SetEnabled(false);
     box->AddChild(configure);
 
@@ -142,7 +144,8 @@ BWindow* open_control_panel() {
     PanelEngine engine;
     if (!engine)
         return nullptr;
-    BTabView* tabs = new BTabView(kTabFrame, "FFT Plugin Control", B_WIDTH_AS_USUAL, B_FOLLOW_ALL_SIDES, kTabFlags);
+    BTabView* tabs =
+        new BTabView(kTabFrame, "FFT Plugin Control", B_WIDTH_AS_USUAL, B_FOLLOW_ALL_SIDES, kTabFlags);
     add_page(tabs, engine, "Dependant", 0, true);
     add_page(tabs, engine, "Independant", kSeparateChain, false);
 

@@ -44,7 +44,8 @@ void take_color(PluginWindow* window, BMessage* message) {
     BWindow* settings = window->fConfigView->Window();
     if (!settings || !settings->Lock())
         return;
-    if (BColorControl* colors = dynamic_cast<BColorControl*>(window->fConfigView->FindView(VX_COLOR_BOX_FIELD));
+    if (BColorControl* colors =
+            dynamic_cast<BColorControl*>(window->fConfigView->FindView(VX_COLOR_BOX_FIELD));
         colors && colors == control)
         window->fColor = uint32(colors->Value());
     settings->Unlock();
@@ -91,9 +92,11 @@ BView* make_settings_view(PluginWindow* window) {
     view->SetViewColor(40, 40, 100, 255);
     view->AddChild(make_number_field(kSongsFrame, kSongsName, "# of songs", window->fSongLimit));
     // The field shows the low 32 bits, as it was typed.
-    view->AddChild(make_number_field(kTimeFrame, kTimeName, "Milliseconds", static_cast<int32>(window->fTimeLimit)));
+    view->AddChild(
+        make_number_field(kTimeFrame, kTimeName, "Milliseconds", static_cast<int32>(window->fTimeLimit)));
 
-    BColorControl* colors = new BColorControl(kColorCorner, B_CELLS_32x8, 0, VX_COLOR_BOX_FIELD, nullptr, false);
+    BColorControl* colors =
+        new BColorControl(kColorCorner, B_CELLS_32x8, 0, VX_COLOR_BOX_FIELD, nullptr, false);
     colors->SetValue(static_cast<int32>(window->fColor));
     BMessage* pick = new BMessage(kColorMessage);
     pick->AddPointer(VX_COLOR_BOX_FIELD, colors);

@@ -65,7 +65,9 @@ void filechange(void* data, char* path) {
 
 // [control panel's window thread] The instance's settings view, or null while
 // one is open (that one's window comes forward).
-BView* getconfigure(void* data) { return make_settings_view(static_cast<PluginWindow*>(data)); }
+BView* getconfigure(void* data) {
+    return make_settings_view(static_cast<PluginWindow*>(data));
+}
 
 // [thread that adds the subscriber or changes the split] mode and cell are not needed.
 int32 ScreenModified(void* data, BRect frame, color_space space, mini_screen, int32) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ protected:
                  BWindow* targetWindow = nullptr);
     // Clicks the tab of that page.
     void ShowPage(BWindow* window, const char* page);
+    // Shows the other page and this one again, which rebuilds the shown
+    // Active list from the engine. (A cell add posts its notice before it
+    // links the entry in, so a notice alone may come too early to show it.)
+    void Refresh(BWindow* window);
     // The name of the page in front.
     std::string FrontPage(BWindow* window);
     // Chooses "Screen N" in the "Dependant" page's pop-up.
@@ -70,3 +75,7 @@ protected:
 
 // Shown windows of that title.
 int32 count_windows(Automation& robot, const char* title);
+
+// So that failures print rectangles and points.
+void PrintTo(const BRect& rect, std::ostream* out);
+void PrintTo(const BPoint& point, std::ostream* out);

@@ -42,12 +42,33 @@ int32 direct(void*, void*, const short*, const short*, int32, void*) {
     return 0;
 }
 
-visual_ops gWithSettings = {VX_VISUAL_OPS_MAGIC, VX_OPS_VERSION, nullptr, nullptr, instance_settings, nullptr,
-                            nullptr, nullptr, nullptr, nullptr, window_filter, direct};
-visual_ops gWithout = {VX_VISUAL_OPS_MAGIC, VX_OPS_VERSION, nullptr, nullptr, nullptr, nullptr,
-                       nullptr, nullptr, nullptr, nullptr, window_filter, direct};
+visual_ops gWithSettings = {VX_VISUAL_OPS_MAGIC,
+                            VX_OPS_VERSION,
+                            nullptr,
+                            nullptr,
+                            instance_settings,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            window_filter,
+                            direct};
+visual_ops gWithout = {VX_VISUAL_OPS_MAGIC,
+                       VX_OPS_VERSION,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       window_filter,
+                       direct};
 
-template <visual_ops* Ops> visual_ops* instantiate(void** data, const char*, const char*, uint32, plugin_info*) {
+template <visual_ops* Ops>
+visual_ops* instantiate(void** data, const char*, const char*, uint32, plugin_info*) {
     *data = new Instance;
     gLiveInstances++;
     return Ops;
@@ -60,15 +81,39 @@ void destroy(visual_ops*, void* data) {
 
 constexpr char kCredit[] = "Panel test plug-in.\nNo contact.\n";
 
-plugin_descriptor gInfo = {VX_PLUGIN_DESCRIPTOR_MAGIC, VX_DESCRIPTOR_VERSION, "panel-info", VX_PLUGIN_VERSION,
-                           VX_VISUAL_PLUGIN_FLAG, "Panel Info", kCredit, about, plugin_settings,
-                           instantiate<&gWithSettings>, destroy};
-plugin_descriptor gPlain = {VX_PLUGIN_DESCRIPTOR_MAGIC, VX_DESCRIPTOR_VERSION, "panel-plain", VX_PLUGIN_VERSION,
-                            VX_VISUAL_PLUGIN_FLAG, "Panel Plain", nullptr, nullptr, nullptr,
-                            instantiate<&gWithout>, destroy};
-plugin_descriptor gQuiet = {VX_PLUGIN_DESCRIPTOR_MAGIC, VX_DESCRIPTOR_VERSION, "panel-quiet", VX_PLUGIN_VERSION,
-                            VX_VISUAL_PLUGIN_FLAG, "Panel Quiet", kCredit, nullptr, nullptr,
-                            instantiate<&gWithout>, destroy};
+plugin_descriptor gInfo = {VX_PLUGIN_DESCRIPTOR_MAGIC,
+                           VX_DESCRIPTOR_VERSION,
+                           "panel-info",
+                           VX_PLUGIN_VERSION,
+                           VX_VISUAL_PLUGIN_FLAG,
+                           "Panel Info",
+                           kCredit,
+                           about,
+                           plugin_settings,
+                           instantiate<&gWithSettings>,
+                           destroy};
+plugin_descriptor gPlain = {VX_PLUGIN_DESCRIPTOR_MAGIC,
+                            VX_DESCRIPTOR_VERSION,
+                            "panel-plain",
+                            VX_PLUGIN_VERSION,
+                            VX_VISUAL_PLUGIN_FLAG,
+                            "Panel Plain",
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            instantiate<&gWithout>,
+                            destroy};
+plugin_descriptor gQuiet = {VX_PLUGIN_DESCRIPTOR_MAGIC,
+                            VX_DESCRIPTOR_VERSION,
+                            "panel-quiet",
+                            VX_PLUGIN_VERSION,
+                            VX_VISUAL_PLUGIN_FLAG,
+                            "Panel Quiet",
+                            kCredit,
+                            nullptr,
+                            nullptr,
+                            instantiate<&gWithout>,
+                            destroy};
 
 plugin_descriptor* gList[] = {&gInfo, &gPlain, &gQuiet, nullptr};
 
