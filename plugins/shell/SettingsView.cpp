@@ -86,6 +86,10 @@ BView* make_settings_view(PluginWindow* window) {
     BView* view = new BView(kViewFrame, "Configuration", 0, 0);
     if (!window->SetHandler(view)) {
         delete view;
+        // SetHandler has shown the open view's window; on this platform Show
+        // fronts only a hidden window, so bring it forward as well.
+        if (BWindow* settings = window->fConfigView ? window->fConfigView->Window() : nullptr)
+            settings->Activate();
         window->Unlock();
         return nullptr;
     }

@@ -158,8 +158,10 @@ TEST_F(InfoTest, ConfigureOnAnActiveBivaneOpensItsSettingsWindowOnce) {
         EXPECT_STREQ(settings->ChildAt(0)->Name(), "Configuration");
     });
 
-    // Pressing the button brought the panel forward; a second request gives
-    // no second window and brings the first one back to the front.
+    // With the panel in front, a second request gives no second window and
+    // brings the first one back to the front.
+    ASSERT_EQ(Robot().Front(kPanelTitle), B_OK);
+    Locked(settings, [&] { ASSERT_FALSE(settings->IsFront()); });
     ClickButton(fPanel, "Configure");
     EXPECT_EQ(count_windows(Robot(), "Bivane"), 1);
     EXPECT_EQ(Robot().FindWindow("Bivane"), settings);
