@@ -31,6 +31,10 @@ constexpr BRect kAboutFrame(4, 110, 60, 136);
 constexpr BRect kConfigureFrame(60, 110, 134, 136);
 constexpr BPoint kPanelCorner(100, 100);
 
+// The info box's frames were laid out for a 10-point font: at the platform's
+// larger plain font "Configure..." and a credit text's lines would be cut.
+constexpr float kInfoFontSize = 10;
+
 // The separate chain, as the "Independant" page's lists name it.
 constexpr int32 kSeparateChain = -1;
 
@@ -109,10 +113,12 @@ BBox* make_info_box() {
     BButton* about =
         new BButton(kAboutFrame, VX_ABOUT_BUTTON_NAME, "About...", nullptr, kTopLeft, kButtonFlags);
     about->SetEnabled(false);
+    set_font_size(about, kInfoFontSize);
     box->AddChild(about);
     BButton* configure = new BButton(kConfigureFrame, VX_CONFIGURE_BUTTON_NAME, "Configure...", nullptr,
                                      kTopLeft, kButtonFlags);
     configure->SetEnabled(false);
+    set_font_size(configure, kInfoFontSize);
     box->AddChild(configure);
 
     BRect textFrame = box->Bounds();
@@ -123,6 +129,7 @@ BBox* make_info_box() {
     BTextView* text = new BTextView(textFrame, VX_INFO_TEXT_NAME, textRect, B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
     text->SetViewColor(box->ViewColor());
     text->MakeEditable(false);
+    set_font_size(text, kInfoFontSize);
     box->AddChild(text);
     return box;
 }

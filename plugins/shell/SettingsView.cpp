@@ -1,5 +1,6 @@
 #include "plugins/shell/SettingsView.h"
 
+#include <algorithm>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -94,10 +95,16 @@ BView* make_settings_view(PluginWindow* window) {
         return nullptr;
     }
     view->SetViewColor(40, 40, 100, 255);
-    view->AddChild(make_number_field(kSongsFrame, kSongsName, "# of songs", window->fSongLimit));
+    BTextControl* songs = make_number_field(kSongsFrame, kSongsName, "# of songs", window->fSongLimit);
     // The field shows the low 32 bits, as it was typed.
-    view->AddChild(
-        make_number_field(kTimeFrame, kTimeName, "Milliseconds", static_cast<int32>(window->fTimeLimit)));
+    BTextControl* time =
+        make_number_field(kTimeFrame, kTimeName, "Milliseconds", static_cast<int32>(window->fTimeLimit));
+    // One above the other, the two fields start at the same place.
+    const float divider = std::max(songs->Divider(), time->Divider());
+    songs->SetDivider(divider);
+    time->SetDivider(divider);
+    view->AddChild(songs);
+    view->AddChild(time);
 
     BColorControl* colors =
         new BColorControl(kColorCorner, B_CELLS_32x8, 0, VX_COLOR_BOX_FIELD, nullptr, false);

@@ -93,7 +93,8 @@ TEST_P(SettingsTest, TheViewHoldsTheInstancesSettings) {
         const char* timeText;
     };
     // The time field shows the low 32 bits of the limit.
-    const Case cases[] = {{0, 0, 0xFFFFFFFF, "0", "0"}, {3, (int64(1) << 32) + 1500, 0x11223344, "3", "1500"}};
+    const Case cases[] = {{0, 0, 0xFFFFFFFF, "0", "0"},
+                          {3, (int64(1) << 32) + 1500, 0x11223344, "3", "1500"}};
     for (const Case& c : cases) {
         Locked(Instance(), [&](PluginWindow* instance) {
             instance->fSongLimit = c.songLimit;
@@ -171,9 +172,9 @@ TEST_P(SettingsTest, ApplyTakesTheLimitsAsTyped) {
         const char* typed;
         int32 limit;
     };
-    const Case cases[] = {{"-5", 0},           {"12abc", 12}, {"99999999999", 2147483647},
-                          {"", 0},             {"250", 250},  {"-99999999999", 0},
-                          {"x12", 0},          {"  7", 7}};
+    const Case cases[] = {{"-5", 0},  {"12abc", 12}, {"99999999999", 2147483647},
+                          {"", 0},    {"250", 250},  {"-99999999999", 0},
+                          {"x12", 0}, {"  7", 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         Locked(Instance(), [&](PluginWindow* instance) {
@@ -332,7 +333,8 @@ TEST(SettingsScreenshot, ThePickedColourDrawsTheNextFrame) {
     const std::vector<int16> zeros(512, 0);
 
     auto line_colour = [&](const char* name) {
-        EXPECT_EQ(made.ops->window_filter(made.data, zeros.data(), zeros.data(), int32(zeros.size()), nullptr), 0);
+        EXPECT_EQ(
+            made.ops->window_filter(made.data, zeros.data(), zeros.data(), int32(zeros.size()), nullptr), 0);
         EXPECT_EQ(robot.WaitForIdle(), B_OK);
         const std::string path = testing::TempDir() + name;
         EXPECT_EQ(robot.Screenshot(path.c_str()), B_OK);
