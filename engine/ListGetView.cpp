@@ -100,8 +100,10 @@ void ListGetView::Refill() {
 }
 
 // A button's message, or a message already queued for this window, may still
-// point at a row taken out here. The buttons are disarmed now; the rows are
-// freed when a message posted behind everything queued so far comes back.
+// point at a row taken out here. Such messages are refused from now on (the row
+// is no longer shown), and the buttons are disarmed; the rows are freed only
+// when a message posted behind everything queued so far comes back, so that
+// no new row can take an address that such a message names.
 void ListGetView::RetireRows() {
     std::unordered_set<SubscriberItem*> rows;
     for (int32 i = 0; i < CountItems(); i++)
@@ -110,8 +112,10 @@ void ListGetView::RetireRows() {
     if (rows.empty())
         return;
     DisarmButtons(rows);
-    for (SubscriberItem* row : rows)
+    for (SubscriberItem* row : rows) {
+        list_registry::RemoveRow(this, row);
         fRetired.push_back({fRetiredCount++, row});
+    }
     if (BLooper* looper = Looper()) {
         BMessage release(kReleaseRowsMessage);
         release.AddInt64(VX_RETIRED_FIELD, fRetiredCount);
@@ -143,13 +147,8 @@ void ListGetView::ReleaseRows(int64 retiredBefore) {
         SubscriberItem* row = fRetired.front().row;
         fRetired.pop_front();
         if (!fDragged.contains(row))
-            FreeRow(row);
+            delete row;
     }
-}
-
-void ListGetView::FreeRow(SubscriberItem* row) {
-    list_registry::RemoveRow(this, row);
-    delete row;
 }
 
 SubscriberItem* ListGetView::RowOf(BMessage* message, const char* field) {

@@ -82,12 +82,12 @@ public:
 
 private:
     void Refill();
-    // Takes every row out; they are freed once no message can point at them.
+    // Takes every row out; they are freed once no message queued so far, and no
+    // drag in progress, can still point at them.
     void RetireRows();
     void DisarmButtons(const std::unordered_set<SubscriberItem*>& rows);
     void ReleaseRows(int64 retiredBefore);
-    void FreeRow(SubscriberItem* row);
-    // The row a message points at under `field`, if this list owns it.
+    // The row a message points at under `field`, if this list still shows it.
     SubscriberItem* RowOf(BMessage* message, const char* field);
     void TakeDrop(BMessage* message);
     void OpenSettings(BMessage* message);
@@ -99,7 +99,8 @@ private:
     FFTVisual* fEngine = nullptr; // the engine this list registered with
     std::deque<RetiredRow> fRetired;
     int64 fRetiredCount = 0;
-    // Rows a drag began from: the drag message may still be dropped anywhere,
-    // so they stay until the list goes.
+    // Rows a drag began from stay allocated until the list goes: the drag
+    // message may still be dropped anywhere, and no new row may take the
+    // address it names meanwhile.
     std::unordered_set<SubscriberItem*> fDragged;
 };

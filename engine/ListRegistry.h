@@ -1,9 +1,10 @@
 // The lists of every open control panel, the window each one is in and the
-// rows each one owns (shown, taken out by a refill but not yet freed, or
-// dragged). A drop names its row and its source list by address only; the list
-// that receives it asks here whether both still exist before it reads the row,
-// and hands a removal to the source's own window instead of touching another
-// window's views.
+// rows each one shows. A drop, and the buttons' messages, name a row (and a
+// drop its source list) by address only; the list that receives one asks here
+// whether the row is still shown in that list before it reads the row, and
+// hands a removal to the source's own window instead of touching another
+// window's views. A row that a refill took out no longer counts: its entry may
+// have moved in its chain meanwhile.
 //
 // [any thread] Every function; each takes one short internal lock and never
 // waits for a window.
@@ -25,8 +26,8 @@ void AddList(ListGetView* list);
 void RemoveList(ListGetView* list);
 void SetLooper(ListGetView* list, BLooper* looper);
 
-// By the list that owns the row: from its construction until just before it
-// is freed.
+// By the list that shows the row: from when it is shown until a refill takes
+// it out, or the list goes.
 void AddRow(ListGetView* list, SubscriberItem* row);
 void RemoveRow(ListGetView* list, SubscriberItem* row);
 
@@ -38,8 +39,8 @@ struct RowFacts {
     BLooper* looper = nullptr; // the list's window, null while it is in none
 };
 
-// True when `list` exists and owns `row`; then fills `facts` (when given). The
-// row may be freed by its own window right after: use the copy.
+// True when `list` exists and shows `row`; then fills `facts` (when given). The
+// row may be taken out and freed by its own window right after: use the copy.
 bool Find(ListGetView* list, SubscriberItem* row, RowFacts* facts);
 
 // Posts `message` to `list` in its own window. False when the list is gone, in

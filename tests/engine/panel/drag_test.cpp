@@ -158,10 +158,34 @@ TEST_F(DragTest, TheChangeNoticeRefillsTheShownActiveList) {
     EXPECT_EQ(Row(fPanel, "Active", 0)->fPosition, 0);
 }
 
+// The chain changed under a drag: the row's position may now name another
+// entry, so a row that the refill took out is not acted on when it lands.
+TEST_F(DragTest, ARowTakenOutByARefillDuringItsDragIsIgnored) {
+    for (const char* id : {"panel-info", "panel-quiet", "panel-plain"})
+        ASSERT_TRUE(Host().AddSubscriber(Plugin(id), 0, 99));
+    Refresh(fPanel);
+    ClickRow(fPanel, "Active", "Panel Quiet");
+    const BPoint from = RowPoint(fPanel, "Active", 1);
+    BPoint to;
+    ASSERT_EQ(Robot().ViewCenter(List(fPanel, "Available"), &to), B_OK);
+
+    ASSERT_EQ(Robot().MouseDown(from), B_OK);
+    ASSERT_EQ(Robot().MouseMove(BPoint(from.x - 10, from.y)), B_OK);
+    ASSERT_EQ(Robot().MouseMove(BPoint(from.x - 20, from.y)), B_OK);
+    ASSERT_NE(Host().RemoveInternalSubscriber(0, 0), nullptr); // the head goes; a notice follows
+    ASSERT_EQ(Robot().WaitForIdle(), B_OK);
+    ASSERT_EQ(Rows(fPanel, "Active"), (std::vector<std::string>{"Panel Quiet", "Panel Plain"}));
+    ASSERT_EQ(Robot().MouseMove(to), B_OK);
+    ASSERT_EQ(Robot().MouseUp(to), B_OK);
+
+    EXPECT_EQ(Chain(0), (std::vector<plugin_descriptor*>{Plugin("panel-quiet"), Plugin("panel-plain")}));
+}
+
 // A row dropped on a list of another panel is removed by its own window.
 TEST_F(DragTest, AnActiveRowDroppedOnAnotherPanelLeavesItsChain) {
     ASSERT_TRUE(Host().AddSubscriber(Plugin("panel-info"), 0, 0));
     ASSERT_TRUE(Host().AddSubscriber(Plugin("panel-quiet"), 0, 1));
+    Refresh(fPanel);
     ASSERT_EQ(Robot().MoveWindow(kPanelTitle, 100, 360), B_OK);
     BWindow* other = OpenPanel();
     ASSERT_NE(other, nullptr);
