@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/app/Application.h"
 #include "platform/automation/Automation.h"
 #include "platform/interface/Screen.h"
 #include "platform/interface/View.h"
+#include "platform/interface/interface_private.h"
 #include "platform/server/AppServer.h"
+#include "platform/server/WindowServer.h"
 
 namespace {
 
@@ -145,8 +148,9 @@ public:
         font_height height;
         GetFontHeight(&height);
         const float width = StringWidth(fLabel.c_str());
-        DrawString(fLabel.c_str(), BPoint(std::floor((bounds.Width() - width) / 2),
-                                          std::floor((bounds.Height() + height.ascent - height.descent) / 2)));
+        DrawString(fLabel.c_str(),
+                   BPoint(std::floor((bounds.Width() - width) / 2),
+                          std::floor((bounds.Height() + height.ascent - height.descent) / 2)));
     }
 
     void MouseDown(BPoint) override {
@@ -174,7 +178,32 @@ private:
     bool fPressed = false;
 };
 
+std::mutex gWaitLock;
+std::vector<BLooper*> gWaiting; // a looper may wait in nested alerts: once each
+
 } // namespace
+
+void alert_wait_begin(BLooper* looper) {
+    std::lock_guard guard(gWaitLock);
+    gWaiting.push_back(looper);
+}
+
+void alert_wait_end(BLooper* looper) {
+    std::lock_guard guard(gWaitLock);
+    auto it = std::find(gWaiting.begin(), gWaiting.end(), looper);
+    if (it != gWaiting.end())
+        gWaiting.erase(it);
+}
+
+bool alert_waits_in(const BLooper* looper) {
+    std::lock_guard guard(gWaitLock);
+    return std::find(gWaiting.begin(), gWaiting.end(), looper) != gWaiting.end();
+}
+
+int32 alert_wait_count() {
+    std::lock_guard guard(gWaitLock);
+    return int32(gWaiting.size());
+}
 
 BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
                const char* button2, button_width width, alert_type type)
@@ -208,7 +237,7 @@ void BAlert::Build(const char* button0, const char* button1, const char* button2
     float buttonsWidth = 0;
     for (const std::string& label : fButtons) {
         const float own = std::ceil(font.StringWidth(label.c_str())) + 20;
-        float w = widthMode == B_WIDTH_FROM_WIDEST ? widest
+        float w = widthMode == B_WIDTH_FROM_WIDEST  ? widest
                   : widthMode == B_WIDTH_FROM_LABEL ? own
                                                     : std::max(kUsualButtonWidth, own);
         widths.push_back(w);
@@ -222,8 +251,8 @@ void BAlert::Build(const char* button0, const char* button1, const char* button2
     const std::vector<std::string> lines = wrap_text(fText, font, textWidth);
     const float width = std::max(textLeft + textWidth + kMargin, buttonsWidth + kMargin) - 1;
     const float textHeight = kMargin + float(lines.size()) * line_height(font);
-    const float height = std::max(textHeight + kMargin, fType != B_EMPTY_ALERT ? 48.0f : 0.0f) +
-                         kButtonHeight + kMargin - 1;
+    const float height =
+        std::max(textHeight + kMargin, fType != B_EMPTY_ALERT ? 48.0f : 0.0f) + kButtonHeight + kMargin - 1;
     // Centred a little above the middle of the screen.
     const BRect screen = BScreen().Frame();
     if (!Lock())
@@ -262,10 +291,19 @@ int32 BAlert::Go() {
     } else if (!app_server_has_display() && !Automation::IsActive()) {
         choice = GoInTerminal();
     } else {
+        // Called from a window's (or the application's) thread, that looper
+        // now waits for the user too.
+        BLooper* caller = WindowServer::Get().WindowOfThread(find_thread(nullptr));
+        if (!caller && be_app && be_app->Thread() == find_thread(nullptr))
+            caller = be_app;
+        if (caller)
+            alert_wait_begin(caller);
         Show();
         while (acquire_sem(fDone) == B_INTERRUPTED) {
         }
         choice = fChoice;
+        if (caller)
+            alert_wait_end(caller);
     }
     if (Lock())
         Quit();

@@ -80,6 +80,24 @@ TEST_F(DirectWindowTest, ClipListFollowsTheWindowInFrontAndItsDecoration) {
     quit_window(direct);
 }
 
+TEST_F(DirectWindowTest, MovingItIsAModifyWithTheNewBounds) {
+    RecordingDirectWindow* direct = ShowDirect();
+    ASSERT_EQ(automation->MoveWindow("Direct", 200, 150), B_OK);
+    const BRect moved = kDirectFrame.OffsetToCopy(200, 150);
+    const DirectCall call = direct->Last();
+    EXPECT_EQ(mode_of(call), B_DIRECT_MODIFY);
+    EXPECT_TRUE(call.state & B_BUFFER_MOVED);
+    EXPECT_FALSE(call.state & B_BUFFER_RESIZED);
+    EXPECT_EQ(call.bounds, pixels_of(moved));
+    EXPECT_TRUE(is_full(call, moved));
+    // Partly off the screen: the clip stays on it.
+    direct->MoveTo(500, 300);
+    ASSERT_TRUE(direct->WaitFor([](const DirectCall& c) { return c.bounds.left == 500; }));
+    EXPECT_EQ(direct->Last().bounds, (clipping_rect{500, 300, 819, 539}));
+    EXPECT_TRUE(clip_matches(direct->Last().clip, BRect(500, 300, 639, 479), {}));
+    quit_window(direct);
+}
+
 TEST_F(DirectWindowTest, WindowBehindItDoesNotChangeItsClip) {
     RecordingDirectWindow* direct = ShowDirect();
     auto* behind = new BWindow(BRect(150, 150, 300, 300), "Behind", B_TITLED_WINDOW, B_AVOID_FRONT);
@@ -118,7 +136,7 @@ TEST_F(DirectWindowTest, CloseBoxQuitStopsBeforeDestruction) {
     ASSERT_TRUE(direct->WaitFor([](const DirectCall& c) { return mode_of(c) == B_DIRECT_START; }));
     // QuitRequested answers true: the window quits on its own thread.
     ASSERT_EQ(automation->ClickCloseBox("Closing"), B_OK);
-    ASSERT_TRUE(eventually([&] { return !log.entries.empty() && log.entries.back() == "destroyed"; }));
+    ASSERT_TRUE(eventually([&] { return log.Last() == "destroyed"; }));
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"start", "stop", "destroyed"}));
 }
 
@@ -226,7 +244,7 @@ TEST_F(DirectWindowTest, AHookBlockedOnTheProgramsLockHoldsUpNothingElse) {
     // Input too: a click on the other window reaches its view.
     automation->SetTimeout(100000);
     automation->Click(BPoint(550, 150));
-    EXPECT_TRUE(eventually([&] { return !clicks.entries.empty(); }));
+    EXPECT_TRUE(eventually([&] { return clicks.Count() > 0; }));
     held.unlock();
     plugin.join();
     automation->SetTimeout(10000000);
@@ -260,7 +278,9 @@ TEST_P(DirectPatternTest, PatternShowsExactlyOnTheVisiblePart) {
     std::vector<uint8> before, after;
     int32 width, height;
     ASSERT_EQ(automation->ReadScreen(&before, &width, &height), B_OK);
-    auto pattern = [](int32 x, int32 y) { return make_color(uint8(x * 7), uint8(y * 5), uint8((x + y) * 3)); };
+    auto pattern = [](int32 x, int32 y) {
+        return make_color(uint8(x * 7), uint8(y * 5), uint8((x + y) * 3));
+    };
     direct->WritePattern(pattern);
     const std::string path = ::testing::TempDir() + "direct_pattern.png";
     ASSERT_EQ(automation->Screenshot(path.c_str()), B_OK);
