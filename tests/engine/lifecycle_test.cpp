@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "platform/automation/Automation.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/Screen.h"
 #include "platform/interface/View.h"
@@ -191,9 +192,10 @@ TEST_F(LifecycleTest, TheCloseBoxHidesTheWindowAndRefusesEveryFurtherBlock) {
     ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), 0, 0));
     ASSERT_EQ(Frame(), 0);
     EXPECT_FALSE(Engine()->IsHidden());
-    BMessage close(B_QUIT_REQUESTED);
-    Post(&close);
+    Automation automation;
+    ASSERT_EQ(automation.ClickCloseBox("FFT Window"), B_OK);
     EXPECT_TRUE(Engine()->IsHidden());
+    EXPECT_EQ(automation.FindWindow("FFT Window"), nullptr);
     EXPECT_TRUE(FFTVisualInspector::Quitting(Engine()));
     Recorder::Get().ClearCalls();
     EXPECT_EQ(Host().Filter(test_block(64)), -1);
@@ -203,6 +205,42 @@ TEST_F(LifecycleTest, TheCloseBoxHidesTheWindowAndRefusesEveryFurtherBlock) {
     ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), 1, 0));
     EXPECT_FALSE(Engine()->IsHidden());
     EXPECT_EQ(Host().Filter(test_block(64)), -1);
+}
+
+// Like the control panel's lists: a view that registers for the change notice
+// and unregisters when it is deleted.
+class ListLike : public BView {
+public:
+    ListLike(EngineHost& host, const char* name)
+        : BView(BRect(0, 0, 9, 9), name, B_FOLLOW_NONE, 0), fEngine(host.Engine()) {}
+    ~ListLike() override { call_engine<void>(fEngine, "FFTVisual::PseudoRemoveHandler(BHandler*)", this); }
+
+private:
+    FFTVisual* fEngine;
+};
+
+TEST_F(LifecycleTest, QuittingClosesTheWindowsOfTheRegisteredHandlers) {
+    BWindow* panel = new BWindow(BRect(50, 50, 249, 249), "Panel", B_TITLED_WINDOW, 0);
+    BWindow* other = new BWindow(BRect(300, 50, 399, 149), "Other", B_TITLED_WINDOW, 0);
+    ASSERT_TRUE(panel->Lock());
+    for (const char* name : {"active", "available"}) {
+        ListLike* list = new ListLike(Host(), name);
+        panel->AddChild(list);
+        Host().PseudoAddHandler(list);
+    }
+    panel->Unlock();
+    panel->Show();
+    BHandler loose("loose");
+    Host().PseudoAddHandler(&loose);
+    other->Show();
+
+    Host().Destroy();
+    // Both lists' window has gone (once, although two of its views were
+    // registered); a window without registered handlers stays.
+    EXPECT_TRUE(eventually([&] { return !BLooper::IsValid(panel); }));
+    EXPECT_TRUE(BLooper::IsValid(other));
+    ASSERT_TRUE(other->Lock());
+    other->Quit();
 }
 
 TEST_F(LifecycleTest, AfterDestroyTheEntriesRefuseTheOldEngine) {
