@@ -20,6 +20,7 @@ struct ImageCase {
     bool showsOnEveryFrame;
     const char* mainTitle;
     const char* mainText;
+    friend void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.image; }
 };
 
 const ImageCase kImages[] = {
