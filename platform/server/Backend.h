@@ -1,0 +1,77 @@
+// The seam between the window server and what presents its screen: headless
+// (memory only, input from automation) or a real display (the sdl backend).
+// A backend is chosen at start-up from a table of {name, create} entries;
+// VX_BACKEND (or the configuration) may force one. Only the backends' own
+// folders include their libraries.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/server/Surface.h"
+#include "platform/support/GraphicsDefs.h"
+#include "platform/support/Point.h"
+
+// How a backend hands user input to the server. [server thread]: backends
+// call these only from Pump(). None blocks.
+class InputSink {
+public:
+    virtual ~InputSink() = default;
+    // Pointer position in screen coordinates and the buttons held (a bit per
+    // button, B_PRIMARY_MOUSE_BUTTON ...).
+    virtual void PointerEvent(BPoint where, uint32 buttons) = 0;
+    // A key pressed or released: its UTF-8 bytes (1 to 4), a key code (0 when
+    // unknown) and the modifiers held.
+    virtual void KeyEvent(bool down, const char* bytes, int32 key, uint32 modifiers) = 0;
+    // The user closed the display's window: the server quits every window.
+    virtual void CloseRequested() = 0;
+};
+
+// Every call comes from the server thread, with the server's lock held, so the
+// screen's pixels outside direct windows do not change during a call. Direct
+// windows write their visible parts at any time; reading them races with those
+// writes by design, as a display's scan-out does.
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // The screen exists (or was replaced: new size, space or memory). `screen`
+    // stays valid until the next ScreenChanged or Stop. `input` lives longer than
+    // the backend. B_OK, or an error when the display cannot be opened.
+    virtual status_t Start(const Surface& screen, InputSink* input) = 0;
+    virtual void ScreenChanged(const Surface& screen) = 0;
+    // These rectangles of the screen were repainted; show them.
+    virtual void Present(const Surface& screen, const std::vector<clipping_rect>& changed) = 0;
+    // A direct window went full screen or back (a display may follow).
+    virtual void FullScreenChanged(bool fullScreen) = 0;
+    // Collect pending input and feed it to the sink. Called once per turn of the
+    // server loop, and at least every PollInterval() while it runs.
+    virtual void Pump() = 0;
+    // How long the server may sleep without calling Pump; B_INFINITE_TIMEOUT
+    // when the backend has no input of its own.
+    virtual bigtime_t PollInterval() const = 0;
+    // True when the screen is shown on a real display.
+    virtual bool HasDisplay() const = 0;
+    // Close the display. No call follows.
+    virtual void Stop() = 0;
+};
+
+struct backend_entry {
+    const char* name;
+    std::unique_ptr<Backend> (*create)();
+    // Whether it can work here (a display present, the library loaded); null
+    // means always. Asked only when no backend is forced.
+    bool (*available)();
+};
+
+// [any thread] Adds a backend to the table (e.g. from a static initialiser of
+// the backend's library). The built-in headless entry is always there. Later
+// registrations are preferred when choosing automatically.
+void register_server_backend(const backend_entry& entry);
+// [any thread] The table, headless first.
+std::vector<backend_entry> server_backends();
+// [any thread] Makes the backend named `forced` (when not empty), else the
+// most recently registered available one, else headless. A forced name that is
+// not in the table falls back to headless.
+std::unique_ptr<Backend> create_server_backend(const std::string& forced, std::string* chosenName);
