@@ -1,0 +1,137 @@
+// The sdl backend on a real (virtual) X display: what the X server shows is
+// the screen, pixel for pixel, in every depth, and the X pointer comes back
+// as the server's input.
+#include "platform/backends/sdl/SdlBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "platform/server/PixelFormat.h"
+#include "tests/platform/backends/sdl/xvfb.h"
+
+namespace {
+
+class PointerSink final : public InputSink {
+public:
+    void PointerEvent(BPoint where, uint32) override { points.push_back(where); }
+    void KeyEvent(bool, const char*, int32, uint32) override {}
+    void CloseRequested() override {}
+    std::vector<BPoint> points;
+};
+
+// A screen in `space` whose every pixel differs from its neighbours.
+struct TestScreen {
+    TestScreen(int32 width, int32 height, color_space space) {
+        surface.width = width;
+        surface.height = height;
+        surface.space = space;
+        surface.bytesPerRow = width * bytes_per_pixel(space);
+        memory.resize(size_t(surface.bytesPerRow) * height);
+        surface.bits = memory.data();
+        for (int32 y = 0; y < height; y++)
+            for (int32 x = 0; x < width; x++) {
+                rgb_color c = make_color(uint8(x * 7 + y), uint8(y * 5), uint8((x ^ y) * 3), 255);
+                write_pixel(surface.Row(y), x, space, pack_pixel(space, c));
+            }
+    }
+    // What the screen stands for, as R, G, B triples.
+    std::vector<uint8> Expected() const {
+        std::vector<uint8> rgb(size_t(surface.width) * surface.height * 3);
+        for (int32 y = 0; y < surface.height; y++)
+            convert_row_to_rgb24(surface.Row(y), surface.space, surface.width,
+                                 &rgb[size_t(y) * surface.width * 3]);
+        return rgb;
+    }
+    std::vector<uint8> memory;
+    Surface surface;
+};
+
+class SdlDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fX = std::make_unique<vxtest::Xvfb>(800, 600);
+        if (fX->Display().empty())
+            GTEST_SKIP() << "no X server for the sdl backend: " << fX->Error();
+        setenv("DISPLAY", fX->Display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
+    void TearDown() override { unsetenv("DISPLAY"); }
+
+    vxtest::RgbImage Capture() {
+        // Let the X server settle what SDL sent.
+        for (int i = 0; i < 5; i++) {
+            fBackend.Pump();
+            SDL_Delay(20);
+        }
+        vxtest::RgbImage image;
+        std::string error;
+        std::string scratch =
+            (std::filesystem::temp_directory_path() / ("vx-sdl-" + std::to_string(getpid()) + ".xwd"))
+                .string();
+        EXPECT_TRUE(vxtest::CaptureWindow(fX->Display(), "Vortaxis", scratch, &image, &error)) << error;
+        if (getenv("VX_KEEP_XWD") == nullptr)
+            std::filesystem::remove(scratch);
+        return image;
+    }
+
+    std::unique_ptr<vxtest::Xvfb> fX;
+    SdlBackend fBackend;
+    PointerSink fSink;
+};
+
+TEST_F(SdlDisplayTest, TheWindowShowsTheScreenPixelForPixelInEveryDepth) {
+    ASSERT_TRUE(SdlBackend::Available());
+    TestScreen first(320, 200, B_RGB32);
+    ASSERT_EQ(fBackend.Start(first.surface, &fSink), B_OK);
+    vxtest::RgbImage shown = Capture();
+    ASSERT_EQ(shown.width, 320);
+    ASSERT_EQ(shown.height, 200);
+    EXPECT_TRUE(shown.rgb == first.Expected()) << "B_RGB32";
+
+    for (color_space space : {B_RGB16, B_RGB15, B_CMAP8}) {
+        TestScreen screen(256, 160, space);
+        fBackend.ScreenChanged(screen.surface);
+        shown = Capture();
+        ASSERT_EQ(shown.width, 256) << space;
+        ASSERT_EQ(shown.height, 160) << space;
+        EXPECT_TRUE(shown.rgb == screen.Expected()) << "space " << space;
+    }
+    fBackend.Stop();
+}
+
+TEST_F(SdlDisplayTest, ChangedAreasAndDirectWritesReachTheWindow) {
+    TestScreen screen(200, 100, B_RGB32);
+    ASSERT_EQ(fBackend.Start(screen.surface, &fSink), B_OK);
+    // A server repaint of one rectangle, then a direct window's write the
+    // server is not told about: the periodic refresh shows both.
+    fill_pixels(screen.surface.Row(10), 20, 30, B_RGB32, pack_pixel(B_RGB32, make_color(255, 0, 0, 255)));
+    fBackend.Present(screen.surface, {{20, 10, 49, 10}});
+    fill_pixels(screen.surface.Row(50), 0, 200, B_RGB32, pack_pixel(B_RGB32, make_color(0, 0, 255, 255)));
+    SDL_Delay(40);
+    vxtest::RgbImage shown = Capture();
+    EXPECT_TRUE(shown.rgb == screen.Expected());
+}
+
+TEST_F(SdlDisplayTest, AScreenLargerThanTheDisplayIsScaledAndThePointerMapsBack) {
+    TestScreen screen(1600, 1000, B_RGB32);
+    ASSERT_EQ(fBackend.Start(screen.surface, &fSink), B_OK);
+    vxtest::RgbImage shown = Capture();
+    EXPECT_EQ(shown.width, 800);
+    EXPECT_EQ(shown.height, 500);
+    // The X pointer in the window's middle is the screen's middle.
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    ASSERT_NE(window, nullptr);
+    SDL_WarpMouseInWindow(window, 400, 250);
+    for (int i = 0; i < 50 && fSink.points.empty(); i++) {
+        SDL_Delay(20);
+        fBackend.Pump();
+    }
+    ASSERT_FALSE(fSink.points.empty());
+    EXPECT_EQ(fSink.points.back(), BPoint(800, 500));
+}
+
+} // namespace
