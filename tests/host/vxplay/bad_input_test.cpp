@@ -39,7 +39,7 @@ protected:
 TEST_F(BadInputTest, EachGetsOneMessageNamingItAndStatusTwo) {
     const std::string missing = fFolder / "missing.wav";
     const std::string folder = fFolder / "folder.wav";
-    const std::string noEngine = fFolder / "nowhere" / "vortaxis";
+    const std::string noEngine = fFolder / "nowhere/vortaxis";
     const BadInput cases[] = {
         {"missing file", {Good(), missing}, missing},
         {"undecodable file", {Garbage()}, Garbage()},
