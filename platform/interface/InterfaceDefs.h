@@ -173,9 +173,10 @@ constexpr pattern B_SOLID_LOW = {{0, 0, 0, 0, 0, 0, 0, 0}};
 constexpr rgb_color B_TRANSPARENT_COLOR = {0x77, 0x74, 0x77, 0x00};
 constexpr rgb_color B_TRANSPARENT_32_BIT = B_TRANSPARENT_COLOR;
 
+// Recorded by views; every drawing call copies (B_OP_COPY), text blends.
 enum drawing_mode : int32 {
     B_OP_COPY = 0,
-    B_OP_OVER = 1, // bitmaps: pixels of B_TRANSPARENT_COLOR (or alpha 0) are skipped
+    B_OP_OVER = 1,
 };
 
 // Standard colours the decorator, views and controls use.

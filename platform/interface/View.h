@@ -22,6 +22,7 @@
 class BBitmap;
 class BMessage;
 class BWindow;
+class RectRegion;
 
 // Which parts of a font SetFont takes over.
 enum : uint32 {
@@ -192,18 +193,19 @@ public:
 
 private:
     friend class BWindow;
-    friend class WindowUpdater;
-    friend class WindowInput;
-    friend class ViewPainter;
+    friend class ViewDrawing;
+    friend RectRegion view_clip_in_window(const BView* view);
 
-    void AttachTo(BWindow* window);    // this subtree joins `window`
-    void DetachFrom(BWindow* window);  // this subtree leaves it
-    void CallAttached();               // AttachedToWindow/AllAttached in tree order
+    void AttachTo(BWindow* window);   // this subtree joins `window`
+    void DetachFrom(BWindow* window); // this subtree leaves it
+    void CallAttached();              // AttachedToWindow top-down, then AllAttached bottom-up
+    void CallDetached();
     void ParentResized(float dx, float dy);
-    BPoint OriginInWindow() const;     // where this view's bounds origin lies
-    BRect VisibleFrameInWindow() const; // frame clipped by every ancestor
-    void InvalidateInWindow(BRect windowRect);
-    void DrawTo(const BRect& rect, bool fill, const std::vector<clipping_rect>* bitmapClip);
+    BRect VisibleFrameInWindow() const; // the frame cut by every ancestor's
+    bool HiddenInTree() const;          // hidden itself or through an ancestor
+    void InvalidateFrame();             // this view's area in the window
+    void DrawTo(BRect windowRect);      // [update pass] background, then Draw
+    BView* TopView() const;
 
     BRect fFrame;
     BPoint fOrigin; // the bounds' left-top (scrolling)

@@ -18,6 +18,7 @@
 #include "platform/support/Rect.h"
 
 class BView;
+class RectRegion;
 class ServerWindow; // the server's record of a window; platform-internal
 
 class BWindow : public BLooper {
@@ -130,24 +131,32 @@ protected:
 private:
     friend class BView;
     friend class BDirectWindow;
-    friend class WindowUpdater;
-    friend class WindowInput;
+    friend class ViewDrawing;
 
-    void Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags, bool direct);
-    void SetFocus(BView* view); // [locked] the old focus loses it
-    void ViewDetaching(BView* view);
-    void LeaveServer();
+    void Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags);
+    void SetFocus(BView* view);       // [locked] the old focus is told it lost it
+    void ViewDetaching(BView* view);  // [locked] a view leaves: forget it as a target
+    void LeaveServer();               // hides (B_DIRECT_STOP first) and leaves the stack
+    void InvalidateWindowRect(BRect windowRect);
+    void RunUpdate();
+    void DrawTree(BView* view, const RectRegion& dirty);
+    void MouseMessage(BMessage* message);
+    void KeyMessage(BMessage* message);
+    void DeliverDrop(BMessage* message);
 
     std::shared_ptr<ServerWindow> fServer;
-    BView* fTop = nullptr; // covers the content area; parent of the window's views
-    BView* fFocus = nullptr;
+    BView* fTop = nullptr;         // covers the content area; parent of the window's views
+    BView* fFocus = nullptr;       // keys go here
     BView* fMouseView = nullptr;   // the view the pointer was last over
     BView* fPointerGrab = nullptr; // set by SetMouseEventMask(B_POINTER_EVENTS)
     std::string fTitle;
+    window_type fType = B_UNTYPED_WINDOW;
     window_look fLook;
     window_feel fFeel;
     uint32 fFlags;
     int32 fHideCount = 1;
+    std::unique_ptr<RectRegion> fDirty;     // window coordinates, to be drawn
+    const RectRegion* fUpdateClip = nullptr; // the area of the update being drawn
     bool fUpdatePending = false;
     bool fLeftServer = false;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/OS.h"
 #include "platform/server/Surface.h"
 #include "platform/support/GraphicsDefs.h"
 #include "platform/support/Point.h"

@@ -1,0 +1,204 @@
+// Automation's input actions: everything goes into the server's input queue,
+// as a pointer or a keyboard would put it, and each action waits for idle.
+#include <cmath>
+#include <cstring>
+
+#include "platform/automation/Automation.h"
+#include "platform/interface/View.h"
+#include "platform/interface/Window.h"
+#include "platform/server/WindowServer.h"
+
+namespace {
+
+constexpr int32 kDragSteps = 5;
+
+BPoint middle(const BRect& r) {
+    return BPoint(std::floor((r.left + r.right) / 2), std::floor((r.top + r.bottom) / 2));
+}
+
+// Where a person grabs the tab: just right of the close box, halfway down.
+bool tab_grab_point(const DecoratorGeometry& geometry, BPoint* point) {
+    if (RectRegion::IsEmpty(geometry.tab))
+        return false;
+    const int32 left = RectRegion::IsEmpty(geometry.closeBox) ? geometry.tab.left + 3 : geometry.closeBox.right + 3;
+    *point = BPoint(float(std::min(left, geometry.tab.right)), float((geometry.tab.top + geometry.tab.bottom) / 2));
+    return true;
+}
+
+// Bytes of the UTF-8 character starting at `text` (1 for a stray byte).
+size_t character_length(const char* text) {
+    const uint8 lead = uint8(text[0]);
+    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 1;
+    for (size_t i = 1; i < length; i++) {
+        if ((uint8(text[i]) & 0xc0) != 0x80)
+            return 1;
+    }
+    return length;
+}
+
+} // namespace
+
+status_t Automation::MouseDown(BPoint screenPoint, uint32 buttons) {
+    WaitForIdle();
+    BPoint where;
+    uint32 held;
+    WindowServer::Get().GetPointer(&where, &held);
+    if (where != screenPoint) {
+        WindowServer::Get().InjectPointer(screenPoint, held);
+        WaitForIdle();
+    }
+    WindowServer::Get().InjectPointer(screenPoint, buttons ? buttons : 1);
+    return WaitForIdle();
+}
+
+status_t Automation::MouseMove(BPoint screenPoint) {
+    WaitForIdle();
+    BPoint where;
+    uint32 held;
+    WindowServer::Get().GetPointer(&where, &held);
+    WindowServer::Get().InjectPointer(screenPoint, held);
+    return WaitForIdle();
+}
+
+status_t Automation::MouseUp(BPoint screenPoint) {
+    WaitForIdle();
+    BPoint where;
+    uint32 held;
+    WindowServer::Get().GetPointer(&where, &held);
+    if (where != screenPoint) {
+        WindowServer::Get().InjectPointer(screenPoint, held);
+        WaitForIdle();
+    }
+    WindowServer::Get().InjectPointer(screenPoint, 0);
+    return WaitForIdle();
+}
+
+status_t Automation::Click(BPoint screenPoint, uint32 buttons) {
+    if (status_t status = MouseDown(screenPoint, buttons); status != B_OK)
+        return status;
+    return MouseUp(screenPoint);
+}
+
+status_t Automation::Click(BWindow* window, BPoint point) {
+    if (!window || WaitForIdle() != B_OK)
+        return B_BAD_VALUE;
+    DecoratorGeometry geometry;
+    if (!WindowServer::Get().WindowInfo(window, nullptr, &geometry))
+        return B_BAD_VALUE;
+    return Click(BPoint(point.x + float(geometry.content.left), point.y + float(geometry.content.top)));
+}
+
+status_t Automation::ViewCenter(BView* view, BPoint* screenPoint) {
+    if (!view || !screenPoint)
+        return B_BAD_VALUE;
+    BWindow* window = view->Window();
+    if (!window || !BLooper::LockLooper(window))
+        return B_BAD_VALUE;
+    // The view's part inside every ancestor and the window.
+    BRect visible = view->ConvertToScreen(view->Bounds());
+    for (BView* parent = view->Parent(); parent; parent = parent->Parent())
+        visible = visible & parent->ConvertToScreen(parent->Bounds());
+    visible = visible & window->Frame();
+    window->Unlock();
+    if (!visible.IsValid())
+        return B_BAD_VALUE;
+    *screenPoint = middle(visible);
+    return B_OK;
+}
+
+status_t Automation::ClickView(BView* view) {
+    BPoint point;
+    if (status_t status = ViewCenter(view, &point); status != B_OK)
+        return status;
+    return Click(point);
+}
+
+status_t Automation::Drag(BPoint from, BPoint to) {
+    if (status_t status = MouseDown(from); status != B_OK)
+        return status;
+    for (int32 step = 1; step <= kDragSteps; step++) {
+        const float t = float(step) / kDragSteps;
+        const BPoint point(std::round(from.x + (to.x - from.x) * t), std::round(from.y + (to.y - from.y) * t));
+        if (status_t status = MouseMove(point); status != B_OK)
+            return status;
+    }
+    return MouseUp(to);
+}
+
+status_t Automation::Front(const char* title) {
+    BWindow* window;
+    if (status_t status = WindowByTitle(title, &window); status != B_OK)
+        return status;
+    DecoratorGeometry geometry;
+    if (!WindowServer::Get().WindowInfo(window, nullptr, &geometry))
+        return B_NAME_NOT_FOUND;
+    BPoint point;
+    if (!tab_grab_point(geometry, &point))
+        point = BPoint(float(geometry.border.left), float(geometry.border.top));
+    return Click(point);
+}
+
+status_t Automation::MoveWindow(const char* title, float x, float y) {
+    BWindow* window;
+    if (status_t status = WindowByTitle(title, &window); status != B_OK)
+        return status;
+    DecoratorGeometry geometry;
+    BPoint grab;
+    if (!WindowServer::Get().WindowInfo(window, nullptr, &geometry) || !tab_grab_point(geometry, &grab))
+        return B_BAD_VALUE;
+    const BPoint to(grab.x + x - float(geometry.content.left), grab.y + y - float(geometry.content.top));
+    if (status_t status = Drag(grab, to); status != B_OK)
+        return status;
+    if (!WindowServer::Get().WindowInfo(window, nullptr, &geometry))
+        return B_ERROR;
+    return geometry.content.left == int32(std::lround(x)) && geometry.content.top == int32(std::lround(y))
+               ? B_OK
+               : B_ERROR;
+}
+
+status_t Automation::ClickCloseBox(const char* title) {
+    BWindow* window;
+    if (status_t status = WindowByTitle(title, &window); status != B_OK)
+        return status;
+    DecoratorGeometry geometry;
+    if (!WindowServer::Get().WindowInfo(window, nullptr, &geometry) || RectRegion::IsEmpty(geometry.closeBox))
+        return B_BAD_VALUE;
+    return Click(middle(RectRegion::ToRect(geometry.closeBox)));
+}
+
+status_t Automation::KeyDown(const char* bytes, uint32 modifiers) {
+    if (!bytes || !*bytes)
+        return B_BAD_VALUE;
+    WaitForIdle();
+    WindowServer::Get().InjectKey(true, bytes, 0, modifiers);
+    return WaitForIdle();
+}
+
+status_t Automation::KeyUp(const char* bytes, uint32 modifiers) {
+    if (!bytes || !*bytes)
+        return B_BAD_VALUE;
+    WaitForIdle();
+    WindowServer::Get().InjectKey(false, bytes, 0, modifiers);
+    return WaitForIdle();
+}
+
+status_t Automation::KeyPress(const char* chars, uint32 modifiers) {
+    if (!chars)
+        return B_BAD_VALUE;
+    for (const char* c = chars; *c;) {
+        const size_t length = character_length(c);
+        const std::string key(c, length);
+        if (status_t status = KeyDown(key.c_str(), modifiers); status != B_OK)
+            return status;
+        if (status_t status = KeyUp(key.c_str(), modifiers); status != B_OK)
+            return status;
+        c += length;
+    }
+    return B_OK;
+}
+
+status_t Automation::TypeText(BView* view, const char* text) {
+    if (status_t status = ClickView(view); status != B_OK)
+        return status;
+    return KeyPress(text);
+}

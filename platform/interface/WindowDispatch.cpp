@@ -1,0 +1,154 @@
+// BWindow's message routing: the server's mouse, key, drop, activation, move,
+// resize and screen messages, and the update pass that runs Draw.
+#include <cstring>
+
+#include "platform/interface/View.h"
+#include "platform/interface/Window.h"
+#include "platform/interface/interface_private.h"
+#include "platform/server/WindowServer.h"
+
+// Parents first, so children draw over them.
+void BWindow::DrawTree(BView* view, const RectRegion& dirty) {
+    if (view->fHideCount > 0)
+        return;
+    RectRegion part = view_clip_in_window(view);
+    part.IntersectWith(dirty);
+    if (!part.IsEmpty())
+        view->DrawTo(RectRegion::ToRect(part.Bounds()));
+    for (int32 i = 0; i < view->CountChildren(); i++)
+        DrawTree(view->ChildAt(i), dirty);
+}
+
+void BWindow::DispatchMessage(BMessage* message, BHandler* handler) {
+    if (message->WasDropped()) {
+        DeliverDrop(message);
+        return;
+    }
+    switch (message->what) {
+    case B_MOUSE_DOWN:
+    case B_MOUSE_UP:
+    case B_MOUSE_MOVED:
+        MouseMessage(message);
+        return;
+    case B_KEY_DOWN:
+    case B_KEY_UP:
+        KeyMessage(message);
+        return;
+    case kUpdateMessage:
+        RunUpdate();
+        return;
+    case B_WINDOW_ACTIVATED: {
+        const bool active = message->GetBool("active", false);
+        WindowActivated(active);
+        if (fFocus)
+            fFocus->WindowActivated(active);
+        return;
+    }
+    case B_WINDOW_MOVED: {
+        BPoint where;
+        if (message->FindPoint("where", &where) == B_OK)
+            FrameMoved(where);
+        return;
+    }
+    case B_WINDOW_RESIZED: {
+        const BRect bounds = Bounds();
+        if (fTop->Bounds().Width() != bounds.Width() || fTop->Bounds().Height() != bounds.Height())
+            fTop->ResizeTo(bounds.Width(), bounds.Height());
+        fTop->Invalidate();
+        FrameResized(bounds.Width(), bounds.Height());
+        return;
+    }
+    case B_SCREEN_CHANGED: {
+        BRect frame;
+        message->FindRect("frame", &frame);
+        ScreenChanged(frame, color_space(message->GetInt32("mode", B_RGB32)));
+        return;
+    }
+    default:
+        BLooper::DispatchMessage(message, handler);
+    }
+}
+
+void BWindow::MessageReceived(BMessage* message) {
+    BLooper::MessageReceived(message);
+}
+
+void BWindow::RunUpdate() {
+    fUpdatePending = false;
+    RectRegion dirty;
+    std::swap(dirty, *fDirty);
+    dirty.IntersectWith(RectRegion::ToPixels(fTop->Frame()));
+    if (dirty.IsEmpty())
+        return;
+    fUpdateClip = &dirty;
+    DrawTree(fTop, dirty);
+    fUpdateClip = nullptr;
+    fServer->server->ReportDamage(fServer.get(), dirty);
+}
+
+void BWindow::MouseMessage(BMessage* message) {
+    BPoint screen;
+    if (message->FindPoint("where", &screen) != B_OK)
+        return;
+    const BPoint where = ConvertFromScreen(screen);
+    const bool exited = message->GetBool("_exited", false);
+    const bool outside = exited || message->GetBool("_outside", false);
+    BMessage drag;
+    const BMessage* dragMessage = message->FindMessage("_drag", &drag) == B_OK ? &drag : nullptr;
+    BView* under = outside ? nullptr : FindView(where);
+
+    switch (message->what) {
+    case B_MOUSE_DOWN:
+        fMouseView = under;
+        if (under)
+            under->MouseDown(under->ConvertFromWindow(where));
+        return;
+    case B_MOUSE_UP: {
+        BView* target = fPointerGrab ? fPointerGrab : under;
+        fPointerGrab = nullptr;
+        if (target)
+            target->MouseUp(target->ConvertFromWindow(where));
+        return;
+    }
+    default:
+        break;
+    }
+    // Moves: the view left gets B_EXITED_VIEW, the one entered B_ENTERED_VIEW.
+    if (under != fMouseView) {
+        if (BView* left = fMouseView) {
+            fMouseView = nullptr;
+            left->MouseMoved(left->ConvertFromWindow(where), B_EXITED_VIEW, dragMessage);
+        }
+        // The exit hook may have removed views; look again.
+        under = outside ? nullptr : FindView(where);
+        fMouseView = under;
+        if (under)
+            under->MouseMoved(under->ConvertFromWindow(where), B_ENTERED_VIEW, dragMessage);
+    } else if (under) {
+        under->MouseMoved(under->ConvertFromWindow(where), B_INSIDE_VIEW, dragMessage);
+    }
+    if (fPointerGrab && fPointerGrab != under) {
+        const BPoint local = fPointerGrab->ConvertFromWindow(where);
+        const bool inside = !outside && fPointerGrab->Bounds().Contains(local);
+        fPointerGrab->MouseMoved(local, inside ? B_INSIDE_VIEW : B_OUTSIDE_VIEW, dragMessage);
+    }
+}
+
+void BWindow::KeyMessage(BMessage* message) {
+    const char* bytes = nullptr;
+    if (message->FindString("bytes", &bytes) != B_OK || !bytes || !fFocus)
+        return;
+    const int32 length = int32(std::strlen(bytes));
+    if (message->what == B_KEY_DOWN)
+        fFocus->KeyDown(bytes, length);
+    else
+        fFocus->KeyUp(bytes, length);
+}
+
+void BWindow::DeliverDrop(BMessage* message) {
+    const BPoint where = ConvertFromScreen(message->DropPoint());
+    if (BView* target = FindView(where))
+        target->MessageReceived(message);
+    else
+        MessageReceived(message);
+}

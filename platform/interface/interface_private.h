@@ -1,0 +1,47 @@
+// Shared by the interface kit's own files. Platform-internal.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/server/Painter.h"
+#include "platform/server/Region.h"
+#include "platform/support/SupportDefs.h"
+
+class BView;
+class BWindow;
+
+// Posted to a window when some of it must be drawn again.
+constexpr uint32 kUpdateMessage = make_type_code('_', 'U', 'P', 'D');
+
+// One drawing call of a view: holds the window buffer's mutex for its life,
+// with a painter clipped to the view's visible part less its children (and to
+// the update being drawn), origin at the view's coordinates. On the way out it
+// hands what was touched to the server (or to the update being drawn).
+// Inactive (painter() null) for a view that cannot draw now.
+class ViewDrawing {
+public:
+    explicit ViewDrawing(const BView* view);
+    ~ViewDrawing();
+    ViewDrawing(const ViewDrawing&) = delete;
+    ViewDrawing& operator=(const ViewDrawing&) = delete;
+
+    Painter* painter() { return fPainter.get(); }
+    // The call touched `viewRect` (view coordinates; grown by a pixel for
+    // rounding).
+    void Touched(BRect viewRect);
+
+private:
+    BWindow* fWindow = nullptr;
+    std::unique_ptr<Painter> fPainter;
+    std::unique_lock<std::mutex> fBufferLock;
+    RectRegion fClip; // window coordinates
+    int32 fOriginX = 0;
+    int32 fOriginY = 0;
+    RectRegion fTouched;
+};
+
+// The part of the window `view` may draw on, window coordinates: its frame cut
+// by every ancestor's, less its shown children (unless B_DRAW_ON_CHILDREN).
+RectRegion view_clip_in_window(const BView* view);

@@ -1,0 +1,77 @@
+// Input entering the server: queued by backends and automation, handed to the
+// router on the server thread.
+#include "platform/app/Application.h"
+#include "platform/interface/Window.h"
+#include "platform/server/InputRouter.h"
+#include "platform/server/WindowServer.h"
+
+void WindowServer::PointerEvent(BPoint where, uint32 buttons) {
+    InputEvent event;
+    event.where = where;
+    event.buttons = buttons;
+    fInput.push_back(event);
+    fActivity++;
+    WakeLocked();
+}
+
+void WindowServer::KeyEvent(bool down, const char* bytes, int32 key, uint32 modifiers) {
+    InputEvent event;
+    event.key = true;
+    event.down = down;
+    event.bytes = bytes ? bytes : "";
+    event.code = key;
+    event.modifiers = modifiers;
+    fInput.push_back(event);
+    fActivity++;
+    WakeLocked();
+}
+
+void WindowServer::CloseRequested() {
+    // On the server thread: ask, never wait.
+    for (const auto& window : fStack) {
+        BMessage quit(B_QUIT_REQUESTED);
+        Post(window.get(), &quit);
+    }
+    if (be_app)
+        be_app->PostMessage(B_QUIT_REQUESTED);
+}
+
+void WindowServer::InjectPointer(BPoint where, uint32 buttons) {
+    std::lock_guard guard(fLock);
+    PointerEvent(where, buttons);
+    // With no window there is no server thread and nothing to deliver to.
+    if (!fThreadRunning)
+        ProcessInputLocked();
+}
+
+void WindowServer::InjectKey(bool down, const char* bytes, int32 key, uint32 modifiers) {
+    std::lock_guard guard(fLock);
+    KeyEvent(down, bytes, key, modifiers);
+    if (!fThreadRunning)
+        ProcessInputLocked();
+}
+
+void WindowServer::ProcessInputLocked() {
+    while (!fInput.empty()) {
+        InputEvent event = std::move(fInput.front());
+        fInput.pop_front();
+        if (event.key)
+            fRouter->Key(event.down, event.bytes, event.code, event.modifiers);
+        else
+            fRouter->Pointer(event.where, event.buttons);
+    }
+}
+
+void WindowServer::StartDrag(ServerWindow* source, const BMessage& message, BPoint offset, BHandler* replyTo) {
+    std::lock_guard guard(fLock);
+    fRouter->StartDrag(source, message, offset, replyTo);
+    fActivity++;
+}
+
+void WindowServer::GetPointer(BPoint* where, uint32* buttons) {
+    std::lock_guard guard(fLock);
+    if (where)
+        *where = fRouter->Where();
+    if (buttons)
+        *buttons = fRouter->Buttons();
+}

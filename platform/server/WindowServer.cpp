@@ -1,0 +1,373 @@
+// The server's life: the process-wide instance, its thread, and the windows
+// joining and leaving.
+#include "platform/server/WindowServer.h"
+
+#include <optional>
+
+#include "platform/game/DirectWindow.h"
+#include "platform/server/DirectConnection.h"
+#include "platform/server/InputRouter.h"
+
+namespace {
+
+std::mutex gServerLock; // guards the two below
+// Never freed at exit: windows may outlive static destruction; app_server_stop frees it.
+WindowServer* gServer = nullptr;
+std::optional<server_config> gConfig;
+
+struct ThreadStart {
+    WindowServer* server;
+    uint64 generation;
+};
+
+server_config effective_config() {
+    server_config config = gConfig ? *gConfig : server_config_from_environment();
+    if (const char* forced = getenv("VX_BACKEND"); forced && *forced)
+        config.backend = forced;
+    return config;
+}
+
+} // namespace
+
+FrameBuffer::FrameBuffer(int32 width, int32 height, color_space space) {
+    const int32 bytesPerRow = width * bytes_per_pixel(space);
+    memory = std::make_unique<uint8[]>(size_t(bytesPerRow) * size_t(height));
+    surface = Surface{memory.get(), width, height, bytesPerRow, space};
+}
+
+ServerWindow::ServerWindow(WindowServer* server, BWindow* client) : server(server), client(client) {}
+
+ServerWindow::~ServerWindow() = default;
+
+void WindowBuffer::Resize(int32 width, int32 height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (width == surface.width && height == surface.height)
+        return;
+    std::vector<uint32> next(size_t(width) * size_t(height), 0xffffffffu);
+    for (int32 y = 0; y < std::min(height, surface.height); y++) {
+        const int32 count = std::min(width, surface.width);
+        std::copy_n(pixels.begin() + ptrdiff_t(y) * surface.width, count, next.begin() + ptrdiff_t(y) * width);
+    }
+    pixels.swap(next);
+    surface = Surface{reinterpret_cast<uint8*>(pixels.data()), width, height, width * 4, B_RGB32};
+}
+
+WindowServer& WindowServer::Get() {
+    std::lock_guard guard(gServerLock);
+    if (!gServer)
+        gServer = new WindowServer(effective_config());
+    return *gServer;
+}
+
+WindowServer* WindowServer::IfStarted() {
+    std::lock_guard guard(gServerLock);
+    return gServer;
+}
+
+status_t WindowServer::Configure(const server_config& config) {
+    if (config.width < 1 || config.height < 1 || config.width > 16384 || config.height > 16384 ||
+        !is_supported_color_space(config.space) || config.fullScreenWidth < 0 || config.fullScreenHeight < 0 ||
+        config.fullScreenWidth > 16384 || config.fullScreenHeight > 16384 || !(config.retraceRate >= 0))
+        return B_BAD_VALUE;
+    std::lock_guard guard(gServerLock);
+    if (gServer) {
+        {
+            std::lock_guard serverGuard(gServer->fLock);
+            if (!gServer->fStack.empty())
+                return B_BUSY;
+        }
+        delete gServer;
+        gServer = nullptr;
+    }
+    gConfig = config;
+    return B_OK;
+}
+
+server_config WindowServer::Config() {
+    std::lock_guard guard(gServerLock);
+    return gServer ? gServer->fConfig : effective_config();
+}
+
+status_t WindowServer::Stop() {
+    std::lock_guard guard(gServerLock);
+    if (!gServer)
+        return B_OK;
+    {
+        std::lock_guard serverGuard(gServer->fLock);
+        if (!gServer->fStack.empty())
+            return B_BUSY;
+    }
+    delete gServer;
+    gServer = nullptr;
+    return B_OK;
+}
+
+WindowServer::WindowServer(const server_config& config)
+    : fConfig(config), fRetraceRate(config.retraceRate), fWindowedWidth(config.width),
+      fWindowedHeight(config.height) {
+    fRouter = std::make_unique<InputRouter>(*this);
+    std::lock_guard guard(fLock);
+    ReplaceFrameBufferLocked(config.width, config.height, config.space);
+    fBackend = create_server_backend(config.backend, &fBackendName);
+    if (fBackend->Start(fFrameBuffer->surface, this) != B_OK) {
+        fBackend = create_server_backend("headless", &fBackendName);
+        fBackend->Start(fFrameBuffer->surface, this);
+    }
+    PaintLocked(RectRegion(ScreenRect()));
+}
+
+WindowServer::~WindowServer() {
+    std::lock_guard guard(fLock);
+    fBackend->Stop();
+}
+
+std::shared_ptr<ServerWindow> WindowServer::AddWindow(BWindow* client, BRect frame, const char* title,
+                                                      window_look look, window_feel feel, uint32 flags) {
+    auto window = std::make_shared<ServerWindow>(this, client);
+    clipping_rect pixels = RectRegion::ToPixels(frame);
+    if (RectRegion::IsEmpty(pixels))
+        pixels = {pixels.left, pixels.top, pixels.left, pixels.top};
+    {
+        std::lock_guard bufferGuard(window->buffer.mutex);
+        window->buffer.Resize(pixels.right - pixels.left + 1, pixels.bottom - pixels.top + 1);
+    }
+    std::lock_guard guard(fLock);
+    window->frame = pixels;
+    window->windowedFrame = pixels;
+    window->title = title ? title : "";
+    window->titleWidth = decorator_title_width(window->title);
+    window->look = look;
+    window->feel = feel;
+    window->flags = flags;
+    window->registered = true;
+    // A new window goes in front of its tier, hidden until shown.
+    fStack.push_back(window);
+    RaiseLocked(window.get());
+    EnsureThreadLocked();
+    fActivity++;
+    return window;
+}
+
+void WindowServer::RemoveWindow(ServerWindow* window) {
+    std::unique_lock lock(fLock);
+    if (!window->registered)
+        return;
+    HideLocked(window);
+    WaitDirectSettled(lock, window);
+    std::unique_ptr<DirectConnection> connection = std::move(window->connection);
+    window->registered = false;
+    std::shared_ptr<ServerWindow> keep;
+    for (auto it = fStack.begin(); it != fStack.end(); ++it) {
+        if (it->get() == window) {
+            keep = *it;
+            fStack.erase(it);
+            break;
+        }
+    }
+    fRouter->WindowGone(window);
+    if (fActive == window)
+        fActive = nullptr;
+    UpdateActiveLocked();
+    fActivity++;
+    thread_id serverThread = -1;
+    if (fStack.empty() && fThreadRunning) {
+        // The last window: the thread paints what is left and ends.
+        fThreadGeneration++;
+        fThreadRunning = false;
+        serverThread = fThread;
+        fThread = -1;
+    }
+    WakeLocked();
+    fComposited.notify_all();
+    lock.unlock();
+    if (connection)
+        connection->Stop(false);
+    if (serverThread >= 0)
+        wait_for_thread(serverThread, nullptr);
+}
+
+void WindowServer::MakeDirect(ServerWindow* window, BDirectWindow* direct) {
+    std::lock_guard guard(fLock);
+    window->direct = direct;
+}
+
+void WindowServer::DropDirect(ServerWindow* window) {
+    std::unique_ptr<DirectConnection> connection;
+    {
+        std::lock_guard guard(fLock);
+        window->direct = nullptr;
+        window->connectAfterPaint = false;
+        connection = std::move(window->connection);
+        fActivity++;
+    }
+    if (connection)
+        connection->Stop(false);
+    std::lock_guard guard(fLock);
+    if (window->registered && window->shown)
+        DamageWindowLocked(window);
+}
+
+void WindowServer::ShowWindow(ServerWindow* window) {
+    std::lock_guard guard(fLock);
+    if (!window->registered || window->shown)
+        return;
+    window->shown = true;
+    RaiseLocked(window);
+    if (window->direct) {
+        if (!window->connection)
+            window->connection = std::make_unique<DirectConnection>(*this, window->direct);
+        window->connection->Start();
+        window->connectAfterPaint = true;
+    }
+    DamageWindowLocked(window);
+    UpdateActiveLocked();
+    UpdateDirectLocked();
+    fActivity++;
+    WakeLocked();
+}
+
+void WindowServer::HideWindow(ServerWindow* window) {
+    std::unique_lock lock(fLock);
+    HideLocked(window);
+    WaitDirectSettled(lock, window);
+}
+
+void WindowServer::HideLocked(ServerWindow* window) {
+    if (!window->shown)
+        return;
+    DamageWindowLocked(window);
+    window->shown = false;
+    window->connectAfterPaint = false;
+    fRouter->WindowHidden(window);
+    if (fActive == window)
+        fActive = nullptr;
+    if (fNotifiedActive == window) {
+        BMessage message(B_WINDOW_ACTIVATED);
+        message.AddBool("active", false);
+        Post(window, &message);
+        fNotifiedActive = nullptr;
+    }
+    UpdateActiveLocked();
+    UpdateDirectLocked();
+    fActivity++;
+    WakeLocked();
+}
+
+void WindowServer::WaitDirectSettled(std::unique_lock<std::mutex>& lock, ServerWindow* window) {
+    if (window->connection)
+        window->connection->WaitSettled(lock);
+}
+
+void WindowServer::EnsureThreadLocked() {
+    if (fThreadRunning)
+        return;
+    auto* start = new ThreadStart{this, ++fThreadGeneration};
+    thread_id thread = spawn_thread(ThreadEntry, "window server", B_DISPLAY_PRIORITY, start);
+    if (thread < 0) {
+        delete start;
+        return;
+    }
+    fThread = thread;
+    fThreadRunning = true;
+    resume_thread(thread);
+}
+
+status_t WindowServer::ThreadEntry(void* data) {
+    ThreadStart start = *static_cast<ThreadStart*>(data);
+    delete static_cast<ThreadStart*>(data);
+    start.server->Loop(start.generation);
+    return B_OK;
+}
+
+void WindowServer::Loop(uint64 generation) {
+    std::unique_lock lock(fLock);
+    for (;;) {
+        fTurnBusy = true;
+        fBackend->Pump();
+        ProcessInputLocked();
+        CollectWindowDamageLocked();
+        if (!fScreenDamage.IsEmpty()) {
+            RectRegion damage;
+            std::swap(damage, fScreenDamage);
+            PaintLocked(damage);
+        }
+        bool started = false;
+        for (const auto& window : fStack) {
+            if (window->connectAfterPaint) {
+                window->connectAfterPaint = false;
+                started = true;
+            }
+        }
+        if (started)
+            UpdateDirectLocked();
+        fTurnBusy = false;
+        fComposited.notify_all();
+        if (fThreadGeneration != generation)
+            break;
+        auto woken = [&] { return fThreadGeneration != generation || HasWorkLocked(); };
+        const bigtime_t poll = fBackend->PollInterval();
+        if (poll == B_INFINITE_TIMEOUT)
+            fWork.wait(lock, woken);
+        else
+            fWork.wait_for(lock, std::chrono::microseconds(poll), woken);
+    }
+}
+
+bool WindowServer::HasWorkLocked() const {
+    if (!fInput.empty() || !fScreenDamage.IsEmpty())
+        return true;
+    for (const auto& window : fStack) {
+        if (window->drawnSerial != window->compositedSerial || window->connectAfterPaint)
+            return true;
+    }
+    return false;
+}
+
+void WindowServer::WakeLocked() {
+    fWork.notify_all();
+}
+
+void WindowServer::Post(ServerWindow* window, BMessage* message) {
+    fActivity++;
+    window->client->PostMessage(message);
+}
+
+bool WindowServer::IsIdle() {
+    std::lock_guard guard(fLock);
+    if (fTurnBusy || HasWorkLocked())
+        return false;
+    for (const auto& window : fStack) {
+        if (window->connection && !window->connection->Settled())
+            return false;
+    }
+    return true;
+}
+
+uint64 WindowServer::Activity() {
+    std::lock_guard guard(fLock);
+    return fActivity;
+}
+
+bool WindowServer::HasDisplay() {
+    std::lock_guard guard(fLock);
+    return fBackend->HasDisplay();
+}
+
+std::string WindowServer::BackendName() {
+    std::lock_guard guard(fLock);
+    return fBackendName;
+}
+
+void WindowServer::QuitAllWindows() {
+    std::vector<BWindow*> clients;
+    {
+        std::lock_guard guard(fLock);
+        for (const auto& window : fStack)
+            clients.push_back(window->client);
+    }
+    for (BWindow* client : clients) {
+        if (BLooper::LockLooper(client))
+            client->Quit();
+    }
+}
