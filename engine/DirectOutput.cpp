@@ -1,0 +1,105 @@
+// The picture goes straight into the frame buffer: DirectConnected keeps the
+// description of the window's place in it, and RenderDirectWindow copies the
+// cells into the visible rectangles after every frame.
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "engine/CellLayout.h"
+#include "engine/FFTVisual.h"
+#include "platform/interface/Bitmap.h"
+#include "platform/interface/Screen.h"
+
+void FFTVisual::DirectConnected(direct_buffer_info* info) {
+    if (acquire_sem(fConnectLock) != B_OK)
+        return;
+    SwitchContext(info);
+    release_sem(fConnectLock);
+}
+
+void FFTVisual::SwitchContext(direct_buffer_info* info) {
+    switch (info->buffer_state & B_DIRECT_MODE_MASK) {
+    case B_DIRECT_STOP:
+        // The description, the clip list and the picture stay as they are.
+        fConnected = false;
+        return;
+    case B_DIRECT_START:
+        fConnected = true;
+        break;
+    case B_DIRECT_MODIFY:
+        break;
+    default:
+        return;
+    }
+
+    fWindowBounds = info->window_bounds;
+    const BRect wanted(0, 0, float(fWindowBounds.right - fWindowBounds.left),
+                       float(fWindowBounds.bottom - fWindowBounds.top));
+    fFrameBits = static_cast<uint8*>(info->bits);
+    fBytesPerRow = info->bytes_per_row;
+    fBytesPerPixel = info->bits_per_pixel / 8;
+
+    if (info->pixel_format != fBitmap->ColorSpace() || fBitmap->Bounds() != wanted) {
+        // Also clearing the new picture and telling the cells about it happen
+        // under the data lock, so that no frame is drawn in between.
+        const bool locked = acquire_sem(fDataLock) == B_OK;
+        delete fBitmap;
+        fBitmap = new BBitmap(wanted, info->pixel_format, false, false);
+        ScreenChanged(fMiniMode);
+        if (locked)
+            release_sem(fDataLock);
+    }
+
+    const int32 count = std::max<int32>(info->clip_list_count, 0);
+    if (!fClipList || count != fClipCount) {
+        free(fClipList);
+        fClipList = static_cast<clipping_rect*>(malloc(std::max<int32>(count, 1) * sizeof(clipping_rect)));
+    }
+    fClipCount = count;
+    memcpy(fClipList, info->clip_list, count * sizeof(clipping_rect));
+}
+
+// Reads only the picture's cells and writes only inside the clip rectangles.
+// A frame buffer whose pixel size differs from the picture's gets nothing.
+int32 FFTVisual::RenderDirectWindow() {
+    const mini_screen mode = fMiniMode;
+    BScreen screen(B_MAIN_SCREEN_ID);
+    screen.WaitForRetrace();
+
+    const int32 bpp = fBytesPerPixel;
+    if (!fBitmap || !fBitmap->Bits() || bpp <= 0 || bpp != bytes_per_pixel(fBitmap->ColorSpace()) ||
+        !fFrameBits)
+        return 0;
+    const BRect bounds = fBitmap->Bounds();
+    const CellLayout cells = cell_layout(bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1, bpp, mode);
+    const uint8* bits = static_cast<const uint8*>(fBitmap->Bits());
+    const int32 n = cells.perSide;
+    const int32 windowLeft = fWindowBounds.left;
+    const int32 windowTop = fWindowBounds.top;
+
+    for (int32 i = 0; i < fClipCount; i++) {
+        const clipping_rect& clip = fClipList[i];
+        for (int32 r = n - 1; r >= 0; r--) {
+            const int32 cellTop = windowTop + r * cells.height;
+            const int32 y0 = std::max(clip.top, cellTop);
+            const int32 y1 = std::min(clip.bottom, cellTop + cells.height - 1);
+            for (int32 y = y1; y >= y0; y--) {
+                const int32 row = y - cellTop;
+                uint8* screenRow = fFrameBits + intptr_t(y) * fBytesPerRow;
+                for (int32 q = n - 1; q >= 0; q--) {
+                    const int32 cellLeft = windowLeft + q * cells.width;
+                    const int32 x0 = std::max(clip.left, cellLeft);
+                    const int32 x1 = std::min(clip.right, cellLeft + cells.width - 1);
+                    if (x1 < x0)
+                        continue;
+                    const uint8* source = bits + intptr_t(r * n + q) * cells.cellBytes +
+                                          intptr_t(row) * cells.rowBytes + intptr_t(x0 - cellLeft) * bpp;
+                    memcpy(screenRow + intptr_t(x0) * bpp, source, size_t(x1 - x0 + 1) * bpp);
+                }
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,222 @@
+// The engine window's life: construction, its two messages, closing, quitting
+// and teardown.
+
+#include "engine/FFTVisual.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/EventView.h"
+#include "engine/LiveEngines.h"
+#include "engine/spectrum_transform.h"
+#include "platform/app/Application.h"
+#include "platform/interface/Bitmap.h"
+#include "platform/interface/Screen.h"
+#include "platform/storage/Directory.h"
+#include "platform/storage/Entry.h"
+
+FFTVisual* win = nullptr;
+
+namespace {
+
+const char kPluginDirectoryName[] = "FFT Plugins";
+
+} // namespace
+
+FFTVisual::FFTVisual()
+    : BDirectWindow(BRect(100, 100, 739, 579), "FFT Window", B_TITLED_WINDOW,
+                    B_NOT_RESIZABLE | B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE),
+      fClipCount(0), fFrameCount(0), fBytesPerRow(0), fBytesPerPixel(0), fFrameBits(nullptr),
+      fConnected(false), fQuitting(false), fFrame(nullptr), fLastInput(nullptr),
+      fClipList(nullptr), fWindowBounds{0, 0, -1, -1}, fBitmap(nullptr), fMiniSem(-1), fIndependentSem(-1),
+      fDirectSem(-1), fIndirectSem(-1), fDirectLock(-1), fDataLock(-1), fConnectLock(-1),
+      fIndependentThread(-1), fAddOnImages(nullptr), fHandlers(nullptr), fPluginDir(nullptr),
+      fEventView(nullptr), fPlugins(nullptr), fIndependent(nullptr), fMiniMode(0) {
+    for (int32 i = 0; i < kCellCount; i++) {
+        fMiniThreads[i] = -1;
+        fCells[i] = nullptr;
+        fCursors[i] = nullptr;
+        fMiniArgs[i] = {i, this};
+    }
+
+    BScreen screen(B_MAIN_SCREEN_ID);
+    fBitmap = new BBitmap(BRect(0, 0, 639, 479), screen.ColorSpace(), false, false);
+
+    fEventView = new EventView(Bounds(), this);
+    if (Lock()) {
+        AddChild(fEventView);
+        fEventView->MakeFocus(true);
+        Unlock();
+    }
+
+    FindPluginDirectory();
+
+    fDirectSem = create_sem(0, "direct sem");
+    fIndirectSem = create_sem(0, "indirect sem");
+    fMiniSem = create_sem(0, "mini window sem");
+    fIndependentSem = create_sem(0, "Independant window sem");
+    fDirectLock = create_sem(1, "direct window lock");
+    fDataLock = create_sem(1, "data lock");
+    fConnectLock = create_sem(1, "connect lock");
+
+    Run();
+    StartRenderThreads();
+    // The weight table is filled here so that the first block does not pay for it.
+    PrepareSpectrumTransform();
+    LoadPlugins();
+}
+
+// "FFT Plugins" lives beside the running program's file: the host player's,
+// since the engine runs in the host's process.
+void FFTVisual::FindPluginDirectory() {
+    app_info info;
+    if (!be_app || be_app->GetAppInfo(&info) != B_OK)
+        return;
+    BEntry program(&info.ref, false);
+    BDirectory parent;
+    if (program.GetParent(&parent) != B_OK)
+        return;
+    // An existing directory (or one that cannot be made) is not an error here:
+    // whatever exists under the name is opened, and an unusable one yields no plug-ins.
+    parent.CreateDirectory(kPluginDirectoryName, nullptr);
+    fPluginDir = new BDirectory(&parent, kPluginDirectoryName);
+}
+
+void FFTVisual::StartRenderThreads() {
+    for (int32 cell = kCellCount - 1; cell >= 0; cell--) {
+        fMiniArgs[cell] = {cell, this};
+        fMiniThreads[cell] =
+            spawn_thread(_mini_thread_func, "Mini Window Thread", B_DISPLAY_PRIORITY, &fMiniArgs[cell]);
+        resume_thread(fMiniThreads[cell]);
+    }
+    fIndependentThread = spawn_thread(_ind_thread_func, "Separate Window Thread", B_DISPLAY_PRIORITY, this);
+    resume_thread(fIndependentThread);
+}
+
+void FFTVisual::MessageReceived(BMessage* message) {
+    switch (message->what) {
+    case kFullScreenMessage:
+        SetFullScreen(!IsFullScreen());
+        break;
+    case kScreenMessage: {
+        int32 mode = 0;
+        message->FindInt32(VX_MINI_FIELD, &mode);
+        // The connect lock as well, taken first as everywhere: clearing the
+        // picture must not overlap a copy to the screen that reads it.
+        if (acquire_sem(fConnectLock) != B_OK)
+            break;
+        if (acquire_sem(fDataLock) == B_OK) {
+            ScreenChanged(mode);
+            release_sem(fDataLock);
+        }
+        release_sem(fConnectLock);
+        break;
+    }
+    default:
+        // Not passed on to the base class.
+        break;
+    }
+}
+
+bool FFTVisual::QuitRequested() {
+    if (Lock()) {
+        Hide();
+        Unlock();
+        fQuitting = true;
+    }
+    return false;
+}
+
+void FFTVisual::Quit() {
+    fConnected = false;
+    fQuitting = true;
+
+    // The handlers are the control panel's lists. Quitting one window may delete
+    // the handlers of later nodes, so their loopers are collected first, while
+    // the lists cannot unregister, and each is quit only if it still exists.
+    std::vector<BLooper*> loopers;
+    {
+        std::lock_guard guard(fHandlerLock);
+        while (handler_node* node = fHandlers) {
+            fHandlers = node->next;
+            BLooper* looper = node->handler->Looper();
+            free(node);
+            if (looper && looper != this &&
+                std::find(loopers.begin(), loopers.end(), looper) == loopers.end())
+                loopers.push_back(looper);
+        }
+    }
+    for (BLooper* looper : loopers) {
+        if (BLooper::LockLooper(looper))
+            looper->Quit();
+    }
+
+    if (Lock())
+        BDirectWindow::Quit();
+}
+
+FFTVisual::~FFTVisual() {
+    // Direct access stopped when the window's loop ended, before this runs, so
+    // DirectConnected is not called any more. Blocks already inside the engine
+    // finish their frame; later ones are refused.
+    fQuitting = true;
+    fConnected = false;
+    RetireEngine(this);
+
+    // No frame is being rendered from here on: the transform would need this lock.
+    acquire_sem(fDataLock);
+    DestroyChain(&fIndependent);
+    for (int32 cell = kCellCount - 1; cell >= 0; cell--)
+        DestroyChain(&fCells[cell]);
+
+    delete fBitmap;
+    fBitmap = nullptr;
+    free(fClipList);
+    fClipList = nullptr;
+    fConnected = false;
+
+    for (int32 cell = 0; cell < kCellCount; cell++)
+        kill_thread(fMiniThreads[cell]);
+    kill_thread(fIndependentThread);
+
+    delete_sem(fDirectSem);
+    delete_sem(fIndirectSem);
+    delete_sem(fMiniSem);
+    delete_sem(fIndependentSem);
+    delete_sem(fDirectLock);
+    delete_sem(fDataLock);
+
+    ReleasePlugins();
+    delete_sem(fConnectLock);
+
+    FFTVisual* self = this;
+    std::atomic_ref<FFTVisual*>(win).compare_exchange_strong(self, nullptr);
+}
+
+void FFTVisual::DestroyChain(subscriber_list** head) {
+    while (subscriber_list* node = *head) {
+        *head = node->next;
+        destroy_subscriber(node);
+    }
+    for (int32 cell = 0; cell < kCellCount; cell++) {
+        if (head == &fCells[cell])
+            fCursors[cell] = nullptr;
+    }
+}
+
+void FFTVisual::ReleasePlugins() {
+    while (subscriber_list* node = fPlugins) {
+        fPlugins = node->next;
+        free(node);
+    }
+    while (image_node* node = fAddOnImages) {
+        fAddOnImages = node->next;
+        if (node->image >= 0)
+            unload_add_on(node->image);
+        free(node);
+    }
+    delete fPluginDir;
+    fPluginDir = nullptr;
+}

@@ -1,0 +1,62 @@
+// Visual plug-ins are found by place: every entry of "FFT Plugins" is tried as
+// an image, and each descriptor it offers with the visual flag joins the
+// available list.
+
+#include <stdlib.h>
+
+#include "engine/FFTVisual.h"
+#include "platform/storage/Directory.h"
+#include "platform/storage/Entry.h"
+#include "platform/storage/Path.h"
+
+namespace {
+
+template <typename Node> void append(Node** head, Node* node) {
+    Node** link = head;
+    while (*link)
+        link = &(*link)->next;
+    *link = node;
+}
+
+} // namespace
+
+// Runs while no subscriber exists: emptying the image list unloads the code
+// that subscribers would run.
+void FFTVisual::LoadPlugins() {
+    while (subscriber_list* node = fPlugins) {
+        fPlugins = node->next;
+        free(node);
+    }
+    while (image_node* node = fAddOnImages) {
+        fAddOnImages = node->next;
+        if (node->image >= 0)
+            unload_add_on(node->image);
+        free(node);
+    }
+    if (!fPluginDir)
+        return;
+
+    const int32 entries = fPluginDir->CountEntries();
+    for (int32 i = 0; i < entries; i++) {
+        BEntry entry;
+        fPluginDir->GetNextEntry(&entry, false);
+        BPath path(&entry);
+
+        image_node* image = static_cast<image_node*>(malloc(sizeof(image_node)));
+        // An entry that cannot be read has no path, and its load fails.
+        *image = {load_add_on(path.Path() ? path.Path() : ""), nullptr};
+        append(&fAddOnImages, image);
+
+        void* function = nullptr;
+        if (get_image_symbol(image->image, VX_GET_PLUGIN_LIST_SYMBOL, B_SYMBOL_TYPE_TEXT, &function) != B_OK)
+            continue;
+        plugin_descriptor** list = reinterpret_cast<vx_get_plugin_list_func>(function)();
+        for (; list && *list; list++) {
+            if (((*list)->flags & VX_VISUAL_PLUGIN_FLAG) == 0)
+                continue;
+            subscriber_list* node = static_cast<subscriber_list*>(malloc(sizeof(subscriber_list)));
+            *node = {*list, nullptr, nullptr, nullptr};
+            append(&fPlugins, node);
+        }
+    }
+}

@@ -1,0 +1,94 @@
+// The 65 render threads: 64 cell threads whose chains take turns drawing into
+// their cell, and one thread that has every separate-chain member draw into its
+// own window. They run only between Input's start signals and its waits, while
+// Input holds the data lock.
+
+#include "engine/CellLayout.h"
+#include "engine/FFTVisual.h"
+#include "platform/interface/Bitmap.h"
+
+status_t _mini_thread_func(void* arg) {
+    mini_thread_args* args = static_cast<mini_thread_args*>(arg);
+    args->owner->RenderMiniWindow(args->cell);
+    return B_OK;
+}
+
+status_t _ind_thread_func(void* arg) {
+    static_cast<FFTVisual*>(arg)->RenderIndependantWindow();
+    return B_OK;
+}
+
+// Runs until the semaphore goes away; the teardown kills the thread first.
+void FFTVisual::RenderMiniWindow(uint32 cell) {
+    while (acquire_sem(fMiniSem) == B_OK) {
+        const mini_screen mode = fMiniMode;
+        if (is_split_mode(mode) && fBitmap && fBitmap->Bits()) {
+            const BRect bounds = fBitmap->Bounds();
+            const CellLayout layout = cell_layout(bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1,
+                                                  bytes_per_pixel(fBitmap->ColorSpace()), mode);
+            if (cell < uint32(layout.perSide * layout.perSide))
+                RenderWindow(cell, layout.cellBytes);
+        }
+        release_sem(fDirectSem);
+    }
+}
+
+int32 FFTVisual::RenderWindow(uint32 cell, uint32 len) {
+    uint8* base = static_cast<uint8*>(fBitmap->Bits()) + cell * len;
+    subscriber_list*& current = fCursors[cell];
+    if (!current) {
+        current = fCells[cell];
+        if (!current || !current->ops)
+            return -1;
+        if (current->ops->restart)
+            current->ops->restart(current->data, base, 0);
+    }
+    if (!current->ops || !current->ops->direct)
+        return -1;
+
+    const int32 result = current->ops->direct(current->data, base, fLastInput, fFrame, fFrameCount, nullptr);
+    if (result == B_TIMED_OUT) {
+        current = current->next;
+    } else if (result != B_OK) {
+        uint32 position = 0;
+        for (subscriber_list* node = fCells[cell]; node != current; node = node->next)
+            position++;
+        RemoveInternalSubscriber(cell, position);
+    }
+    return result;
+}
+
+void FFTVisual::RenderIndependantWindow() {
+    while (acquire_sem(fIndependentSem) == B_OK) {
+        uint32 position = 0;
+        subscriber_list* node = fIndependent;
+        while (node) {
+            const int32 result =
+                node->ops->window_filter(node->data, fLastInput, fFrame, fFrameCount, nullptr);
+            if (result == B_OK) {
+                node = node->next;
+                position++;
+            } else {
+                node = RemoveInternalSubscriber(-1, position);
+            }
+        }
+        release_sem(fIndirectSem);
+    }
+}
+
+// Waits for a frame in progress, so that no render thread moves a cursor or
+// removes a node while the walk reads them.
+void FFTVisual::FileChanged(char* path) {
+    if (acquire_sem(fDataLock) != B_OK)
+        return;
+    for (int32 cell = kCellCount - 1; cell >= 0; cell--) {
+        subscriber_list* current = fCursors[cell];
+        if (current && current->ops && current->ops->file_changed)
+            current->ops->file_changed(current->data, path);
+    }
+    for (subscriber_list* node = fIndependent; node; node = node->next) {
+        if (node->ops->file_changed)
+            node->ops->file_changed(node->data, path);
+    }
+    release_sem(fDataLock);
+}

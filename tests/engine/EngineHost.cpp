@@ -1,0 +1,134 @@
+#include "tests/engine/EngineHost.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/app/Application.h"
+
+namespace fs = std::filesystem;
+
+EngineHost::EngineHost() {
+    plugin_descriptor* descriptor = EngineImage::Get().PluginList()[0];
+    void* data = nullptr;
+    fOps = reinterpret_cast<visual_ops_host*>(descriptor->instantiate(&data, nullptr, nullptr, 0, nullptr));
+    fEngine = static_cast<FFTVisual*>(data);
+}
+
+EngineHost::~EngineHost() {
+    Destroy();
+}
+
+void EngineHost::Destroy() {
+    if (!fEngine)
+        return;
+    EngineImage::Get().PluginList()[0]->destroy(reinterpret_cast<visual_ops*>(fOps), fEngine);
+    fEngine = nullptr;
+}
+
+int32 EngineHost::Filter(const int16* samples, int32 count) {
+    return fOps->filter(fEngine, const_cast<short*>(samples), count, nullptr);
+}
+
+void EngineHost::FileChanged(const char* path) {
+    fOps->file_changed(fEngine, const_cast<char*>(path));
+}
+
+bool EngineHost::AddSubscriber(plugin_descriptor* descriptor, int32 chain, uint32 position) {
+    return call_engine<bool>(fEngine, "FFTVisual::AddSubscriber(plugin_descriptor*, int, unsigned int)",
+                             descriptor, chain, position);
+}
+
+bool EngineHost::RemoveSubscriber(int32 chain, uint32 position) {
+    return call_engine<bool>(fEngine, "FFTVisual::RemoveSubscriber(int, unsigned int)", chain, position);
+}
+
+subscriber_list* EngineHost::RemoveInternalSubscriber(int32 chain, uint32 position) {
+    return call_engine<subscriber_list*>(fEngine, "FFTVisual::RemoveInternalSubscriber(int, unsigned int)",
+                                         chain, position);
+}
+
+plugin_descriptor* EngineHost::GetSubscriber(int32 chain, int32 position) {
+    return call_engine<plugin_descriptor*>(fEngine, "FFTVisual::GetSubscriber(int, int)", chain, position);
+}
+
+int32 EngineHost::GetSubscriberCount(int32 chain) {
+    return call_engine<int32>(fEngine, "FFTVisual::GetSubscriberCount(int)", chain);
+}
+
+BView* EngineHost::GetConfigure(int32 chain, uint32 position) {
+    return call_engine<BView*>(fEngine, "FFTVisual::GetConfigure(int, unsigned int)", chain, position);
+}
+
+bool EngineHost::HasConfigure(int32 chain, uint32 position) {
+    return call_engine<bool>(fEngine, "FFTVisual::HasConfigure(int, unsigned int)", chain, position);
+}
+
+plugin_descriptor* EngineHost::GetPlugin(int32 position) {
+    return call_engine<plugin_descriptor*>(fEngine, "FFTVisual::GetPlugin(int)", position);
+}
+
+int32 EngineHost::GetPluginCount() {
+    return call_engine<int32>(fEngine, "FFTVisual::GetPluginCount()");
+}
+
+void EngineHost::PseudoAddHandler(BHandler* handler) {
+    call_engine<void>(fEngine, "FFTVisual::PseudoAddHandler(BHandler*)", handler);
+}
+
+void EngineHost::PseudoRemoveHandler(BHandler* handler) {
+    call_engine<void>(fEngine, "FFTVisual::PseudoRemoveHandler(BHandler*)", handler);
+}
+
+BRect EngineHost::MiniBounds(int32 d) {
+    return call_engine<BRect>(fEngine, "FFTVisual::MiniBounds(int)", d);
+}
+
+plugin_descriptor* EngineHost::Plugin(const char* id, int which) {
+    for (int32 i = 0; i < GetPluginCount(); i++) {
+        plugin_descriptor* descriptor = GetPlugin(i);
+        if (std::string(descriptor->id) == id && which-- == 0)
+            return descriptor;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> EngineHost::PluginIds() {
+    std::vector<std::string> ids;
+    for (int32 i = 0; i < GetPluginCount(); i++)
+        ids.push_back(GetPlugin(i)->id);
+    return ids;
+}
+
+namespace plugin_folder {
+
+std::string Path() {
+    app_info info;
+    EXPECT_TRUE(be_app && be_app->GetAppInfo(&info) == B_OK);
+    return (fs::path(info.ref.path).parent_path() / "FFT Plugins").string();
+}
+
+void Clear() {
+    Remove();
+    fs::create_directories(Path());
+}
+
+void Place(const std::string& image, const std::string& nameInFolder) {
+    fs::copy_file(fs::path(VX_TEST_PLUGIN_DIR) / image, fs::path(Path()) / nameInFolder,
+                  fs::copy_options::overwrite_existing);
+}
+
+void PlaceText(const std::string& name, const std::string& text) {
+    std::ofstream(fs::path(Path()) / name) << text;
+}
+
+void PlaceDirectory(const std::string& name) {
+    fs::create_directories(fs::path(Path()) / name);
+}
+
+void Remove() {
+    fs::remove_all(Path());
+}
+
+} // namespace plugin_folder

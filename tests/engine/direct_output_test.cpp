@@ -1,0 +1,264 @@
+// The picture on the virtual screen: the cell grid of every split in every
+// depth, written only into the engine window's visible part, and the picture
+// following the frame buffer's format and size.
+
+#include <memory>
+
+#include "platform/automation/Automation.h"
+#include "platform/interface/Bitmap.h"
+#include "platform/interface/Window.h"
+#include "platform/server/AppServer.h"
+#include "platform/server/PixelFormat.h"
+#include "tests/engine/EngineTest.h"
+
+namespace {
+
+struct Shot {
+    std::vector<uint8> rgb;
+    int32 width = 0;
+    int32 height = 0;
+    rgb_color At(int32 x, int32 y) const {
+        const uint8* p = &rgb[(size_t(y) * width + x) * 3];
+        return make_color(p[0], p[1], p[2]);
+    }
+};
+
+bool same_rgb(rgb_color a, rgb_color b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+bool inside(BRect r, int32 x, int32 y) {
+    return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
+
+class DirectOutputTest : public EngineTest {
+protected:
+    void Configure(int32 width, int32 height, color_space space, int32 fullWidth = 0, int32 fullHeight = 0) {
+        server_config config = server_config_from_environment();
+        config.width = width;
+        config.height = height;
+        config.space = space;
+        config.fullScreenWidth = fullWidth;
+        config.fullScreenHeight = fullHeight;
+        ASSERT_EQ(app_server_configure(config), B_OK) << "a window is left from an earlier test";
+    }
+    void TearDown() override {
+        fCover.reset();
+        EngineTest::TearDown();
+        fAutomation.reset();
+        EXPECT_EQ(app_server_configure(server_config_from_environment()), B_OK);
+    }
+
+    Shot Screen() {
+        Shot shot;
+        EXPECT_EQ(fAutomation->ReadScreen(&shot.rgb, &shot.width, &shot.height), B_OK);
+        return shot;
+    }
+
+    // Every cell of the split painted, and the picture copied.
+    void PaintAllCells() {
+        RecorderBehaviour behaviour;
+        behaviour.paint = true;
+        Recorder::Get().SetBehaviour(behaviour);
+        for (int32 cell = 0; cell < kCellCount; cell++)
+            ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), cell, 0));
+    }
+
+    // A window in front of part of the engine window.
+    void Cover(BRect frame) {
+        BWindow* cover = new BWindow(frame, "Cover", B_TITLED_WINDOW, 0);
+        cover->Show();
+        fCover.reset(cover);
+        ASSERT_EQ(fAutomation->WaitForIdle(), B_OK);
+    }
+
+    // Checks one copied frame: inside the visible part of the content area
+    // (`content` less `hidden`), the n x n grid of painted cells pixel for
+    // pixel; everywhere else the screen as `before` showed it.
+    void ExpectGrid(const Shot& before, const Shot& after, BRect content, const std::vector<BRect>& hidden,
+                    int32 mode, color_space space) {
+        const int32 shift = mode;
+        const int32 n = 1 << shift;
+        const int32 cw = (int32(content.Width()) + 1) >> shift;
+        const int32 ch = (int32(content.Height()) + 1) >> shift;
+        int32 wrong = 0;
+        for (int32 y = 0; y < after.height && wrong < 10; y++) {
+            for (int32 x = 0; x < after.width && wrong < 10; x++) {
+                bool visible = inside(content, x, y);
+                for (const BRect& r : hidden)
+                    visible = visible && !inside(r, x, y);
+                const int32 gx = x - int32(content.left), gy = y - int32(content.top);
+                rgb_color expected = before.At(x, y);
+                if (visible && gx < n * cw && gy < n * ch) {
+                    const int32 cell = (gy / ch) * n + gx / cw;
+                    expected = unpack_pixel(space, pattern_pixel(cell, gx % cw, gy % ch, space));
+                }
+                if (!same_rgb(after.At(x, y), expected)) {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") in mode " << mode << " space " << space
+                                  << (visible ? " (visible)" : " (not the engine's)");
+                    wrong++;
+                }
+            }
+        }
+    }
+
+    std::unique_ptr<Automation> fAutomation = std::make_unique<Automation>();
+    struct WindowQuitter {
+        void operator()(BWindow* window) const {
+            if (window->Lock())
+                window->Quit();
+        }
+    };
+    std::unique_ptr<BWindow, WindowQuitter> fCover;
+};
+
+TEST_F(DirectOutputTest, TheCellGridsReachOnlyTheVisiblePartInEveryDepth) {
+    for (color_space space : {B_CMAP8, B_RGB15, B_RGB16, B_RGB32}) {
+        SCOPED_TRACE(space);
+        Configure(1024, 768, space);
+        PaintAllCells();
+        EXPECT_EQ(FFTVisualInspector::Bitmap(Engine())->ColorSpace(), space);
+        Cover(BRect(520, 330, 819, 529));
+        const BRect content = Engine()->Frame();
+        const std::vector<BRect> hidden = {fAutomation->BorderFrame(fCover.get()),
+                                           fAutomation->TabFrame(fCover.get())};
+        for (int32 mode : {0, 1, 2, 3}) {
+            Split(mode);
+            ASSERT_EQ(fAutomation->WaitForIdle(), B_OK);
+            const Shot before = Screen();
+            ASSERT_EQ(Frame(), 0);
+            ExpectGrid(before, Screen(), content, hidden, mode, space);
+        }
+        fCover.reset();
+        fHost.reset();
+        ASSERT_EQ(fAutomation->WaitForIdle(), B_OK);
+        Recorder::Get().Reset();
+    }
+}
+
+TEST_F(DirectOutputTest, ANewFrameBufferFormatRemakesThePictureAndTellsTheCells) {
+    Configure(1024, 768, B_RGB32);
+    PaintAllCells();
+    Split(1);
+    ASSERT_EQ(Frame(), 0);
+    Recorder::Get().ClearCalls();
+    ASSERT_EQ(app_server_set_screen_mode(1024, 768, B_RGB16), B_OK);
+    ASSERT_EQ(fAutomation->WaitForIdle(), B_OK);
+    BBitmap* bitmap = FFTVisualInspector::Bitmap(Engine());
+    EXPECT_EQ(bitmap->ColorSpace(), B_RGB16);
+    EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, 639, 479));
+    const auto told = Recorder::Get().Calls(Slot::ScreenModified);
+    ASSERT_EQ(told.size(), size_t(kCellCount));
+    for (const RecordedCall& call : told) {
+        EXPECT_EQ(call.space, B_RGB16);
+        EXPECT_EQ(call.rect, BRect(0, 0, 319, 239));
+        EXPECT_EQ(call.mode, 1);
+    }
+    const Shot before = Screen();
+    ASSERT_EQ(Frame(), 0);
+    ExpectGrid(before, Screen(), Engine()->Frame(), {}, 1, B_RGB16);
+}
+
+TEST_F(DirectOutputTest, FullScreenRemakesThePictureAtTheScreenSize) {
+    struct Case {
+        int32 width, height; // the full-screen mode
+        int32 mode;
+        BRect cell;
+    };
+    const Case cases[] = {
+        {1024, 768, 3, BRect(0, 0, 127, 95)},
+        {800, 600, 1, BRect(0, 0, 399, 299)},
+        // Not a multiple of 8: cells of whole pixels; the last six columns stay
+        // as they were.
+        {1366, 768, 3, BRect(0, 0, 169, 95)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        Configure(1024, 768, B_RGB32, c.width, c.height);
+        PaintAllCells();
+        Split(c.mode);
+        Recorder::Get().ClearCalls();
+        BMessage full(kFullScreenMessage);
+        Post(&full);
+        ASSERT_EQ(fAutomation->WaitForIdle(), B_OK);
+        EXPECT_TRUE(Engine()->IsFullScreen());
+        BBitmap* bitmap = FFTVisualInspector::Bitmap(Engine());
+        EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, c.width - 1, c.height - 1));
+        const auto told = Recorder::Get().Calls(Slot::ScreenModified);
+        ASSERT_EQ(told.size(), size_t(kCellCount));
+        for (const RecordedCall& call : told)
+            EXPECT_EQ(call.rect, c.cell);
+        const uintptr_t cellBytes = uintptr_t(c.cell.right + 1) * uintptr_t(c.cell.bottom + 1) * 4;
+        Recorder::Get().ClearCalls();
+        const Shot before = Screen();
+        ASSERT_EQ(Frame(), 0);
+        for (const RecordedCall& call : Recorder::Get().Calls(Slot::Direct))
+            EXPECT_EQ(call.bits, static_cast<uint8*>(bitmap->Bits()) + call.cell * cellBytes);
+        ExpectGrid(before, Screen(), BRect(0, 0, c.width - 1, c.height - 1), {}, c.mode, B_RGB32);
+
+        Recorder::Get().ClearCalls();
+        Post(&full);
+        ASSERT_EQ(fAutomation->WaitForIdle(), B_OK);
+        EXPECT_FALSE(Engine()->IsFullScreen());
+        EXPECT_EQ(FFTVisualInspector::Bitmap(Engine())->Bounds(), BRect(0, 0, 639, 479));
+        EXPECT_EQ(Recorder::Get().Calls(Slot::ScreenModified).size(), size_t(kCellCount));
+        fHost.reset();
+        ASSERT_EQ(fAutomation->WaitForIdle(), B_OK);
+        Recorder::Get().Reset();
+    }
+}
+
+TEST_F(DirectOutputTest, AHiddenWindowGetsNothingAndAShownOneResumesWithItsPicture) {
+    Configure(1024, 768, B_RGB32);
+    PaintAllCells();
+    BBitmap* first = FFTVisualInspector::Bitmap(Engine());
+    ASSERT_EQ(fAutomation->WaitForIdle(), B_OK);
+    EXPECT_TRUE(FFTVisualInspector::Connected(Engine()));
+    EXPECT_EQ(FFTVisualInspector::Bitmap(Engine()), first) << "a start with the picture's format keeps it";
+    ASSERT_EQ(Frame(), 0);
+
+    ASSERT_TRUE(Engine()->Lock());
+    Engine()->Hide();
+    Engine()->Unlock();
+    ASSERT_EQ(fAutomation->WaitForIdle(), B_OK);
+    EXPECT_FALSE(FFTVisualInspector::Connected(Engine()));
+    const Shot hidden = Screen();
+    ASSERT_EQ(Frame(), 0);
+    const Shot stillHidden = Screen();
+    EXPECT_EQ(hidden.rgb, stillHidden.rgb) << "nothing written while stopped";
+
+    ASSERT_TRUE(Engine()->Lock());
+    Engine()->Show();
+    Engine()->Unlock();
+    ASSERT_EQ(fAutomation->WaitForIdle(), B_OK);
+    EXPECT_TRUE(FFTVisualInspector::Connected(Engine()));
+    EXPECT_EQ(FFTVisualInspector::Bitmap(Engine()), first);
+    const Shot before = Screen();
+    ASSERT_EQ(Frame(), 0);
+    ExpectGrid(before, Screen(), Engine()->Frame(), {}, 0, B_RGB32);
+}
+
+TEST_F(DirectOutputTest, TheClipBlockIsKeptWhileTheNumberOfRectanglesStays) {
+    Configure(1024, 768, B_RGB32);
+    PaintAllCells();
+    Cover(BRect(300, 250, 449, 349));
+    const clipping_rect* block = FFTVisualInspector::ClipList(Engine());
+    const int32 count = FFTVisualInspector::ClipCount(Engine());
+    ASSERT_GT(count, 1);
+    ASSERT_EQ(fAutomation->MoveWindow("Cover", 320, 260), B_OK);
+    ASSERT_EQ(FFTVisualInspector::ClipCount(Engine()), count) << "the same shape of visible region";
+    EXPECT_EQ(FFTVisualInspector::ClipList(Engine()), block);
+
+    const BRect content = Engine()->Frame();
+    const std::vector<BRect> hidden = {fAutomation->BorderFrame(fCover.get()),
+                                       fAutomation->TabFrame(fCover.get())};
+    const Shot before = Screen();
+    ASSERT_EQ(Frame(), 0);
+    ExpectGrid(before, Screen(), content, hidden, 0, B_RGB32);
+
+    fCover.reset();
+    ASSERT_EQ(fAutomation->WaitForIdle(), B_OK);
+    EXPECT_EQ(FFTVisualInspector::ClipCount(Engine()), 1) << "all of it visible again";
+}
+
+} // namespace
