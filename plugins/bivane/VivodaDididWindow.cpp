@@ -1,0 +1,51 @@
+#include "plugins/bivane/VivodaDididWindow.h"
+
+#include "plugins/bivane/scope_renderer.h"
+
+VivodaDididWindow::VivodaDididWindow() {
+    Start();
+}
+
+int32 VivodaDididWindow::Render(const short* frame, int32 count) {
+    const int32 turn = CheckTurnWindow();
+    if (turn != B_OK)
+        return turn;
+    const rgb_color color = shell::ColorOf(fColor);
+    const uint8 index = ScreenIndexForColor(color.red, color.green, color.blue);
+    bivane::RenderWindowBitmap(static_cast<uint8*>(fWindowBitmap->Bits()), index, frame, count);
+    // Waits for the window's earlier drawing to reach the screen before adding this one.
+    fView->Sync();
+    fView->DrawBitmapAsync(fWindowBitmap, fWindowBitmap->Bounds(), fView->Bounds());
+    return B_OK;
+}
+
+int32 VivodaDididWindow::RenderDirect(void* bits, const short* frame, int32 count) {
+    const int32 turn = CheckTurnDirect();
+    if (turn != B_OK)
+        return turn;
+    switch (shell::DepthOf(fColorSpace)) {
+    case shell::PixelDepth::k8:
+        return Render8(static_cast<int8*>(bits), frame, count);
+    case shell::PixelDepth::k16:
+        return Render16(static_cast<int16*>(bits), frame, count);
+    case shell::PixelDepth::k32:
+        return Render32(static_cast<int32*>(bits), frame, count);
+    case shell::PixelDepth::kNone:
+        break;
+    }
+    return B_ERROR;
+}
+
+int32 VivodaDididWindow::Render8(int8* bits, const short* frame, int32 count) {
+    const rgb_color color = shell::ColorOf(fColor);
+    const uint8 index = ScreenIndexForColor(color.red, color.green, color.blue);
+    return bivane::Render8(bits, shell::CellSizeOf(fCellRect), index, frame, count);
+}
+
+int32 VivodaDididWindow::Render16(int16* bits, const short* frame, int32 count) {
+    return bivane::Render16(bits, shell::CellSizeOf(fCellRect), fColorSpace, fColor, frame, count);
+}
+
+int32 VivodaDididWindow::Render32(int32* bits, const short* frame, int32 count) {
+    return bivane::Render32(bits, shell::CellSizeOf(fCellRect), fColor, frame, count);
+}

@@ -1,0 +1,60 @@
+#include "plugins/flarion/StrobeWindow.h"
+
+#include "plugins/flarion/strobe_renderer.h"
+
+StrobeWindow::StrobeWindow() {
+    Start();
+}
+
+void StrobeWindow::UpdateLevel(const short* frame, int32 count) {
+    flarion::UpdateStrobe(fLastAverage, fStrobeLevel, frame, count);
+}
+
+int32 StrobeWindow::Render(const short* frame, int32 count) {
+    const int32 turn = CheckTurnWindow();
+    if (turn != B_OK)
+        return turn;
+    UpdateLevel(frame, count);
+    const rgb_color scaled = flarion::ScaledColor(fColor, fStrobeLevel);
+    const uint8 index = ScreenIndexForColor(scaled.red, scaled.green, scaled.blue);
+    uint8* bits = static_cast<uint8*>(fWindowBitmap->Bits());
+    // Waits for the window's earlier drawing to reach the screen before adding this one.
+    fView->Sync();
+    flarion::RenderWindowBitmap(bits, index);
+    fView->DrawBitmapAsync(fWindowBitmap, fWindowBitmap->Bounds(), fView->Bounds());
+    return B_OK;
+}
+
+int32 StrobeWindow::RenderDirect(void* bits, const short* frame, int32 count) {
+    const int32 turn = CheckTurnDirect();
+    if (turn != B_OK)
+        return turn;
+    // The level follows every frame let through, drawn or not.
+    UpdateLevel(frame, count);
+    switch (shell::DepthOf(fColorSpace)) {
+    case shell::PixelDepth::k8:
+        return Render8(static_cast<int8*>(bits), frame, count);
+    case shell::PixelDepth::k16:
+        return Render16(static_cast<int16*>(bits), frame, count);
+    case shell::PixelDepth::k32:
+        return Render32(static_cast<int32*>(bits), frame, count);
+    case shell::PixelDepth::kNone:
+        break;
+    }
+    return B_ERROR;
+}
+
+int32 StrobeWindow::Render8(int8* bits, const short*, int32) {
+    const rgb_color scaled = flarion::ScaledColor(fColor, fStrobeLevel);
+    const uint8 index = ScreenIndexForColor(scaled.red, scaled.green, scaled.blue);
+    return flarion::Render8(bits, shell::CellSizeOf(fCellRect), index);
+}
+
+int32 StrobeWindow::Render16(int16* bits, const short*, int32) {
+    return flarion::Render16(bits, shell::CellSizeOf(fCellRect), fColorSpace,
+                             flarion::ScaledColor(fColor, fStrobeLevel));
+}
+
+int32 StrobeWindow::Render32(int32* bits, const short*, int32) {
+    return flarion::Render32(bits, shell::CellSizeOf(fCellRect), flarion::ScaledColor(fColor, fStrobeLevel));
+}

@@ -1,0 +1,32 @@
+// flarion's instance window: the whole picture in one colour whose brightness
+// follows how much quieter this frame is than the last one drawn. Every method
+// runs with the window locked, called by the entries only.
+#pragma once
+
+#include "plugins/shell/PluginWindow.h"
+
+class StrobeWindow : public PluginWindow {
+public:
+    StrobeWindow();
+
+    // [separate-window render thread] Turn check, level update, then the own
+    // window filled. 0 when drawn, otherwise the turn check's answer.
+    int32 Render(const short* frame, int32 count);
+    // [render thread of the cell] Turn check, level update, then the cell's region
+    // filled in fColorSpace; -1 (buffer untouched, level moved on) for a space it
+    // cannot draw.
+    int32 RenderDirect(void* bits, const short* frame, int32 count);
+    // The cell's region as bytes, 16-bit and 32-bit words; the frame is not
+    // read. Each answers 0.
+    int32 Render8(int8* bits, const short* frame, int32 count);
+    int32 Render16(int16* bits, const short* frame, int32 count);
+    int32 Render32(int32* bits, const short* frame, int32 count);
+
+    // Average magnitude of the last frame that passed the turn check.
+    int32 fLastAverage = 0;
+    // Brightness 0..255 of the current frame.
+    int32 fStrobeLevel = 0;
+
+private:
+    void UpdateLevel(const short* frame, int32 count);
+};
