@@ -8,7 +8,7 @@
 #include "platform/interface/Window.h"
 
 class BButton;
-class BStringView;
+class BView;
 
 namespace vxplay {
 
@@ -33,7 +33,9 @@ public:
     // [any thread] The content area for a screen of that frame.
     static BRect FrameFor(BRect screen);
 
-    // [any thread] Shows `path`'s file name; only posts.
+    // [any thread] Shows `path`'s file name; only posts. The window refuses
+    // to quit on its own (see QuitRequested), so it outlives the feeder that
+    // calls this.
     void ShowSong(const std::string& path);
 
     // [window thread]
@@ -42,7 +44,7 @@ public:
 
 private:
     Actions fActions;
-    BStringView* fSong;
+    BView* fSong; // shows the file name
     BButton* fPlayPause;
     BButton* fNext;
     bool fPaused = false;
