@@ -32,6 +32,92 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+namespace {
+
+// In the child: the working folder, the environment, then the player.
+[[noreturn]] void ExecPlayer(const PlayerCall& call) {
+    if (!call.folder.empty() && chdir(call.folder.c_str()) != 0)
+        _exit(126);
+    for (const auto& [name, value] : call.env) {
+        if (value.empty())
+            unsetenv(name.c_str());
+        else
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::string program = PlayerPath();
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : call.args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
+std::string ReadAll(const std::string& path) {
+    std::string text;
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, size_t(n));
+    close(fd);
+    unlink(path.c_str());
+    return text;
+}
+
+} // namespace
+
+RunningPlayer::RunningPlayer(const PlayerCall& call) {
+    std::string base = "/tmp/vx-player-" + std::to_string(getpid()) + "-" + std::to_string(long(this));
+    fOut = base + ".out";
+    fErr = base + ".err";
+    fPid = fork();
+    if (fPid == 0) {
+        int out = open(fOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(fErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        ExecPlayer(call);
+    }
+}
+
+RunningPlayer::~RunningPlayer() {
+    Stop();
+}
+
+bool RunningPlayer::Running() {
+    if (fStopped || fPid <= 0)
+        return false;
+    int status = 0;
+    pid_t done = waitpid(fPid, &status, WNOHANG);
+    if (done == fPid) {
+        fStopped = true;
+        fRun.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        fRun.out = ReadAll(fOut);
+        fRun.err = ReadAll(fErr);
+        return false;
+    }
+    return true;
+}
+
+PlayerRun RunningPlayer::Stop() {
+    if (Running()) {
+        kill(fPid, SIGTERM);
+        for (int i = 0; i < 100 && Running(); i++)
+            usleep(50000);
+        if (Running()) {
+            kill(fPid, SIGKILL);
+            while (Running())
+                usleep(10000);
+        }
+    }
+    return fRun;
+}
+
 PlayerRun RunPlayer(const PlayerCall& call) {
     PlayerRun run;
     int in[2], out[2], err[2];
@@ -45,21 +131,7 @@ PlayerRun RunPlayer(const PlayerCall& call) {
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
             close(fd);
-        if (!call.folder.empty() && chdir(call.folder.c_str()) != 0)
-            _exit(126);
-        for (const auto& [name, value] : call.env) {
-            if (value.empty())
-                unsetenv(name.c_str());
-            else
-                setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::string program = PlayerPath();
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& arg : call.args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        ExecPlayer(call);
     }
     close(in[0]);
     close(out[1]);

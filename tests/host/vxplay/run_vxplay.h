@@ -28,6 +28,27 @@ std::string BinFolder();
 
 PlayerRun RunPlayer(const PlayerCall& call);
 
+// A player left running while the test looks at it; Stop() ends it.
+class RunningPlayer {
+public:
+    explicit RunningPlayer(const PlayerCall& call);
+    // Ends it (SIGTERM, then SIGKILL) unless it ended by itself.
+    ~RunningPlayer();
+    RunningPlayer(const RunningPlayer&) = delete;
+    RunningPlayer& operator=(const RunningPlayer&) = delete;
+
+    // True while it runs.
+    bool Running();
+    // Ends it and answers what it said (its output goes to files meanwhile).
+    PlayerRun Stop();
+
+private:
+    int fPid = -1;
+    std::string fOut, fErr;
+    PlayerRun fRun;
+    bool fStopped = false;
+};
+
 // The lines of `text` that are not empty.
 std::vector<std::string> Lines(const std::string& text);
 
