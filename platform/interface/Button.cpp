@@ -23,15 +23,20 @@ void BButton::Draw(BRect) {
     rgb_color base = ui_color(B_CONTROL_BACKGROUND_COLOR);
     if (!IsEnabled())
         base = tint_color(base, B_LIGHTEN_1_TINT);
-    BRect face = bounds.InsetByCopy(1, 1);
-    draw_bevel(this, face, base, pressed);
+    draw_bevel(this, bounds, base, pressed);
     if (ShowsFocus())
-        draw_focus_outline(this, bounds);
+        draw_focus_outline(this, bounds.InsetByCopy(2, 2));
 
     const char* label = Label();
     if (label == nullptr)
         return;
-    std::string text = truncate_to_width(this, label, face.Width() - 2 * 2);
+    // The label may use all but the bevel and a pixel on each side.
+    const float room = bounds.Width() + 1 - 2 * 3;
+    BFont saved;
+    GetFont(&saved);
+    BFont fitted = font_fitting(this, label, room);
+    SetFont(&fitted, B_FONT_SIZE);
+    std::string text = truncate_to_width(this, label, room);
     float x = std::floor(bounds.left + (bounds.Width() + 1 - StringWidth(text.c_str())) / 2);
     float baseline = centered_baseline(this, bounds);
     if (pressed) {
@@ -44,6 +49,7 @@ void BButton::Draw(BRect) {
     SetHighColor(textColor);
     SetLowColor(base);
     DrawString(text.c_str(), BPoint(x, baseline));
+    SetFont(&saved, B_FONT_SIZE);
 }
 
 void BButton::MouseDown(BPoint where) {

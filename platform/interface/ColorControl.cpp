@@ -103,6 +103,8 @@ void BColorControl::TrackTo(BPoint where) {
 void BColorControl::MouseDown(BPoint where) {
     if (!IsEnabled())
         return;
+    if ((Flags() & B_NAVIGABLE) != 0 && !IsFocus())
+        MakeFocus(true);
     ColorControlGeometry::Hit hit = fGeometry.HitTest(where);
     if (hit.part == ColorControlGeometry::Hit::kNothing)
         return;

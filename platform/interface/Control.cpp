@@ -66,10 +66,8 @@ void BControl::AttachedToWindow() {
 void BControl::MakeFocus(bool focus) {
     if (focus && !fEnabled)
         return;
-    if (focus != IsFocus()) {
-        BView::MakeFocus(focus);
-        Invalidate();
-    }
+    BView::MakeFocus(focus);
+    Invalidate();
 }
 
 void BControl::WindowActivated(bool active) {

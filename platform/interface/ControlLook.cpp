@@ -92,6 +92,16 @@ std::string truncate_to_width(const BView* view, const char* text, float width) 
     return result + ellipsis;
 }
 
+BFont font_fitting(const BView* view, const char* text, float width) {
+    BFont font;
+    view->GetFont(&font);
+    for (float size = font.Size(); size > 9 && font.StringWidth(text) > width;) {
+        size = std::max(9.0f, size - 1);
+        font.SetSize(size);
+    }
+    return font;
+}
+
 float centered_baseline(const BView* view, BRect rect) {
     font_height height;
     view->GetFontHeight(&height);

@@ -29,5 +29,9 @@ void draw_focus_underline(BView* view, float left, float right, float y);
 // `text` cut to fit `width` with the view's font, ending in "..." when cut.
 std::string truncate_to_width(const BView* view, const char* text, float width);
 
+// The view's font, made smaller (down to 9 points) until `text` fits `width`:
+// labels of tight controls shrink a little before they are cut.
+BFont font_fitting(const BView* view, const char* text, float width);
+
 // The baseline that centres one line of the view's font vertically in `rect`.
 float centered_baseline(const BView* view, BRect rect);

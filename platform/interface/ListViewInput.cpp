@@ -120,8 +120,6 @@ void BListView::MessageReceived(BMessage* message) {
 }
 
 void BListView::MakeFocus(bool focus) {
-    if (focus == IsFocus())
-        return;
     BView::MakeFocus(focus);
     Invalidate();
 }

@@ -326,8 +326,6 @@ void BMenu::SetFont(const BFont* font, uint32 mask) {
 }
 
 void BMenu::MakeFocus(bool focus) {
-    if (focus == IsFocus())
-        return;
     BView::MakeFocus(focus);
     if (focus && fKeyboardIndex < 0 && CountItems() > 0)
         fKeyboardIndex = 0;

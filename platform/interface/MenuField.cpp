@@ -133,7 +133,7 @@ void BMenuField::KeyDown(const char* bytes, int32 numBytes) {
 }
 
 void BMenuField::MakeFocus(bool focus) {
-    if (focus == IsFocus() || (focus && !fEnabled))
+    if (focus && !fEnabled)
         return;
     BView::MakeFocus(focus);
     fBar->Invalidate();

@@ -12,6 +12,7 @@ BMenuItem::BMenuItem(BMenu* submenu, BMessage* message) : BInvoker(message, null
     if (submenu != nullptr) {
         fLabel = submenu->Name();
         submenu->fSuperitem = this;
+        submenu->UpdateSuperitemLabel();
     }
 }
 

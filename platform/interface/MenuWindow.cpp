@@ -298,5 +298,8 @@ BWindow* open_menu_window(const MenuSnapshot& snapshot, BRect itemScreenFrame,
     window->AddChild(items);
     items->MakeFocus(true);
     window->Show();
+    // Keys must come here while the menu is open, and a click anywhere else
+    // takes the activation away again, which closes the menu.
+    window->Activate(true);
     return window;
 }

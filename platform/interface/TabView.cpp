@@ -297,8 +297,6 @@ void BTabView::KeyDown(const char* bytes, int32 numBytes) {
 }
 
 void BTabView::MakeFocus(bool focus) {
-    if (focus == IsFocus())
-        return;
     BView::MakeFocus(focus);
     Invalidate(BRect(0, 0, Bounds().right, TabHeight()));
 }

@@ -30,11 +30,19 @@ public:
         BTextView::KeyDown(bytes, numBytes);
     }
 
+    // The window calls MakeFocus(false) after the focus moved on, so the
+    // change is told apart from the state remembered here.
     void MakeFocus(bool focus) override {
-        if (focus == IsFocus())
-            return;
         BTextView::MakeFocus(focus);
-        fOwner->FieldFocusChanged(focus);
+        if (IsFocus() != fFocused) {
+            fFocused = IsFocus();
+            fOwner->FieldFocusChanged(fFocused);
+        }
+    }
+
+    void WindowActivated(bool active) override {
+        BTextView::WindowActivated(active);
+        fOwner->Invalidate();
     }
 
 protected:
@@ -49,6 +57,7 @@ protected:
 
 private:
     BTextControl* fOwner;
+    bool fFocused = false;
 };
 
 BTextControl::BTextControl(BRect frame, const char* name, const char* label, const char* text,

@@ -138,8 +138,6 @@ void BTextView::MouseUp(BPoint where) {
 }
 
 void BTextView::MakeFocus(bool focus) {
-    if (focus == IsFocus())
-        return;
     BView::MakeFocus(focus);
     Invalidate();
 }
