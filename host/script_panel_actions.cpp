@@ -1,12 +1,15 @@
 // The script actions on the control panel and the settings windows: tabs,
 // the screen pop-up, dragging rows between the lists, selecting rows and
-// picking a colour. Each finds its target under the window's lock, lets go
-// of the lock, and then acts through automation's pointer as a user would.
+// picking a colour. Each finds its control under the window's lock and acts
+// through the controls' automation, as a user would, then checks that the
+// panel took it.
 
+#include <cstdio>
 #include <functional>
 
 #include "host/script_runner.h"
 #include "platform/automation/Automation.h"
+#include "platform/automation/ControlAutomation.h"
 #include "platform/interface/ColorControl.h"
 #include "platform/interface/ListItem.h"
 #include "platform/interface/ListView.h"
@@ -18,7 +21,9 @@ namespace vxplay {
 
 namespace {
 
-// The first view of the window's tree (depth first) that `match` takes.
+const char* const kWindowGone = "the window went away";
+
+// The first view of the tree under `view` (depth first) that `match` takes.
 BView* FindInTree(BView* view, const std::function<bool(BView*)>& match) {
     if (match(view))
         return view;
@@ -28,7 +33,9 @@ BView* FindInTree(BView* view, const std::function<bool(BView*)>& match) {
     return nullptr;
 }
 
-template <typename View> View* FindFirst(BWindow* window) {
+// [window locked] The window's first view of that class.
+template <typename View>
+View* FindFirst(BWindow* window) {
     for (int32 i = 0; i < window->CountChildren(); i++) {
         BView* found =
             FindInTree(window->ChildAt(i), [](BView* view) { return dynamic_cast<View*>(view) != nullptr; });
@@ -38,74 +45,39 @@ template <typename View> View* FindFirst(BWindow* window) {
     return nullptr;
 }
 
-BPoint Middle(BRect rect) {
-    return BPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+// Runs `read` with `window` locked; false when the window went away.
+bool WithLock(BWindow* window, const std::function<void()>& read) {
+    if (!BLooper::LockLooper(window))
+        return false;
+    read();
+    window->Unlock();
+    return true;
 }
 
-// The window locked for a scope; `locked` false when it went away.
-class WindowLock {
-public:
-    explicit WindowLock(BWindow* window) : fWindow(window), fLocked(BLooper::LockLooper(window)) {}
-    ~WindowLock() {
-        if (fLocked)
-            fWindow->Unlock();
-    }
-    WindowLock(const WindowLock&) = delete;
-    WindowLock& operator=(const WindowLock&) = delete;
-    bool Locked() const { return fLocked; }
-    void Unlock() {
-        if (fLocked)
-            fWindow->Unlock();
-        fLocked = false;
-    }
-
-private:
-    BWindow* fWindow;
-    bool fLocked;
+// The panel's list of that name ("Available" or "Active") on the page in
+// front, with its rows' texts.
+struct ListState {
+    BListView* list = nullptr;
+    std::vector<std::string> rows;
 };
 
-const char* const kWindowGone = "the window went away";
-
-// Where a row of a list lies on the screen, read under the window's lock.
-struct RowSpot {
-    BPoint point;   // the row's middle, screen coordinates
-    int32 rows = 0; // rows in the list
-    std::string fault;
-};
-
-BListView* PanelList(BWindow* panel, const char* name) {
-    return dynamic_cast<BListView*>(panel->FindView(name));
+ListState ReadList(BWindow* panel, const char* name) {
+    ListState state;
+    WithLock(panel, [&] {
+        state.list = dynamic_cast<BListView*>(panel->FindView(name));
+        for (int32 i = 0; state.list != nullptr && i < state.list->CountItems(); i++) {
+            auto* item = dynamic_cast<BStringItem*>(state.list->ItemAt(i));
+            state.rows.push_back(item != nullptr ? item->Text() : "");
+        }
+    });
+    return state;
 }
 
-RowSpot FindRow(BWindow* panel, const char* listName, const std::function<int32(BListView*)>& pick) {
-    RowSpot spot;
-    WindowLock lock(panel);
-    if (!lock.Locked())
-        return {BPoint(), 0, kWindowGone};
-    BListView* list = PanelList(panel, listName);
-    if (list == nullptr)
-        return {BPoint(), 0, std::string("the panel shows no '") + listName + "' list"};
-    spot.rows = list->CountItems();
-    int32 index = pick(list);
-    if (index < 0 || index >= spot.rows) {
-        spot.fault = std::string("the ") + listName + " list has no such row (it has " +
-                     std::to_string(spot.rows) + ")";
-        return spot;
-    }
-    BRect row = list->ItemFrame(index);
-    if (!list->Bounds().Contains(Middle(row))) {
-        spot.fault =
-            std::string("row ") + std::to_string(index) + " of the " + listName + " list is out of sight";
-        return spot;
-    }
-    spot.point = list->ConvertToScreen(Middle(row));
-    return spot;
-}
-
-int32 RowCount(BWindow* panel, const char* listName) {
-    WindowLock lock(panel);
-    BListView* list = lock.Locked() ? PanelList(panel, listName) : nullptr;
-    return list != nullptr ? list->CountItems() : -1;
+std::string Rows(const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& row : rows)
+        text += (text.empty() ? "" : ", ") + row;
+    return text.empty() ? "none" : text;
 }
 
 } // namespace
@@ -115,24 +87,21 @@ std::string ScriptRunner::Tab(const std::string& name) {
     BWindow* panel = Window(kPanelWindowTitle, &error);
     if (panel == nullptr)
         return error;
-    BPoint where;
-    {
-        WindowLock lock(panel);
-        if (!lock.Locked())
-            return kWindowGone;
-        BTabView* tabs = FindFirst<BTabView>(panel);
-        if (tabs == nullptr)
-            return "the panel has no tabs";
-        int32 index = -1;
-        for (int32 i = 0; i < tabs->CountTabs(); i++)
-            if (tabs->TabAt(i)->Label() == name)
-                index = i;
-        if (index < 0)
-            return "the panel has no tab '" + name + "'";
-        where = tabs->ConvertToScreen(Middle(tabs->TabFrame(index)));
-    }
-    status_t status = fAutomation.Click(where);
-    return status == B_OK ? "" : Failed(("clicking the tab '" + name + "'").c_str(), status);
+    BTabView* tabs = nullptr;
+    if (!WithLock(panel, [&] { tabs = FindFirst<BTabView>(panel); }))
+        return kWindowGone;
+    if (tabs == nullptr)
+        return "the panel has no tabs";
+    if (ControlAutomation(fAutomation).SelectTab(tabs, name.c_str()) != B_OK)
+        return "the panel has no tab '" + name + "' in reach";
+    if (std::string fault = Settle(); !fault.empty())
+        return fault;
+    bool selected = false;
+    WithLock(panel, [&] {
+        BTabView* now = FindFirst<BTabView>(panel);
+        selected = now != nullptr && now->Selection() >= 0 && now->TabAt(now->Selection())->Label() == name;
+    });
+    return selected ? "" : "the tab '" + name + "' did not come to the front";
 }
 
 std::string ScriptRunner::Screen(int64 number) {
@@ -141,41 +110,27 @@ std::string ScriptRunner::Screen(int64 number) {
     if (panel == nullptr)
         return error;
     const std::string label = "Screen " + std::to_string(number);
-    // The menu bar's one item opens the pop-up of the 64 screens.
-    BPoint where;
-    {
-        WindowLock lock(panel);
-        if (!lock.Locked())
-            return kWindowGone;
-        BMenuBar* bar = FindFirst<BMenuBar>(panel);
-        if (bar == nullptr || bar->CountItems() == 0 || bar->IsHidden())
-            return "the panel shows no screen menu (is the Dependant tab in front?)";
-        where = bar->ConvertToScreen(Middle(bar->ItemAt(0)->Frame()));
-    }
-    if (status_t status = fAutomation.Click(where); status != B_OK)
-        return Failed("opening the screen menu", status);
+    // The pop-up's bar is the Active box's label on the "Dependant" page.
+    std::string bar;
+    if (!WithLock(panel, [&] {
+            BMenuBar* menu = FindFirst<BMenuBar>(panel);
+            if (menu != nullptr && !menu->IsHidden())
+                bar = menu->Name() ? menu->Name() : "";
+        }))
+        return kWindowGone;
+    if (bar.empty())
+        return "the panel shows no screen menu (the Dependant tab is not in front)";
+    if (ControlAutomation(fAutomation).PickMenuItem(panel, bar.c_str(), label.c_str()) != B_OK)
+        return "the screen menu has no '" + label + "' in reach";
     if (std::string fault = Settle(); !fault.empty())
         return fault;
-    BWindow* menu = nullptr;
-    {
-        WindowLock lock(panel);
-        BMenuBar* bar = lock.Locked() ? FindFirst<BMenuBar>(panel) : nullptr;
-        menu = bar != nullptr ? bar->OpenMenuWindow() : nullptr;
-    }
-    if (menu == nullptr)
-        return "the screen menu did not open";
-    BView* item = fAutomation.FindViewByLabel(menu, label.c_str());
-    if (item == nullptr)
-        return "the screen menu has no '" + label + "'";
-    if (status_t status = fAutomation.ClickView(item); status != B_OK)
-        return Failed(("picking '" + label + "'").c_str(), status);
-    if (std::string fault = Settle(); !fault.empty())
-        return fault;
-    WindowLock lock(panel);
-    BMenuBar* bar = lock.Locked() ? FindFirst<BMenuBar>(panel) : nullptr;
-    if (bar == nullptr || bar->CountItems() == 0 || bar->ItemAt(0)->Label() != label)
-        return "the screen menu did not take '" + label + "'";
-    return "";
+    std::string shown;
+    WithLock(panel, [&] {
+        BMenuBar* menu = FindFirst<BMenuBar>(panel);
+        if (menu != nullptr && menu->CountItems() > 0)
+            shown = menu->ItemAt(0)->Label();
+    });
+    return shown == label ? "" : "the screen menu shows '" + shown + "', not '" + label + "'";
 }
 
 std::string ScriptRunner::Add(const std::string& name) {
@@ -183,31 +138,25 @@ std::string ScriptRunner::Add(const std::string& name) {
     BWindow* panel = Window(kPanelWindowTitle, &error);
     if (panel == nullptr)
         return error;
-    RowSpot row = FindRow(panel, "Available", [&](BListView* list) {
-        for (int32 i = 0; i < list->CountItems(); i++) {
-            auto* item = dynamic_cast<BStringItem*>(list->ItemAt(i));
-            if (item != nullptr && item->Text() == name)
-                return i;
-        }
-        return -1;
-    });
-    if (!row.fault.empty())
-        return row.rows > 0 || row.fault == kWindowGone ? row.fault
-                                                        : "no plug-in '" + name + "' is available";
-    int32 before = RowCount(panel, "Active");
-    BView* active = fAutomation.FindView(panel, "Active");
-    BPoint target;
-    if (active == nullptr || fAutomation.ViewCenter(active, &target) != B_OK)
-        return "the panel shows no Active list";
+    ListState available = ReadList(panel, "Available");
+    ListState active = ReadList(panel, "Active");
+    if (available.list == nullptr || active.list == nullptr)
+        return "the panel shows no Available and Active lists";
+    auto row = std::find(available.rows.begin(), available.rows.end(), name);
+    if (row == available.rows.end())
+        return "no plug-in '" + name + "' is available (there are: " + Rows(available.rows) + ")";
+    int32 index = int32(row - available.rows.begin());
+    ControlAutomation controls(fAutomation);
     // A drag starts only from a row that is already selected.
-    if (status_t status = fAutomation.Click(row.point); status != B_OK)
-        return Failed(("selecting '" + name + "'").c_str(), status);
-    if (status_t status = fAutomation.Drag(row.point, target); status != B_OK)
-        return Failed(("dragging '" + name + "' onto the Active list").c_str(), status);
+    if (controls.SelectRow(available.list, index) != B_OK)
+        return "cannot select '" + name + "' in the Available list";
+    if (controls.DragRow(available.list, index, active.list) != B_OK)
+        return "cannot drag '" + name + "' onto the Active list";
     if (std::string fault = Settle(); !fault.empty())
         return fault;
-    if (RowCount(panel, "Active") != before + 1)
-        return "the Active list did not take '" + name + "'";
+    std::vector<std::string> after = ReadList(panel, "Active").rows;
+    if (after.size() != active.rows.size() + 1 || after.back() != name)
+        return "the Active list did not take '" + name + "' (it shows: " + Rows(after) + ")";
     return "";
 }
 
@@ -216,20 +165,20 @@ std::string ScriptRunner::Remove(int64 index) {
     BWindow* panel = Window(kPanelWindowTitle, &error);
     if (panel == nullptr)
         return error;
-    RowSpot row = FindRow(panel, "Active", [&](BListView*) { return int32(index); });
-    if (!row.fault.empty())
-        return row.fault;
-    BView* available = fAutomation.FindView(panel, "Available");
-    BPoint target;
-    if (available == nullptr || fAutomation.ViewCenter(available, &target) != B_OK)
-        return "the panel shows no Available list";
-    if (status_t status = fAutomation.Click(row.point); status != B_OK)
-        return Failed("selecting the row", status);
-    if (status_t status = fAutomation.Drag(row.point, target); status != B_OK)
-        return Failed("dragging the row onto the Available list", status);
+    ListState available = ReadList(panel, "Available");
+    ListState active = ReadList(panel, "Active");
+    if (available.list == nullptr || active.list == nullptr)
+        return "the panel shows no Available and Active lists";
+    if (index >= int64(active.rows.size()))
+        return "the Active list has no row " + std::to_string(index) + " (it shows: " + Rows(active.rows) + ")";
+    ControlAutomation controls(fAutomation);
+    if (controls.SelectRow(active.list, int32(index)) != B_OK)
+        return "cannot select row " + std::to_string(index) + " of the Active list";
+    if (controls.DragRow(active.list, int32(index), available.list) != B_OK)
+        return "cannot drag the row onto the Available list";
     if (std::string fault = Settle(); !fault.empty())
         return fault;
-    if (RowCount(panel, "Active") != row.rows - 1)
+    if (ReadList(panel, "Active").rows.size() != active.rows.size() - 1)
         return "the row did not leave the Active list";
     return "";
 }
@@ -239,12 +188,16 @@ std::string ScriptRunner::Select(const std::string& list, int64 index) {
     BWindow* panel = Window(kPanelWindowTitle, &error);
     if (panel == nullptr)
         return error;
-    const char* listName = list == "active" ? "Active" : "Available";
-    RowSpot row = FindRow(panel, listName, [&](BListView*) { return int32(index); });
-    if (!row.fault.empty())
-        return row.fault;
-    status_t status = fAutomation.Click(row.point);
-    return status == B_OK ? "" : Failed("clicking the row", status);
+    const char* name = list == "active" ? "Active" : "Available";
+    ListState state = ReadList(panel, name);
+    if (state.list == nullptr)
+        return std::string("the panel shows no ") + name + " list";
+    if (index >= int64(state.rows.size()))
+        return std::string("the ") + name + " list has no row " + std::to_string(index) +
+               " (it shows: " + Rows(state.rows) + ")";
+    if (ControlAutomation(fAutomation).SelectRow(state.list, int32(index)) != B_OK)
+        return "cannot select row " + std::to_string(index) + " of the " + name + " list";
+    return "";
 }
 
 std::string ScriptRunner::Color(uint32 rgba) {
@@ -252,39 +205,23 @@ std::string ScriptRunner::Color(uint32 rgba) {
     BWindow* window = FrontWindow(&error);
     if (window == nullptr)
         return error;
-    // Each ramp takes the level under the pointer; the point is placed on the
-    // level itself, between pixel columns where it falls there.
-    BPoint ramps[ColorControlGeometry::kChannels];
-    {
-        WindowLock lock(window);
-        if (!lock.Locked())
-            return kWindowGone;
-        BColorControl* control = FindFirst<BColorControl>(window);
-        if (control == nullptr)
-            return std::string("the front window '") + window->Title() + "' has no colour control";
-        const ColorControlGeometry& geometry = control->Geometry();
-        for (int32 channel = 0; channel < ColorControlGeometry::kChannels; channel++) {
-            uint8 level = uint8(rgba >> (24 - 8 * channel));
-            BRect ramp = geometry.RampFrame(channel);
-            float x = ramp.left + 1 + level * float(ColorControlGeometry::kRampWidth - 1) / 255.0f;
-            ramps[channel] = control->ConvertToScreen(BPoint(x, (ramp.top + ramp.bottom) / 2));
-        }
-    }
-    for (const BPoint& where : ramps) {
-        if (status_t status = fAutomation.Click(where); status != B_OK)
-            return Failed("clicking the colour ramps", status);
-    }
-    if (std::string fault = Settle(); !fault.empty())
-        return fault;
-    // The control has no way to set alpha by hand; only red, green and blue count.
-    WindowLock lock(window);
-    BColorControl* control = lock.Locked() ? FindFirst<BColorControl>(window) : nullptr;
-    if (control == nullptr)
+    BColorControl* control = nullptr;
+    std::string title;
+    if (!WithLock(window, [&] {
+            control = FindFirst<BColorControl>(window);
+            title = window->Title();
+        }))
         return kWindowGone;
-    uint32 value = uint32(control->Value());
-    if ((value & 0xFFFFFF00u) != (rgba & 0xFFFFFF00u)) {
-        char text[80];
-        std::snprintf(text, sizeof text, "the colour control shows 0x%08X, not 0x%08X", value, rgba);
+    if (control == nullptr)
+        return "the front window '" + title + "' has no colour control";
+    rgb_color color = make_color(uint8(rgba >> 24), uint8(rgba >> 16), uint8(rgba >> 8), uint8(rgba));
+    // The control offers no way to pick alpha; red, green and blue are what
+    // the plug-ins draw with.
+    if (ControlAutomation(fAutomation).PickColor(control, color) != B_OK) {
+        uint32 shown = 0;
+        WithLock(window, [&] { shown = uint32(control->Value()); });
+        char text[96];
+        std::snprintf(text, sizeof text, "the colour control shows 0x%08X, not 0x%08X", shown, rgba);
         return text;
     }
     return "";

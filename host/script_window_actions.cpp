@@ -6,6 +6,8 @@
 
 #include "host/script_runner.h"
 #include "platform/automation/Automation.h"
+#include "platform/automation/ControlAutomation.h"
+#include "platform/interface/TextControl.h"
 #include "platform/interface/View.h"
 #include "platform/interface/Window.h"
 #include "platform/server/PngWriter.h"
@@ -100,7 +102,11 @@ std::string ScriptRunner::Set(const std::string& viewName, const std::string& te
         BView* view = window == nullptr ? nullptr : fAutomation.FindView(window, viewName.c_str());
         if (view == nullptr)
             continue;
-        status_t status = fAutomation.TypeText(view, text.c_str());
+        // A text control's text is replaced, as a user selects it all and types.
+        BTextControl* control = ReadLocked(window, static_cast<BTextControl*>(nullptr),
+                                           [&] { return dynamic_cast<BTextControl*>(view); });
+        status_t status = control != nullptr ? ControlAutomation(fAutomation).TypeInto(control, text.c_str())
+                                             : fAutomation.TypeText(view, text.c_str());
         return status == B_OK ? "" : Failed(("typing into '" + viewName + "'").c_str(), status);
     }
     return "no shown window has a view named '" + viewName + "'";
