@@ -14,6 +14,23 @@ namespace {
 
 constexpr uint64 kRefreshMilliseconds = 16;
 
+// SDL video is started once and stays up for the life of the process. The
+// server stops its backend whenever the last window closes and starts a new
+// one with the next; shutting SDL video down each time would unload and load
+// the X libraries it opens again and again, and those (and D-Bus) do not
+// unload cleanly. Only backends touch it, one at a time under the server's
+// lock.
+bool gVideoStarted = false;
+
+bool StartVideo() {
+    if (gVideoStarted)
+        return true;
+    // Ctrl-C in the terminal keeps its usual meaning.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    gVideoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return gVideoStarted;
+}
+
 // Reading the screen while a direct window writes into it races by design,
 // as a display's scan-out does: a torn picture lasts one refresh.
 class ScanOut {
@@ -62,11 +79,8 @@ void SdlBackend::FitWindow(int32 width, int32 height, int32* windowWidth, int32*
 }
 
 status_t SdlBackend::Start(const Surface& screen, InputSink* input) {
-    // Ctrl-C in the terminal keeps its usual meaning.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!StartVideo())
         return B_ERROR;
-    fVideoStarted = true;
     fInput = input;
     fScreen = screen;
     int32 width, height;
@@ -193,11 +207,12 @@ void SdlBackend::Stop() {
     if (fStage != nullptr)
         SDL_FreeSurface(fStage);
     fStage = nullptr;
-    if (fWindow != nullptr)
+    if (fWindow != nullptr) {
+        SDL_StopTextInput();
         SDL_DestroyWindow(fWindow);
+        // Let the display see the window go now, not with the next backend.
+        SDL_PumpEvents();
+    }
     fWindow = nullptr;
-    if (fVideoStarted)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    fVideoStarted = false;
     fInput = nullptr;
 }

@@ -9,8 +9,9 @@
 #include "platform/backends/sdl/SdlInput.h"
 #include "platform/server/Backend.h"
 
-// [server thread] Every call, as the seam says. SDL video is initialised in
-// Start and shut down in Stop, on that thread, and nowhere else.
+// [server thread] Every call, as the seam says (Start also on the thread
+// that starts the server, under its lock). SDL video is started by the first
+// Start and kept for the life of the process; Stop closes the window.
 class SdlBackend final : public Backend {
 public:
     SdlBackend() = default;
@@ -47,7 +48,6 @@ private:
     InputSink* fInput = nullptr;
     SdlInputTranslator fTranslator;
     ScreenPlacement fPlacement;
-    bool fVideoStarted = false;
     bool fFullScreen = false;
     uint64 fLastRefresh = 0; // SDL_GetTicks64 of the last whole-screen show
 };
