@@ -31,6 +31,9 @@ public:
     // [any thread] Whether a display is there to open a window on.
     static bool Available();
 
+    // The SDL window while started, for tests that move the display's pointer.
+    SDL_Window* Window() const { return fWindow; }
+
 private:
     // The window's size for a screen of this size: the screen's, unless the
     // display is smaller.

@@ -49,17 +49,34 @@ struct TestScreen {
     Surface surface;
 };
 
+// One X server for the whole program: SDL video, once up, stays connected
+// to the display it found, as it does in the player.
+vxtest::Xvfb& Display() {
+    static vxtest::Xvfb* display = [] {
+        auto* x = new vxtest::Xvfb(800, 600);
+        if (!x->Display().empty()) {
+            setenv("DISPLAY", x->Display().c_str(), 1);
+            unsetenv("WAYLAND_DISPLAY");
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+        }
+        return x;
+    }();
+    return *display;
+}
+
+class XvfbEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { delete &Display(); }
+};
+const ::testing::Environment* const gXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
 class SdlDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fX = std::make_unique<vxtest::Xvfb>(800, 600);
+        fX = &Display();
         if (fX->Display().empty())
             GTEST_SKIP() << "no X server for the sdl backend: " << fX->Error();
-        setenv("DISPLAY", fX->Display().c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("SDL_VIDEODRIVER", "x11", 1);
     }
-    void TearDown() override { unsetenv("DISPLAY"); }
 
     vxtest::RgbImage Capture() {
         // Let the X server settle what SDL sent.
@@ -78,7 +95,7 @@ protected:
         return image;
     }
 
-    std::unique_ptr<vxtest::Xvfb> fX;
+    vxtest::Xvfb* fX = nullptr;
     SdlBackend fBackend;
     PointerSink fSink;
 };
@@ -123,7 +140,7 @@ TEST_F(SdlDisplayTest, AScreenLargerThanTheDisplayIsScaledAndThePointerMapsBack)
     EXPECT_EQ(shown.width, 800);
     EXPECT_EQ(shown.height, 500);
     // The X pointer in the window's middle is the screen's middle.
-    SDL_Window* window = SDL_GetWindowFromID(1);
+    SDL_Window* window = fBackend.Window();
     ASSERT_NE(window, nullptr);
     SDL_WarpMouseInWindow(window, 400, 250);
     for (int i = 0; i < 50 && fSink.points.empty(); i++) {
