@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/backends/sdl/SdlWindowManager.h"
 #include "platform/server/PixelFormat.h"
 
 #if defined(__SANITIZE_THREAD__)
@@ -177,7 +178,29 @@ void SdlBackend::FullScreenChanged(bool fullScreen) {
     if (fWindow == nullptr || fullScreen == fFullScreen)
         return;
     fFullScreen = fullScreen;
-    SDL_SetWindowFullscreen(fWindow, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (fullScreen) {
+        // A window manager makes the window full screen when asked; without
+        // one (a bare X server) nobody would, so the window itself covers
+        // the display, borderless.
+        fManagedFullScreen = WindowManagerPresent(fWindow);
+        SDL_GetWindowPosition(fWindow, &fWindowed.x, &fWindowed.y);
+        SDL_GetWindowSize(fWindow, &fWindowed.w, &fWindowed.h);
+        SDL_Rect display;
+        int index = SDL_GetWindowDisplayIndex(fWindow);
+        if (fManagedFullScreen) {
+            SDL_SetWindowFullscreen(fWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) == 0) {
+            SDL_SetWindowBordered(fWindow, SDL_FALSE);
+            SDL_SetWindowPosition(fWindow, display.x, display.y);
+            SDL_SetWindowSize(fWindow, display.w, display.h);
+        }
+    } else if (fManagedFullScreen) {
+        SDL_SetWindowFullscreen(fWindow, 0);
+    } else {
+        SDL_SetWindowBordered(fWindow, SDL_TRUE);
+        SDL_SetWindowSize(fWindow, fWindowed.w, fWindowed.h);
+        SDL_SetWindowPosition(fWindow, fWindowed.x, fWindowed.y);
+    }
     UpdatePlacement();
     ShowAll();
 }

@@ -52,5 +52,7 @@ private:
     SdlInputTranslator fTranslator;
     ScreenPlacement fPlacement;
     bool fFullScreen = false;
-    uint64 fLastRefresh = 0; // SDL_GetTicks64 of the last whole-screen show
+    bool fManagedFullScreen = false; // by the window manager, not by covering the display
+    SDL_Rect fWindowed{0, 0, 0, 0};  // where the window was before full screen
+    uint64 fLastRefresh = 0;         // SDL_GetTicks64 of the last whole-screen show
 };

@@ -133,6 +133,34 @@ TEST_F(SdlDisplayTest, ChangedAreasAndDirectWritesReachTheWindow) {
     EXPECT_TRUE(shown.rgb == screen.Expected());
 }
 
+TEST_F(SdlDisplayTest, FullScreenTakesTheDisplayAndCentresTheScreen) {
+    TestScreen screen(320, 200, B_RGB32);
+    ASSERT_EQ(fBackend.Start(screen.surface, &fSink), B_OK);
+    fBackend.FullScreenChanged(true);
+    vxtest::RgbImage shown = Capture();
+    ASSERT_EQ(shown.width, 800);
+    ASSERT_EQ(shown.height, 600);
+    std::vector<uint8> expected = screen.Expected();
+    size_t differ = 0, lit = 0;
+    for (int y = 0; y < 600; y++)
+        for (int x = 0; x < 800; x++) {
+            const uint8* got = &shown.rgb[(size_t(y) * 800 + x) * 3];
+            bool inside = x >= 240 && x < 560 && y >= 200 && y < 400;
+            if (inside) {
+                const uint8* want = &expected[(size_t(y - 200) * 320 + (x - 240)) * 3];
+                differ += got[0] != want[0] || got[1] != want[1] || got[2] != want[2];
+            } else {
+                lit += got[0] != 0 || got[1] != 0 || got[2] != 0;
+            }
+        }
+    EXPECT_EQ(differ, 0u) << "the screen, pixel for pixel, in the middle";
+    EXPECT_EQ(lit, 0u) << "black around it";
+    fBackend.FullScreenChanged(false);
+    shown = Capture();
+    EXPECT_EQ(shown.width, 320);
+    EXPECT_EQ(shown.height, 200);
+}
+
 TEST_F(SdlDisplayTest, AScreenLargerThanTheDisplayIsScaledAndThePointerMapsBack) {
     TestScreen screen(1600, 1000, B_RGB32);
     ASSERT_EQ(fBackend.Start(screen.surface, &fSink), B_OK);
