@@ -29,7 +29,7 @@ class FFTVisual;
 enum { kCellCount = 64 };
 
 // Change notice posted to every registered handler when a chain changed.
-enum : uint32 { kUpdateMessage = make_type_code('U', 'P', 'D', 'T') };
+enum : uint32 { kChangeNotice = make_type_code('U', 'P', 'D', 'T') };
 // Messages handled by the engine window.
 enum : uint32 {
     kFullScreenMessage = make_type_code('F', 'U', 'L', 'L'),

@@ -212,7 +212,7 @@ void FFTVisual::PseudoRemoveHandler(BHandler* handler) {
 // the handler lock keeps a handler from being unregistered (and deleted) while
 // it is being posted to.
 void FFTVisual::PostUpdate() {
-    BMessage notice(kUpdateMessage);
+    BMessage notice(kChangeNotice);
     std::lock_guard guard(fHandlerLock);
     for (handler_node* node = fHandlers; node; node = node->next) {
         if (BLooper* looper = node->handler->Looper())

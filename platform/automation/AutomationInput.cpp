@@ -20,15 +20,21 @@ BPoint middle(const BRect& r) {
 bool tab_grab_point(const DecoratorGeometry& geometry, BPoint* point) {
     if (RectRegion::IsEmpty(geometry.tab))
         return false;
-    const int32 left = RectRegion::IsEmpty(geometry.closeBox) ? geometry.tab.left + 3 : geometry.closeBox.right + 3;
-    *point = BPoint(float(std::min(left, geometry.tab.right)), float((geometry.tab.top + geometry.tab.bottom) / 2));
+    const int32 left =
+        RectRegion::IsEmpty(geometry.closeBox) ? geometry.tab.left + 3 : geometry.closeBox.right + 3;
+    *point = BPoint(float(std::min(left, geometry.tab.right)),
+                    float((geometry.tab.top + geometry.tab.bottom) / 2));
     return true;
 }
 
 // Bytes of the UTF-8 character starting at `text` (1 for a stray byte).
 size_t character_length(const char* text) {
     const uint8 lead = uint8(text[0]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 1;
+    size_t length = lead < 0x80           ? 1
+                    : (lead >> 5) == 0x6  ? 2
+                    : (lead >> 4) == 0xe  ? 3
+                    : (lead >> 3) == 0x1e ? 4
+                                          : 1;
     for (size_t i = 1; i < length; i++) {
         if ((uint8(text[i]) & 0xc0) != 0x80)
             return 1;
@@ -118,7 +124,8 @@ status_t Automation::Drag(BPoint from, BPoint to) {
         return status;
     for (int32 step = 1; step <= kDragSteps; step++) {
         const float t = float(step) / kDragSteps;
-        const BPoint point(std::round(from.x + (to.x - from.x) * t), std::round(from.y + (to.y - from.y) * t));
+        const BPoint point(std::round(from.x + (to.x - from.x) * t),
+                           std::round(from.y + (to.y - from.y) * t));
         if (status_t status = MouseMove(point); status != B_OK)
             return status;
     }
@@ -129,13 +136,20 @@ status_t Automation::Front(const char* title) {
     BWindow* window;
     if (status_t status = WindowByTitle(title, &window); status != B_OK)
         return status;
+    WindowServer& server = WindowServer::Get();
     DecoratorGeometry geometry;
-    if (!WindowServer::Get().WindowInfo(window, nullptr, &geometry))
+    if (!server.WindowInfo(window, nullptr, &geometry))
         return B_NAME_NOT_FOUND;
+    // The tab where it shows (a click there never reaches a view), else any
+    // part of the window that shows.
     BPoint point;
-    if (!tab_grab_point(geometry, &point))
-        point = BPoint(float(geometry.border.left), float(geometry.border.top));
-    return Click(point);
+    if (!tab_grab_point(geometry, &point) || server.WindowAt(point) != window) {
+        if (!server.VisiblePoint(window, &point))
+            return B_NOT_ALLOWED;
+    }
+    if (status_t status = Click(point); status != B_OK)
+        return status;
+    return window->IsFront() ? B_OK : B_NOT_ALLOWED;
 }
 
 status_t Automation::MoveWindow(const char* title, float x, float y) {
@@ -146,6 +160,12 @@ status_t Automation::MoveWindow(const char* title, float x, float y) {
     BPoint grab;
     if (!WindowServer::Get().WindowInfo(window, nullptr, &geometry) || !tab_grab_point(geometry, &grab))
         return B_BAD_VALUE;
+    if (WindowServer::Get().WindowAt(grab) != window) {
+        if (status_t status = Front(title); status != B_OK)
+            return status;
+        if (WindowServer::Get().WindowAt(grab) != window)
+            return B_NOT_ALLOWED;
+    }
     const BPoint to(grab.x + x - float(geometry.content.left), grab.y + y - float(geometry.content.top));
     if (status_t status = Drag(grab, to); status != B_OK)
         return status;

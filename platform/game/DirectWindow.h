@@ -46,17 +46,17 @@ enum buffer_layout : int32 {
 struct direct_buffer_info {
     direct_buffer_state buffer_state;
     direct_driver_state driver_state;
-    void* bits;                 // the screen's pixel (0, 0)
-    void* pci_bits;             // the same
+    void* bits;     // the screen's pixel (0, 0)
+    void* pci_bits; // the same
     int32 bytes_per_row;
-    uint32 bits_per_pixel;      // 8, 16 (also for the 15-bit spaces) or 32
+    uint32 bits_per_pixel; // 8, 16 (also for the 15-bit spaces) or 32
     color_space pixel_format;
     buffer_layout layout;
     buffer_orientation orientation;
     uint32 _reserved[9];
     uint32 _dd_type_;
     uint32 _dd_token_;
-    uint32 clip_list_count;     // visible rectangles; 0 when nothing is visible
+    uint32 clip_list_count;      // visible rectangles; 0 when nothing is visible
     clipping_rect window_bounds; // the content area (may reach past the screen)
     clipping_rect clip_bounds;   // the smallest rectangle around the clip list
     clipping_rect clip_list[1];  // disjoint, inside the screen and window_bounds

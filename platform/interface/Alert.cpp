@@ -145,8 +145,9 @@ public:
         font_height height;
         GetFontHeight(&height);
         const float width = StringWidth(fLabel.c_str());
-        DrawString(fLabel.c_str(), BPoint(std::floor((bounds.Width() - width) / 2),
-                                          std::floor((bounds.Height() + height.ascent - height.descent) / 2)));
+        DrawString(fLabel.c_str(),
+                   BPoint(std::floor((bounds.Width() - width) / 2),
+                          std::floor((bounds.Height() + height.ascent - height.descent) / 2)));
     }
 
     void MouseDown(BPoint) override {
@@ -208,7 +209,7 @@ void BAlert::Build(const char* button0, const char* button1, const char* button2
     float buttonsWidth = 0;
     for (const std::string& label : fButtons) {
         const float own = std::ceil(font.StringWidth(label.c_str())) + 20;
-        float w = widthMode == B_WIDTH_FROM_WIDEST ? widest
+        float w = widthMode == B_WIDTH_FROM_WIDEST  ? widest
                   : widthMode == B_WIDTH_FROM_LABEL ? own
                                                     : std::max(kUsualButtonWidth, own);
         widths.push_back(w);
@@ -222,8 +223,8 @@ void BAlert::Build(const char* button0, const char* button1, const char* button2
     const std::vector<std::string> lines = wrap_text(fText, font, textWidth);
     const float width = std::max(textLeft + textWidth + kMargin, buttonsWidth + kMargin) - 1;
     const float textHeight = kMargin + float(lines.size()) * line_height(font);
-    const float height = std::max(textHeight + kMargin, fType != B_EMPTY_ALERT ? 48.0f : 0.0f) +
-                         kButtonHeight + kMargin - 1;
+    const float height =
+        std::max(textHeight + kMargin, fType != B_EMPTY_ALERT ? 48.0f : 0.0f) + kButtonHeight + kMargin - 1;
     // Centred a little above the middle of the screen.
     const BRect screen = BScreen().Frame();
     if (!Lock())

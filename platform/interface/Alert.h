@@ -19,8 +19,8 @@ public:
     BAlert(const char* title, const char* text, const char* button0, const char* button1 = nullptr,
            const char* button2 = nullptr, button_width width = B_WIDTH_AS_USUAL,
            alert_type type = B_INFO_ALERT);
-    BAlert(const char* title, const char* text, const char* button0, const char* button1,
-           const char* button2, button_width width, button_spacing spacing, alert_type type = B_INFO_ALERT);
+    BAlert(const char* title, const char* text, const char* button0, const char* button1, const char* button2,
+           button_width width, button_spacing spacing, alert_type type = B_INFO_ALERT);
     ~BAlert() override;
 
     // [any thread but the alert's own] Shows the alert, blocks until a button

@@ -20,7 +20,7 @@ enum window_type : int32 {
 enum window_look : int32 {
     B_BORDERED_WINDOW_LOOK = 20, // a thin border, no tab
     B_NO_BORDER_WINDOW_LOOK = 19,
-    B_TITLED_WINDOW_LOOK = 1,   // tab with title and close box, thin border
+    B_TITLED_WINDOW_LOOK = 1,    // tab with title and close box, thin border
     B_DOCUMENT_WINDOW_LOOK = 11, // drawn as titled
     B_MODAL_WINDOW_LOOK = 3,     // border, no tab
     B_FLOATING_WINDOW_LOOK = 7,  // drawn as titled

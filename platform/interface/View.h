@@ -45,7 +45,10 @@ public:
     // Draw the part `updateRect` (view coordinates). The background was already
     // filled with the view colour (unless it is B_TRANSPARENT_COLOR).
     virtual void Draw(BRect updateRect);
-    virtual void MouseDown(BPoint where); // view coordinates
+    // View coordinates. MouseDown and MouseUp go to the view under the pointer;
+    // a view that called SetMouseEventMask(B_POINTER_EVENTS) gets the moves and
+    // the release wherever the pointer is, until the buttons are released.
+    virtual void MouseDown(BPoint where);
     virtual void MouseUp(BPoint where);
     // `dragMessage` is the message being dragged over the view, or null.
     virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);

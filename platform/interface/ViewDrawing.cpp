@@ -51,8 +51,8 @@ ViewDrawing::~ViewDrawing() {
 void ViewDrawing::Touched(BRect viewRect) {
     if (!fWindow || !viewRect.IsValid())
         return;
-    clipping_rect pixels = RectRegion::ToPixels(viewRect.InsetByCopy(-1, -1).OffsetByCopy(
-        float(fOriginX), float(fOriginY)));
+    clipping_rect pixels =
+        RectRegion::ToPixels(viewRect.InsetByCopy(-1, -1).OffsetByCopy(float(fOriginX), float(fOriginY)));
     RectRegion touched(pixels);
     touched.IntersectWith(fClip);
     fTouched.Include(touched);

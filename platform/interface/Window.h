@@ -134,9 +134,9 @@ private:
     friend class ViewDrawing;
 
     void Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags);
-    void SetFocus(BView* view);       // [locked] the old focus is told it lost it
-    void ViewDetaching(BView* view);  // [locked] a view leaves: forget it as a target
-    void LeaveServer();               // hides (B_DIRECT_STOP first) and leaves the stack
+    void SetFocus(BView* view);      // [locked] the old focus is told it lost it
+    void ViewDetaching(BView* view); // [locked] a view leaves: forget it as a target
+    void LeaveServer();              // hides (B_DIRECT_STOP first) and leaves the stack
     void InvalidateWindowRect(BRect windowRect);
     void RunUpdate();
     void DrawTree(BView* view, const RectRegion& dirty);
@@ -155,7 +155,7 @@ private:
     window_feel fFeel;
     uint32 fFlags;
     int32 fHideCount = 1;
-    std::unique_ptr<RectRegion> fDirty;     // window coordinates, to be drawn
+    std::unique_ptr<RectRegion> fDirty;      // window coordinates, to be drawn
     const RectRegion* fUpdateClip = nullptr; // the area of the update being drawn
     bool fUpdatePending = false;
     bool fLeftServer = false;

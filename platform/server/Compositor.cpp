@@ -1,6 +1,7 @@
 // Damage and compositing: what windows drew goes to the screen, decorations
 // are drawn, the desktop fills the rest; and the screen read back.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/game/DirectWindow.h"
@@ -29,7 +30,8 @@ void to_rgb24(const Surface& surface, std::vector<uint8>* rgb) {
 } // namespace
 
 // A plain loop: the sanitizer intercepts memcpy whatever the attribute says.
-__attribute__((no_sanitize("thread"))) void copy_frame_buffer_racy(const Surface& screen, uint8* destination) {
+__attribute__((no_sanitize("thread"))) void copy_frame_buffer_racy(const Surface& screen,
+                                                                   uint8* destination) {
     const size_t bytes = size_t(screen.bytesPerRow) * size_t(screen.height);
     const volatile uint8* source = screen.bits;
     for (size_t i = 0; i < bytes; i++)
@@ -54,9 +56,8 @@ void WindowServer::Flush() {
 void WindowServer::Sync(ServerWindow* window) {
     std::unique_lock lock(fLock);
     const uint64 target = window->drawnSerial;
-    fComposited.wait(lock, [&] {
-        return window->compositedSerial >= target || !window->registered || !fThreadRunning;
-    });
+    fComposited.wait(
+        lock, [&] { return window->compositedSerial >= target || !window->registered || !fThreadRunning; });
 }
 
 void WindowServer::CollectWindowDamageLocked() {
@@ -104,8 +105,9 @@ void WindowServer::PaintLocked(const RectRegion& region) {
         fBackend->Present(fFrameBuffer->surface, painted.Rects());
 }
 
-void WindowServer::PaintWindowLocked(Painter& painter, ServerWindow* window, const DecoratorGeometry& geometry,
-                                     const RectRegion& part, int32 dx, int32 dy) {
+void WindowServer::PaintWindowLocked(Painter& painter, ServerWindow* window,
+                                     const DecoratorGeometry& geometry, const RectRegion& part, int32 dx,
+                                     int32 dy) {
     RectRegion decoration = part;
     decoration.Exclude(geometry.content);
     decoration.OffsetBy(dx, dy);
@@ -158,7 +160,8 @@ status_t WindowServer::CaptureWindow(BWindow* client, std::vector<uint8>* rgb, i
         shot.width = box.right - box.left + 1;
         shot.height = box.bottom - box.top + 1;
         pixels.assign(size_t(shot.width) * size_t(shot.height), 0);
-        shot = Surface{reinterpret_cast<uint8*>(pixels.data()), shot.width, shot.height, shot.width * 4, B_RGB32};
+        shot = Surface{reinterpret_cast<uint8*>(pixels.data()), shot.width, shot.height, shot.width * 4,
+                       B_RGB32};
         Painter painter(shot);
         painter.SetOrigin(-box.left, -box.top);
         painter.FillRect(RectRegion::ToRect(box), ui_color(B_DESKTOP_COLOR));
@@ -212,5 +215,42 @@ bool WindowServer::WindowInfo(BWindow* client, std::string* title, DecoratorGeom
         *title = window->title;
     if (geometry)
         *geometry = GeometryLocked(window);
+    return true;
+}
+
+BWindow* WindowServer::WindowAt(BPoint where) {
+    std::lock_guard guard(fLock);
+    const int32 x = int32(std::floor(where.x));
+    const int32 y = int32(std::floor(where.y));
+    for (const auto& window : fStack) {
+        if (window->shown && GeometryLocked(window.get()).Outer().Contains(x, y))
+            return window->client;
+    }
+    return nullptr;
+}
+
+bool WindowServer::VisiblePoint(BWindow* client, BPoint* where) {
+    std::lock_guard guard(fLock);
+    ServerWindow* window = Find(client);
+    if (!window || !window->shown)
+        return false;
+    RectRegion visible = GeometryLocked(window).Outer();
+    visible.IntersectWith(ScreenRect());
+    for (const auto& other : fStack) {
+        if (other.get() == window)
+            break;
+        if (other->shown)
+            visible.Exclude(GeometryLocked(other.get()).Outer());
+    }
+    if (visible.IsEmpty())
+        return false;
+    // The middle of the largest visible piece.
+    const clipping_rect* best = &visible.Rects().front();
+    for (const clipping_rect& r : visible.Rects()) {
+        if (int64(r.right - r.left + 1) * (r.bottom - r.top + 1) >
+            int64(best->right - best->left + 1) * (best->bottom - best->top + 1))
+            best = &r;
+    }
+    *where = BPoint(float((best->left + best->right) / 2), float((best->top + best->bottom) / 2));
     return true;
 }

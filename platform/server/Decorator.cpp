@@ -30,6 +30,24 @@ void bevel(Painter& painter, const clipping_rect& r, rgb_color light, rgb_color 
     painter.StrokeLine(BPoint(r.right, r.bottom), BPoint(r.left, r.bottom), dark);
 }
 
+// The title as it fits in `width`: whole, or cut with an ellipsis.
+std::string fit_title(const std::string& title, const FontSpec& font, float width) {
+    if (string_width(title.c_str(), font) <= width)
+        return title;
+    const std::string ellipsis = "\xe2\x80\xa6";
+    std::string cut = title;
+    while (!cut.empty()) {
+        // Drop one UTF-8 character.
+        size_t end = cut.size() - 1;
+        while (end > 0 && (uint8(cut[end]) & 0xc0) == 0x80)
+            end--;
+        cut.erase(end);
+        if (string_width((cut + ellipsis).c_str(), font) <= width)
+            return cut + ellipsis;
+    }
+    return std::string();
+}
+
 } // namespace
 
 RectRegion DecoratorGeometry::Outer() const {
@@ -101,7 +119,8 @@ void draw_decorator(Painter& painter, const DecoratorGeometry& g, const std::str
     painter.StrokeLine(BPoint(g.tab.right, g.tab.top), BPoint(g.tab.right, g.tab.bottom), dark);
     int32 textLeft = g.tab.left + kTabPadding;
     if (!RectRegion::IsEmpty(g.closeBox)) {
-        const rgb_color face = closePressed ? tint_color(tabColor, B_DARKEN_2_TINT) : tint_color(tabColor, 0.8f);
+        const rgb_color face =
+            closePressed ? tint_color(tabColor, B_DARKEN_2_TINT) : tint_color(tabColor, 0.8f);
         painter.FillRect(box(g.closeBox), face);
         if (closePressed)
             bevel(painter, g.closeBox, dark, light);
@@ -113,14 +132,10 @@ void draw_decorator(Painter& painter, const DecoratorGeometry& g, const std::str
         return;
     const FontSpec font = bold_font_spec();
     const FontMetrics metrics = font_metrics(font);
-    const float baseline = std::round(g.tab.top + (kDecoratorTabHeight + metrics.ascent - metrics.descent) / 2);
-    // Keep the title inside the tab even when the tab is cut to the window's width.
-    Painter clipped = painter;
-    RectRegion textArea(clipping_rect{textLeft, g.tab.top + 1, g.tab.right - 2, g.tab.bottom});
-    RectRegion visible;
-    for (const clipping_rect& r : painter.ClipRects())
-        visible.Include(r);
-    visible.IntersectWith(textArea);
-    clipped.SetClip(visible.Rects());
-    clipped.DrawString(title.c_str(), BPoint(float(textLeft), baseline), font, make_color(0, 0, 0), tabColor);
+    const float baseline =
+        std::round(g.tab.top + (kDecoratorTabHeight + metrics.ascent - metrics.descent) / 2);
+    const std::string shown = fit_title(title, font, float(g.tab.right - 2 - textLeft));
+    painter.DrawString(shown.c_str(), BPoint(float(textLeft), baseline), font, make_color(0, 0, 0), tabColor);
+    // The right edge last, over any overhang of the last glyph.
+    painter.StrokeLine(BPoint(g.tab.right, g.tab.top), BPoint(g.tab.right, g.tab.bottom), dark);
 }

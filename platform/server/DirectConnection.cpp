@@ -131,7 +131,8 @@ void DirectConnection::Deliver(const DirectState& from, const DirectState& to,
     const size_t size = sizeof(direct_buffer_info) + (count > 0 ? count - 1 : 0) * sizeof(clipping_rect);
     auto* info = static_cast<direct_buffer_info*>(std::calloc(1, size));
     info->buffer_state = StateFlags(from, to);
-    info->driver_state = (from.connected && to.connected && from.buffer != to.buffer) ? uint32(B_MODE_CHANGED) : 0u;
+    info->driver_state =
+        (from.connected && to.connected && from.buffer != to.buffer) ? uint32(B_MODE_CHANGED) : 0u;
     if (described.buffer) {
         const Surface& screen = described.buffer->surface;
         info->bits = screen.bits;

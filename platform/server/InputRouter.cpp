@@ -36,8 +36,9 @@ void InputRouter::Pointer(BPoint where, uint32 buttons) {
 
 ServerWindow* InputRouter::WindowAt(BPoint where) const {
     for (const auto& window : fServer.fStack) {
-        if (window->shown && fServer.GeometryLocked(window.get()).Outer().Contains(int32(std::floor(where.x)),
-                                                                                   int32(std::floor(where.y))))
+        if (window->shown && fServer.GeometryLocked(window.get())
+                                 .Outer()
+                                 .Contains(int32(std::floor(where.x)), int32(std::floor(where.y))))
             return window.get();
     }
     return nullptr;

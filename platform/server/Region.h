@@ -15,7 +15,9 @@ public:
     // Integral BRect edges to whole pixels (rounded); an invalid rectangle is empty.
     static clipping_rect ToPixels(BRect rect);
     static BRect ToRect(const clipping_rect& rect);
-    static bool IsEmpty(const clipping_rect& rect) { return rect.left > rect.right || rect.top > rect.bottom; }
+    static bool IsEmpty(const clipping_rect& rect) {
+        return rect.left > rect.right || rect.top > rect.bottom;
+    }
     static bool Intersect(const clipping_rect& a, const clipping_rect& b, clipping_rect* common);
 
     bool IsEmpty() const { return fRects.empty(); }

@@ -29,9 +29,9 @@ bool parse_depth(const char* text, color_space* space) {
         const char* name;
         color_space space;
     };
-    static const Depth depths[] = {{"8", B_CMAP8},       {"15", B_RGB15},      {"16", B_RGB16},
-                                   {"32", B_RGB32},      {"cmap8", B_CMAP8},   {"rgb15", B_RGB15},
-                                   {"rgba15", B_RGBA15}, {"rgb16", B_RGB16},   {"rgb32", B_RGB32}};
+    static const Depth depths[] = {{"8", B_CMAP8},       {"15", B_RGB15},    {"16", B_RGB16},
+                                   {"32", B_RGB32},      {"cmap8", B_CMAP8}, {"rgb15", B_RGB15},
+                                   {"rgba15", B_RGBA15}, {"rgb16", B_RGB16}, {"rgb32", B_RGB32}};
     for (const Depth& depth : depths) {
         if (strcasecmp(text, depth.name) == 0) {
             *space = depth.space;

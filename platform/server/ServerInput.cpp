@@ -62,7 +62,8 @@ void WindowServer::ProcessInputLocked() {
     }
 }
 
-void WindowServer::StartDrag(ServerWindow* source, const BMessage& message, BPoint offset, BHandler* replyTo) {
+void WindowServer::StartDrag(ServerWindow* source, const BMessage& message, BPoint offset,
+                             BHandler* replyTo) {
     std::lock_guard guard(fLock);
     fRouter->StartDrag(source, message, offset, replyTo);
     fActivity++;

@@ -47,7 +47,8 @@ void WindowBuffer::Resize(int32 width, int32 height) {
     std::vector<uint32> next(size_t(width) * size_t(height), 0xffffffffu);
     for (int32 y = 0; y < std::min(height, surface.height); y++) {
         const int32 count = std::min(width, surface.width);
-        std::copy_n(pixels.begin() + ptrdiff_t(y) * surface.width, count, next.begin() + ptrdiff_t(y) * width);
+        std::copy_n(pixels.begin() + ptrdiff_t(y) * surface.width, count,
+                    next.begin() + ptrdiff_t(y) * width);
     }
     pixels.swap(next);
     surface = Surface{reinterpret_cast<uint8*>(pixels.data()), width, height, width * 4, B_RGB32};
@@ -67,8 +68,9 @@ WindowServer* WindowServer::IfStarted() {
 
 status_t WindowServer::Configure(const server_config& config) {
     if (config.width < 1 || config.height < 1 || config.width > 16384 || config.height > 16384 ||
-        !is_supported_color_space(config.space) || config.fullScreenWidth < 0 || config.fullScreenHeight < 0 ||
-        config.fullScreenWidth > 16384 || config.fullScreenHeight > 16384 || !(config.retraceRate >= 0))
+        !is_supported_color_space(config.space) || config.fullScreenWidth < 0 ||
+        config.fullScreenHeight < 0 || config.fullScreenWidth > 16384 || config.fullScreenHeight > 16384 ||
+        !(config.retraceRate >= 0))
         return B_BAD_VALUE;
     std::lock_guard guard(gServerLock);
     if (gServer) {
@@ -213,7 +215,10 @@ void WindowServer::ShowWindow(ServerWindow* window) {
     if (!window->registered || window->shown)
         return;
     window->shown = true;
-    RaiseLocked(window);
+    if (!(window->flags & B_AVOID_FRONT))
+        RaiseLocked(window);
+    if (!(window->flags & B_AVOID_FOCUS))
+        fActive = window;
     if (window->direct) {
         if (!window->connection)
             window->connection = std::make_unique<DirectConnection>(*this, window->direct);

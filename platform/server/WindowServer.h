@@ -158,6 +158,10 @@ public:
     uint64 Activity();
     std::vector<BWindow*> ShownWindows(); // front to back
     bool WindowInfo(BWindow* client, std::string* title, DecoratorGeometry* geometry);
+    // The window whose decoration or content shows at `where`, or null.
+    BWindow* WindowAt(BPoint where);
+    // A point where the window shows (not covered); false when none does.
+    bool VisiblePoint(BWindow* client, BPoint* where);
     status_t CaptureScreen(std::vector<uint8>* rgb, int32* width, int32* height);
     status_t CaptureWindow(BWindow* client, std::vector<uint8>* rgb, int32* width, int32* height);
     void QuitAllWindows();
@@ -224,8 +228,8 @@ private:
     int32 fWindowedHeight;
 
     std::vector<std::shared_ptr<ServerWindow>> fStack; // front first, shown or not
-    ServerWindow* fActive = nullptr;         // keys go here
-    ServerWindow* fNotifiedActive = nullptr; // the one last told it is active
+    ServerWindow* fActive = nullptr;                   // keys go here
+    ServerWindow* fNotifiedActive = nullptr;           // the one last told it is active
     RectRegion fScreenDamage;
     std::deque<InputEvent> fInput;
     std::unique_ptr<class InputRouter> fRouter;

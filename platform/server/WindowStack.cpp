@@ -74,7 +74,8 @@ void WindowServer::RaiseLocked(ServerWindow* window) {
     const size_t oldIndex = size_t(it - fStack.begin());
     fStack.erase(it);
     const int32 tier = TierOf(window);
-    auto place = std::find_if(fStack.begin(), fStack.end(), [&](const auto& w) { return TierOf(w.get()) <= tier; });
+    auto place =
+        std::find_if(fStack.begin(), fStack.end(), [&](const auto& w) { return TierOf(w.get()) <= tier; });
     const size_t newIndex = size_t(place - fStack.begin());
     fStack.insert(place, keep);
     if (newIndex != oldIndex && window->shown) {
@@ -92,7 +93,8 @@ void WindowServer::UpdateActiveLocked() {
     if (!active) {
         for (int pass = 0; pass < 2 && !active; pass++) {
             for (const auto& window : fStack) {
-                if (window->shown && !(window->flags & B_AVOID_FOCUS) && (pass == 1 || TierOf(window.get()) != 1)) {
+                if (window->shown && !(window->flags & B_AVOID_FOCUS) &&
+                    (pass == 1 || TierOf(window.get()) != 1)) {
                     active = window.get();
                     break;
                 }
@@ -133,9 +135,10 @@ void WindowServer::UpdateDirectLocked() {
             wanted.connected = true;
             wanted.bounds = window->frame;
             wanted.clip = VisibleLocked(window.get()).Rects();
-            std::sort(wanted.clip.begin(), wanted.clip.end(), [](const clipping_rect& a, const clipping_rect& b) {
-                return a.top != b.top ? a.top < b.top : a.left < b.left;
-            });
+            std::sort(wanted.clip.begin(), wanted.clip.end(),
+                      [](const clipping_rect& a, const clipping_rect& b) {
+                          return a.top != b.top ? a.top < b.top : a.left < b.left;
+                      });
             wanted.buffer = fFrameBuffer;
         }
         if (!(wanted == window->connection->Wanted())) {

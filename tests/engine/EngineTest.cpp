@@ -24,6 +24,10 @@ EngineHost& EngineTest::Host() {
 }
 
 int32 EngineTest::Frame(int32 count) {
+    return Frame(test_block(count));
+}
+
+int32 EngineTest::Frame(const int16* samples, int32 count) {
     FFTVisual* engine = Engine();
     const sem_id start = FFTVisualInspector::MiniSem(engine);
     EXPECT_TRUE(eventually([&] {
@@ -33,7 +37,7 @@ int32 EngineTest::Frame(int32 count) {
         }
         return true;
     })) << "the cell threads did not park";
-    return Host().Filter(test_block(count));
+    return Host().Filter(samples, count);
 }
 
 void EngineTest::Post(BMessage* message) {
@@ -93,7 +97,7 @@ NoticeCounter::~NoticeCounter() {
 }
 
 void NoticeCounter::Counting::MessageReceived(BMessage* message) {
-    if (message->what == kUpdateMessage) {
+    if (message->what == kChangeNotice) {
         {
             std::lock_guard guard(lock);
             destroysAtNotice.push_back(Recorder::Get().Calls(Slot::Destroy).size());

@@ -25,9 +25,12 @@ protected:
     FFTVisual* Engine() { return Host().Engine(); }
     plugin_descriptor* Plugin(const char* id) { return Host().Plugin(id); }
 
-    // One block through filter, after every cell thread has parked again (so
-    // that each of them takes exactly one unit of the frame). Its result.
+    // One block through filter, after every cell thread has parked again: a
+    // thread still on its way back could lose its unit of the frame to a faster
+    // one, which would then draw its own cell twice. The filter's result.
     int32 Frame(int32 count = 64);
+    int32 Frame(const int16* samples, int32 count);
+    int32 Frame(const std::vector<int16>& block) { return Frame(block.data(), int32(block.size())); }
     // Posts a message to the engine window and waits until it is handled.
     void Post(BMessage* message);
     // 'SCRN' with "Mini" = mode.

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "platform/automation/Automation.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/Screen.h"
 #include "platform/interface/View.h"
@@ -191,9 +192,10 @@ TEST_F(LifecycleTest, TheCloseBoxHidesTheWindowAndRefusesEveryFurtherBlock) {
     ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), 0, 0));
     ASSERT_EQ(Frame(), 0);
     EXPECT_FALSE(Engine()->IsHidden());
-    BMessage close(B_QUIT_REQUESTED);
-    Post(&close);
+    Automation automation;
+    ASSERT_EQ(automation.ClickCloseBox("FFT Window"), B_OK);
     EXPECT_TRUE(Engine()->IsHidden());
+    EXPECT_EQ(automation.FindWindow("FFT Window"), nullptr);
     EXPECT_TRUE(FFTVisualInspector::Quitting(Engine()));
     Recorder::Get().ClearCalls();
     EXPECT_EQ(Host().Filter(test_block(64)), -1);

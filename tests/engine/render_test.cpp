@@ -28,7 +28,7 @@ TEST_F(RenderTest, EveryChainGetsTheFrameAndTheBlockItWasMadeFrom) {
     for (int32 count : {0, 2, 8, 64, 512, 4096}) {
         Recorder::Get().ClearCalls();
         const std::vector<int16> block = test_block(count, count);
-        ASSERT_EQ(Host().Filter(block), 0);
+        ASSERT_EQ(Frame(block), 0);
         const auto drawn = Recorder::Get().Calls(Slot::Direct);
         const auto windowed = Recorder::Get().Calls(Slot::WindowFilter);
         ASSERT_EQ(drawn.size(), 1u);
@@ -58,7 +58,7 @@ TEST_F(RenderTest, FramesOfTheWorkedExamples) {
     };
     for (const Case& c : cases) {
         Recorder::Get().ClearCalls();
-        ASSERT_EQ(Host().Filter(c.block), 0);
+        ASSERT_EQ(Frame(c.block), 0);
         const auto drawn = Recorder::Get().Calls(Slot::Direct);
         ASSERT_EQ(drawn.size(), 1u);
         EXPECT_EQ(drawn[0].frame, c.frame);
@@ -74,7 +74,7 @@ TEST_F(RenderTest, ANegativeCountOrMissingSamplesMakeAnEmptyFrame) {
     };
     for (const Case& c : {Case{block.data(), -16}, Case{nullptr, 16}, Case{nullptr, 0}}) {
         Recorder::Get().ClearCalls();
-        ASSERT_EQ(Host().Filter(c.samples, c.count), 0);
+        ASSERT_EQ(Frame(c.samples, c.count), 0);
         const auto drawn = Recorder::Get().Calls(Slot::Direct);
         ASSERT_EQ(drawn.size(), 1u);
         EXPECT_EQ(drawn[0].count, 0);

@@ -6,12 +6,13 @@
 #include <functional>
 
 #include "platform/game/DirectWindow.h"
+#include "platform/server/PixelFormat.h"
 #include "platform/server/Region.h"
 #include "tests/platform/server/server_fixture.h"
 
 struct DirectCall {
-    uint32 state;        // buffer_state
-    thread_id thread;    // where the hook ran
+    uint32 state;     // buffer_state
+    thread_id thread; // where the hook ran
     clipping_rect bounds;
     std::vector<clipping_rect> clip;
     uint8* bits;
@@ -37,8 +38,13 @@ public:
         std::lock_guard guard(fLock);
         if (fDestroyed)
             fCalledWhileDestroyed = true;
-        DirectCall call{info->buffer_state, find_thread(nullptr), info->window_bounds, {},
-                        static_cast<uint8*>(info->bits), info->bytes_per_row, info->bits_per_pixel,
+        DirectCall call{info->buffer_state,
+                        find_thread(nullptr),
+                        info->window_bounds,
+                        {},
+                        static_cast<uint8*>(info->bits),
+                        info->bytes_per_row,
+                        info->bits_per_pixel,
                         info->pixel_format};
         call.clip.assign(info->clip_list, info->clip_list + info->clip_list_count);
         fCalls.push_back(call);
@@ -70,14 +76,11 @@ public:
         if (!fConnected || fCalls.empty())
             return;
         const DirectCall& call = fCalls.back();
-        const int32 bytes = int32(call.bitsPerPixel / 8);
         for (const clipping_rect& r : call.clip) {
             for (int32 y = r.top; y <= r.bottom; y++) {
                 uint8* row = call.bits + int64(y) * call.bytesPerRow;
-                for (int32 x = r.left; x <= r.right; x++) {
-                    (void)bytes;
+                for (int32 x = r.left; x <= r.right; x++)
                     write_pixel(row, x, call.format, pack_pixel(call.format, color(x, y)));
-                }
             }
         }
     }

@@ -118,7 +118,7 @@ TEST_F(DirectWindowTest, CloseBoxQuitStopsBeforeDestruction) {
     ASSERT_TRUE(direct->WaitFor([](const DirectCall& c) { return mode_of(c) == B_DIRECT_START; }));
     // QuitRequested answers true: the window quits on its own thread.
     ASSERT_EQ(automation->ClickCloseBox("Closing"), B_OK);
-    ASSERT_TRUE(eventually([&] { return !log.entries.empty() && log.entries.back() == "destroyed"; }));
+    ASSERT_TRUE(eventually([&] { return log.Last() == "destroyed"; }));
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"start", "stop", "destroyed"}));
 }
 
@@ -226,7 +226,7 @@ TEST_F(DirectWindowTest, AHookBlockedOnTheProgramsLockHoldsUpNothingElse) {
     // Input too: a click on the other window reaches its view.
     automation->SetTimeout(100000);
     automation->Click(BPoint(550, 150));
-    EXPECT_TRUE(eventually([&] { return !clicks.entries.empty(); }));
+    EXPECT_TRUE(eventually([&] { return clicks.Count() > 0; }));
     held.unlock();
     plugin.join();
     automation->SetTimeout(10000000);
@@ -260,7 +260,9 @@ TEST_P(DirectPatternTest, PatternShowsExactlyOnTheVisiblePart) {
     std::vector<uint8> before, after;
     int32 width, height;
     ASSERT_EQ(automation->ReadScreen(&before, &width, &height), B_OK);
-    auto pattern = [](int32 x, int32 y) { return make_color(uint8(x * 7), uint8(y * 5), uint8((x + y) * 3)); };
+    auto pattern = [](int32 x, int32 y) {
+        return make_color(uint8(x * 7), uint8(y * 5), uint8((x + y) * 3));
+    };
     direct->WritePattern(pattern);
     const std::string path = ::testing::TempDir() + "direct_pattern.png";
     ASSERT_EQ(automation->Screenshot(path.c_str()), B_OK);

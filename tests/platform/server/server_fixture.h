@@ -67,6 +67,14 @@ struct EventLog {
         std::lock_guard guard(lock);
         entries.push_back(entry);
     }
+    size_t Count() {
+        std::lock_guard guard(lock);
+        return entries.size();
+    }
+    std::string Last() {
+        std::lock_guard guard(lock);
+        return entries.empty() ? std::string() : entries.back();
+    }
     std::vector<std::string> Take() {
         std::lock_guard guard(lock);
         std::vector<std::string> out;

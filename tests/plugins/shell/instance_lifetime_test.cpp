@@ -70,12 +70,13 @@ TEST(InstanceLifetime, SetHandlerWithNullForgetsTheView) {
 // Like the engine: each "cell thread" draws its own instance frame after frame
 // and, when the instance answers -1 (its window was closed), destroys it on
 // the spot and makes a new one; a "separate-window thread" does the same for
-// its own instances; the host thread tells every instance about songs, under
-// the lock that keeps removals out of its walk; windows are closed at random.
+// its own instances. The host thread tells every instance about songs, under
+// the lock that keeps removals out of its walk. Each window is closed after a
+// few frames, by a message to its own thread, while frames go on.
 TEST(InstanceLifetime, InstancesEndWhileFramesRunElsewhere) {
     constexpr int kCells = 6;
     constexpr int kWindows = 2;
-    constexpr int kReplacements = 12;
+    constexpr int kInstancesPerSlot = 10;
 
     struct Slot {
         std::mutex lock; // taken by the slot's render thread for a removal, and by the song walk
@@ -92,44 +93,52 @@ TEST(InstanceLifetime, InstancesEndWhileFramesRunElsewhere) {
         slot.window = window;
         slot.made++;
     };
+    auto frameOf = [](Slot& slot, int index, const std::vector<int16>& frame, std::vector<int16>& cell) {
+        void* data = slot.window;
+        const int32 count = int32(frame.size());
+        if (!slot.direct)
+            return index % 2
+                       ? window_filter_window<StrobeWindow>(data, frame.data(), count, ShowWindow::WhenHidden)
+                       : window_filter_window<VivodaDididWindow>(data, frame.data(), count,
+                                                                 ShowWindow::OnEveryFrame);
+        return index % 2 ? direct_window<StrobeWindow>(data, cell.data(), frame.data(), count)
+                         : direct_window<VivodaDididWindow>(data, cell.data(), frame.data(), count);
+    };
     for (int i = 0; i < kCells + kWindows; i++) {
         slots[i].direct = i < kCells;
         make(slots[i], i);
     }
 
-    std::atomic<bool> stop{false};
-    auto frameOf = [&](Slot& slot, int index, std::vector<int16>& frame, std::vector<int16>& cell) {
-        void* data = slot.window;
-        if (!slot.direct)
-            return index % 2 ? window_filter_window<StrobeWindow>(data, frame.data(), int32(frame.size()),
-                                                                  ShowWindow::WhenHidden)
-                             : window_filter_window<VivodaDididWindow>(
-                                   data, frame.data(), int32(frame.size()), ShowWindow::OnEveryFrame);
-        return index % 2
-                   ? direct_window<StrobeWindow>(data, cell.data(), frame.data(), int32(frame.size()))
-                   : direct_window<VivodaDididWindow>(data, cell.data(), frame.data(), int32(frame.size()));
-    };
+    std::atomic<int> finishedSlots{0};
     std::vector<std::thread> renderers;
     for (int i = 0; i < kCells + kWindows; i++)
         renderers.emplace_back([&, i] {
             Slot& slot = slots[i];
-            std::vector<int16> frame = LevelFrame(int16(100 * (i + 1)));
+            std::mt19937 random{static_cast<unsigned>(i)};
+            const std::vector<int16> frame = LevelFrame(int16(100 * (i + 1)));
             std::vector<int16> cell(32 * 24);
-            while (!stop.load()) {
+            int closeAt = int(random() % 8);
+            for (int drawn = 0;; drawn++) {
+                if (drawn == closeAt)
+                    slot.window->PostMessage(B_QUIT_REQUESTED);
                 if (frameOf(slot, i, frame, cell) == B_OK)
                     continue;
                 std::lock_guard<std::mutex> hold(slot.lock);
                 destroy_window(slot.window);
                 slot.window = nullptr;
-                if (slot.made > kReplacements)
-                    return;
+                if (slot.made == kInstancesPerSlot)
+                    break;
                 make(slot, i);
+                drawn = -1;
+                closeAt = int(random() % 8);
             }
+            finishedSlots++;
         });
 
+    std::atomic<bool> stop{false};
     std::thread host([&] {
         char path[] = "/music/song.wav";
-        while (!stop.load())
+        while (!stop.load()) {
             for (Slot& slot : slots) {
                 std::lock_guard<std::mutex> hold(slot.lock);
                 if (slot.window && slot.window->Lock()) {
@@ -137,31 +146,20 @@ TEST(InstanceLifetime, InstancesEndWhileFramesRunElsewhere) {
                     slot.window->Unlock();
                 }
             }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
     });
 
-    std::mt19937 random(7);
-    const bool finished = WaitFor([&] {
-        Slot& slot = slots[random() % (kCells + kWindows)];
-        {
-            std::lock_guard<std::mutex> hold(slot.lock);
-            if (slot.window)
-                slot.window->PostMessage(B_QUIT_REQUESTED);
-        }
-        for (Slot& s : slots) {
-            std::lock_guard<std::mutex> hold(s.lock);
-            if (s.window)
-                return false;
-        }
-        return true;
-    });
+    const bool finished = WaitFor([&] { return finishedSlots.load() == kCells + kWindows; });
     stop.store(true);
+    host.join();
+    // A slot that did not finish is stuck; detaching would hide it, so report and
+    // still wait for it (the test's own timeout ends a hang).
+    EXPECT_TRUE(finished) << finishedSlots.load() << " of " << kCells + kWindows << " slots finished";
     for (std::thread& t : renderers)
         t.join();
-    host.join();
-    EXPECT_TRUE(finished) << "every slot went through all its instances";
     for (Slot& slot : slots)
-        if (slot.window)
-            destroy_window(slot.window);
+        EXPECT_EQ(slot.window, nullptr);
 }
 
 } // namespace
