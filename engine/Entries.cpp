@@ -1,6 +1,7 @@
 // The engine image's face towards the host player: its descriptor, its 7-word
 // operation table and the entry functions behind them.
 
+#include "engine/ConfigView.h"
 #include "engine/FFTVisual.h"
 #include "engine/LiveEngines.h"
 
@@ -14,8 +15,9 @@ void destroyvivodadididplugin(visual_ops*, void* data);
 int32 VivodaDidid_filter(void* data, short* samples, int32 count, void*);
 // [host thread] The song changed.
 void filechanged(void* data, char* path);
-// [host thread] The control panel comes with a later change; until then the
-// host receives no view. The argument (a BMessage* or the instance) is ignored.
+// [host thread] Opens a new control panel in a window of its own (none without
+// an engine); the host never receives a view. The argument (a BMessage* or the
+// instance) is ignored.
 BView* getconfigureview(void*);
 
 const char kCreditText[] = "Vortaxis engine by the Vortaxis developers.\n"
@@ -84,6 +86,7 @@ void filechanged(void* data, char* path) {
 }
 
 BView* getconfigureview(void*) {
+    open_control_panel();
     return nullptr;
 }
 

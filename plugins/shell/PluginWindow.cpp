@@ -1,6 +1,7 @@
 #include "plugins/shell/PluginWindow.h"
 
 #include "platform/interface/Screen.h"
+#include "plugins/shell/SettingsView.h"
 
 namespace {
 // Where the own window first appears; its content area is 256 x 256.
@@ -31,7 +32,8 @@ PluginWindow::~PluginWindow() {
 }
 
 void PluginWindow::MessageReceived(BMessage* message) {
-    BWindow::MessageReceived(message);
+    if (!handle_settings_message(this, message))
+        BWindow::MessageReceived(message);
 }
 
 void PluginWindow::Quit() {

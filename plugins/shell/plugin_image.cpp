@@ -4,6 +4,7 @@
 #include "platform/app/Application.h"
 #include "plugins/shell/AboutBox.h"
 #include "plugins/shell/PluginEntries.h"
+#include "plugins/shell/SettingsView.h"
 
 #include VX_IMAGE_PROFILE
 
@@ -62,10 +63,10 @@ void filechange(void* data, char* path) {
     window->Unlock();
 }
 
-// [control panel's window thread] The settings view is not built yet, so an
-// instance offers none.
-BView* getconfigure(void*) {
-    return nullptr;
+// [control panel's window thread] The instance's settings view, or null while
+// one is open (that one's window comes forward).
+BView* getconfigure(void* data) {
+    return make_settings_view(static_cast<PluginWindow*>(data));
 }
 
 // [thread that adds the subscriber or changes the split] mode and cell are not needed.

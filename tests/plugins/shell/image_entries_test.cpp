@@ -148,10 +148,16 @@ TEST_P(ImageEntriesTest, FileChangedCountsTheSongAndTitlesTheWindow) {
     fLoaded->Destroy(made);
 }
 
-TEST_P(ImageEntriesTest, TheInstanceHasNoSettingsViewYet) {
+// The view itself is tested with the settings tests; here only the slot: one
+// view per instance at a time.
+TEST_P(ImageEntriesTest, TheInstanceOffersOneSettingsViewAtATime) {
     LoadedImage::Made made = fLoaded->Instantiate();
+    BView* view = made.ops->configure(made.data);
+    ASSERT_NE(view, nullptr);
+    EXPECT_STREQ(view->Name(), "Configuration");
     EXPECT_EQ(made.ops->configure(made.data), nullptr);
     fLoaded->Destroy(made);
+    delete view; // in no window, so the instance's end left it to its caller
 }
 
 // bivane shows its window on every frame, flarion only while it is hidden: after
