@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/app/Application.h"
 #include "platform/interface/View.h"
 #include "platform/interface/Window.h"
+#include "platform/interface/interface_private.h"
 #include "platform/server/PngWriter.h"
 #include "platform/server/WindowServer.h"
 
@@ -25,6 +27,17 @@ BView* find_by_label(BView* view, const char* label) {
             return found;
     }
     return nullptr;
+}
+
+// Every looper idle; while an alert waits, the loopers waiting in its Go()
+// count as idle (then only windows and the application are looked at).
+bool LoopersIdle(WindowServer* server) {
+    if (alert_wait_count() == 0)
+        return BLooper::AllIdle();
+    if (!server->WindowsIdle(alert_waits_in))
+        return false;
+    BLooper* app = be_app;
+    return !app || !BLooper::IsValid(app) || app->IsIdle() || alert_waits_in(app);
 }
 
 BRect to_rect(const clipping_rect& r) {
@@ -54,7 +67,8 @@ status_t Automation::WaitForIdle() {
         bool idle;
         if (server) {
             const uint64 before = server->Activity();
-            idle = server->IsIdle() && BLooper::AllIdle() && server->IsIdle() && server->Activity() == before;
+            idle =
+                server->IsIdle() && LoopersIdle(server) && server->IsIdle() && server->Activity() == before;
         } else {
             idle = BLooper::AllIdle();
         }

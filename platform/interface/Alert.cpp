@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/app/Application.h"
 #include "platform/automation/Automation.h"
 #include "platform/interface/Screen.h"
 #include "platform/interface/View.h"
+#include "platform/interface/interface_private.h"
 #include "platform/server/AppServer.h"
+#include "platform/server/WindowServer.h"
 
 namespace {
 
@@ -175,7 +178,32 @@ private:
     bool fPressed = false;
 };
 
+std::mutex gWaitLock;
+std::vector<BLooper*> gWaiting; // a looper may wait in nested alerts: once each
+
 } // namespace
+
+void alert_wait_begin(BLooper* looper) {
+    std::lock_guard guard(gWaitLock);
+    gWaiting.push_back(looper);
+}
+
+void alert_wait_end(BLooper* looper) {
+    std::lock_guard guard(gWaitLock);
+    auto it = std::find(gWaiting.begin(), gWaiting.end(), looper);
+    if (it != gWaiting.end())
+        gWaiting.erase(it);
+}
+
+bool alert_waits_in(const BLooper* looper) {
+    std::lock_guard guard(gWaitLock);
+    return std::find(gWaiting.begin(), gWaiting.end(), looper) != gWaiting.end();
+}
+
+int32 alert_wait_count() {
+    std::lock_guard guard(gWaitLock);
+    return int32(gWaiting.size());
+}
 
 BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
                const char* button2, button_width width, alert_type type)
@@ -263,10 +291,19 @@ int32 BAlert::Go() {
     } else if (!app_server_has_display() && !Automation::IsActive()) {
         choice = GoInTerminal();
     } else {
+        // Called from a window's (or the application's) thread, that looper
+        // now waits for the user too.
+        BLooper* caller = WindowServer::Get().WindowOfThread(find_thread(nullptr));
+        if (!caller && be_app && be_app->Thread() == find_thread(nullptr))
+            caller = be_app;
+        if (caller)
+            alert_wait_begin(caller);
         Show();
         while (acquire_sem(fDone) == B_INTERRUPTED) {
         }
         choice = fChoice;
+        if (caller)
+            alert_wait_end(caller);
     }
     if (Lock())
         Quit();

@@ -30,8 +30,8 @@ void BButton::Draw(BRect) {
     const char* label = Label();
     if (label == nullptr)
         return;
-    // The label may use all but the bevel and a pixel on each side.
-    const float room = bounds.Width() + 1 - 2 * 3;
+    // The label may use all but the bevel and two pixels on each side.
+    const float room = bounds.Width() + 1 - 2 * 4;
     BFont saved;
     GetFont(&saved);
     BFont fitted = font_fitting(this, label, room);

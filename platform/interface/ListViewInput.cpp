@@ -3,6 +3,7 @@
 
 #include "platform/interface/KeyboardNavigation.h"
 #include "platform/interface/ListView.h"
+#include "platform/interface/Window.h"
 #include "platform/kernel/OS.h"
 
 namespace {
@@ -48,6 +49,11 @@ void BListView::MouseDown(BPoint where) {
 void BListView::MouseMoved(BPoint where, uint32, const BMessage*) {
     if (!fTracking || fDragAsked)
         return;
+    BMessage* moved = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
+    if (moved != nullptr && moved->GetInt32("buttons", 1) == 0) {
+        fTracking = false; // the release went elsewhere
+        return;
+    }
     if (std::fabs(where.x - fPressPoint.x) < kDragThreshold &&
         std::fabs(where.y - fPressPoint.y) < kDragThreshold)
         return;

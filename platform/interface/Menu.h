@@ -124,4 +124,6 @@ private:
     // The submenu open in a menu window.
     std::shared_ptr<MenuLink> fOpenLink;
     int32 fOpenIndex = -1;
+    // The item a press landed on that closed its menu before reaching here.
+    int32 fSwallowPressOn = -1;
 };

@@ -58,8 +58,15 @@ void BMenu::PickFromWindow(const BMessage* message) {
     fOpenLink.reset();
     fOpenIndex = -1;
     Invalidate();
-    if (message->what != MENU_WINDOW_PICKED)
+    if (message->what != MENU_WINDOW_PICKED) {
+        // The press that closed it may be on its way to this menu still.
+        BPoint pressed;
+        BMenuItem* item = ItemAt(opened);
+        if (item != nullptr && message->FindPoint("pressed at", &pressed) == B_OK &&
+            ConvertToScreen(item->Frame()).Contains(pressed))
+            fSwallowPressOn = opened;
         return;
+    }
     BMenu* submenu = SubmenuAt(opened);
     if (submenu != nullptr)
         submenu->PickItem(submenu->ItemAt(message->GetInt32("index", -1)));
@@ -76,16 +83,22 @@ void BMenu::MessageReceived(BMessage* message) {
 void BMenu::MouseDown(BPoint where) {
     if (!IsEnabled())
         return;
+    int32 swallow = fSwallowPressOn;
+    fSwallowPressOn = -1;
     for (int32 i = 0; i < CountItems(); i++) {
         BMenuItem* item = fItems[i];
         if (!item->Frame().Contains(where))
             continue;
         fKeyboardIndex = i;
         if (item->Submenu() != nullptr) {
-            // A second click on the open item closes its menu.
+            // A second click on the open item closes its menu. That press
+            // also takes the activation from the menu window, whose report of
+            // closing may come in before the press does: then the press has
+            // done its work already.
+            bool closedByThisPress = i == swallow;
             if (i == fOpenIndex)
                 CloseSubmenu();
-            else
+            else if (!closedByThisPress)
                 OpenSubmenu(i);
         } else {
             CloseSubmenu();

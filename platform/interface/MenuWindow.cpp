@@ -7,6 +7,7 @@
 #include "platform/interface/Screen.h"
 #include "platform/interface/View.h"
 #include "platform/interface/Window.h"
+#include "platform/kernel/OS.h"
 
 namespace {
 
@@ -101,11 +102,11 @@ public:
 
     // Reports once, then quits at the next turn of the loop (never from inside
     // a view's hook, whose frames are still on the stack).
-    void Finish(int32 index) {
+    void Finish(int32 index, const BPoint* pressedAt = nullptr) {
         if (fFinished)
             return;
         fFinished = true;
-        fLink->Report(index);
+        fLink->Report(index, pressedAt);
         PostMessage(B_QUIT_REQUESTED);
     }
 
@@ -116,8 +117,21 @@ public:
 
     void WindowActivated(bool active) override {
         BWindow::WindowActivated(active);
-        if (!active)
+        if (active)
+            return;
+        // A press took the activation away: tell the opener where, so that
+        // a press on the item that opened the menu only closes it.
+        BPoint where;
+        uint32 buttons = 0;
+        BView* top = ChildAt(0);
+        if (top != nullptr)
+            top->GetMouse(&where, &buttons, false);
+        if (top != nullptr && buttons != 0) {
+            BPoint screen = top->ConvertToScreen(where);
+            Finish(-1, &screen);
+        } else {
             Finish(-1);
+        }
     }
 
 private:
@@ -240,11 +254,13 @@ void MenuRowView::MouseMoved(BPoint, uint32 transit, const BMessage*) {
 
 } // namespace
 
-void MenuLink::Report(int32 index) {
+void MenuLink::Report(int32 index, const BPoint* pressedAt) {
     std::lock_guard guard(lock);
     if (ownerLooper != nullptr) {
         BMessage message(index >= 0 ? MENU_WINDOW_PICKED : MENU_WINDOW_CLOSED);
         message.AddPointer("link", this);
+        if (pressedAt != nullptr)
+            message.AddPoint("pressed at", *pressedAt);
         message.AddInt32("index", index);
         // PostMessage vouches for the looper itself, and only copies.
         ownerLooper->PostMessage(&message, owner);

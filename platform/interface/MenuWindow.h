@@ -33,7 +33,9 @@ struct MenuSnapshot {
 };
 
 // Messages a menu window posts to the menu that opened it: pointer "link" (the
-// MenuLink, to tell stale reports apart) and, for a pick, int32 "index".
+// MenuLink, to tell stale reports apart), and int32 "index" for a pick; a
+// window closed because a press elsewhere took its activation adds point
+// "pressed at" (screen).
 enum : uint32 {
     MENU_WINDOW_PICKED = make_type_code('m', 'w', 'P', 'K'),
     MENU_WINDOW_CLOSED = make_type_code('m', 'w', 'C', 'L'),
@@ -53,8 +55,10 @@ struct MenuLink {
     int32 picked = -1;
 
     // [menu window thread] Reports the pick (index >= 0) or the closing (-1)
-    // to the owner, or to the waiting caller. Never blocks on a window lock.
-    void Report(int32 index);
+    // to the owner, or to the waiting caller. `pressedAt` (null if none) is
+    // where the press that closed the menu happened. Never blocks on a window
+    // lock.
+    void Report(int32 index, const BPoint* pressedAt = nullptr);
     // [opener's thread] Forgets the opener and asks the window to quit.
     void Disconnect();
 };

@@ -32,7 +32,14 @@ void BView::Draw(BRect) {}
 void BView::MouseDown(BPoint) {}
 void BView::MouseUp(BPoint) {}
 void BView::MouseMoved(BPoint, uint32, const BMessage*) {}
-void BView::KeyDown(const char*, int32) {}
+// Tab and Shift+Tab move the focus on; other keys are the subclass's.
+void BView::KeyDown(const char* bytes, int32 count) {
+    if (!fWindow || count != 1 || bytes[0] != B_TAB)
+        return;
+    const BMessage* message = fWindow->CurrentMessage();
+    const bool back = message && (message->GetInt32("modifiers", 0) & B_SHIFT_KEY);
+    fWindow->NavigateFocus(!back);
+}
 void BView::KeyUp(const char*, int32) {}
 void BView::FrameMoved(BPoint) {}
 void BView::FrameResized(float, float) {}

@@ -42,8 +42,9 @@ public:
     virtual void AllAttached();        // after this view's whole subtree did
     virtual void DetachedFromWindow(); // before it leaves
     virtual void AllDetached();
-    // Draw the part `updateRect` (view coordinates). The background was already
-    // filled with the view colour (unless it is B_TRANSPARENT_COLOR).
+    // Draw the part `updateRect` (view coordinates); called only for views with
+    // B_WILL_DRAW. The background was already filled with the view colour
+    // (unless it is B_TRANSPARENT_COLOR), for every view.
     virtual void Draw(BRect updateRect);
     // View coordinates. MouseDown and MouseUp go to the view under the pointer;
     // a view that called SetMouseEventMask(B_POINTER_EVENTS) gets the moves and
@@ -52,12 +53,15 @@ public:
     virtual void MouseUp(BPoint where);
     // `dragMessage` is the message being dragged over the view, or null.
     virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
-    // The key's bytes (UTF-8), not nul-terminated beyond numBytes.
+    // The key's bytes (UTF-8), not nul-terminated beyond numBytes. The default
+    // KeyDown moves the focus on Tab (back on Shift+Tab).
     virtual void KeyDown(const char* bytes, int32 numBytes);
     virtual void KeyUp(const char* bytes, int32 numBytes);
     virtual void MessageReceived(BMessage* message) override;
+    // Called only for views with B_FRAME_EVENTS.
     virtual void FrameMoved(BPoint newPosition);
     virtual void FrameResized(float newWidth, float newHeight);
+    // The focus view learns that its window became active or not.
     virtual void WindowActivated(bool active);
     // Makes this view the window's focus (keys go to it) or takes focus away.
     virtual void MakeFocus(bool focus = true);
@@ -120,7 +124,7 @@ public:
     // its children neither draw nor take input.
     void Hide();
     void Show();
-    bool IsHidden() const; // hidden itself or through an ancestor
+    bool IsHidden() const; // hidden itself, through an ancestor, or its window is
     bool IsFocus() const;
 
     // Drawing state.

@@ -92,6 +92,9 @@ public:
     BView* FindView(BPoint point) const;
     // [locked] The view keys go to, or null.
     BView* CurrentFocus() const { return fFocus; }
+    // [locked] Moves the focus to the next (or previous) shown B_NAVIGABLE
+    // view in tree order, wrapping around. Tab and Shift+Tab do this.
+    void NavigateFocus(bool forward = true);
 
     // [locked] Runs the pending update (Draw of invalidated views) now.
     void UpdateIfNeeded();
@@ -115,6 +118,11 @@ public:
     // the pointer (or the view that set a pointer event mask), keys to the focus
     // view, dropped messages to the MessageReceived of the view under the drop
     // point, updates to Draw; everything else as BLooper does.
+    // Mouse messages carry "when" (int64), "where" (screen coordinates),
+    // "buttons", "modifiers", B_MOUSE_DOWN also "clicks" (2 for a double
+    // click); before a view's hook runs, "be:view_where" holds the point in
+    // that view's coordinates. Key messages carry "bytes" (string), "key",
+    // "modifiers" and "raw_char".
     void DispatchMessage(BMessage* message, BHandler* handler) override;
     void MessageReceived(BMessage* message) override;
 

@@ -1,6 +1,8 @@
 // BWindow's message routing: the server's mouse, key, drop, activation, move,
 // resize and screen messages, and the update pass that runs Draw.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/interface/View.h"
 #include "platform/interface/Window.h"
@@ -18,6 +20,19 @@ void BWindow::DrawTree(BView* view, const RectRegion& dirty) {
     for (int32 i = 0; i < view->CountChildren(); i++)
         DrawTree(view->ChildAt(i), dirty);
 }
+
+namespace {
+
+// The point in `view`'s coordinates, also left in the current message as
+// "be:view_where" for hooks that read the message ("where" is the screen's).
+BPoint local_point(BMessage* message, BView* view, BPoint windowPoint) {
+    const BPoint local = view->ConvertFromWindow(windowPoint);
+    message->RemoveName("be:view_where");
+    message->AddPoint("be:view_where", local);
+    return local;
+}
+
+} // namespace
 
 void BWindow::DispatchMessage(BMessage* message, BHandler* handler) {
     if (message->WasDropped()) {
@@ -101,13 +116,13 @@ void BWindow::MouseMessage(BMessage* message) {
     case B_MOUSE_DOWN:
         fMouseView = under;
         if (under)
-            under->MouseDown(under->ConvertFromWindow(where));
+            under->MouseDown(local_point(message, under, where));
         return;
     case B_MOUSE_UP: {
         BView* target = fPointerGrab ? fPointerGrab : under;
         fPointerGrab = nullptr;
         if (target)
-            target->MouseUp(target->ConvertFromWindow(where));
+            target->MouseUp(local_point(message, target, where));
         return;
     }
     default:
@@ -117,18 +132,18 @@ void BWindow::MouseMessage(BMessage* message) {
     if (under != fMouseView) {
         if (BView* left = fMouseView) {
             fMouseView = nullptr;
-            left->MouseMoved(left->ConvertFromWindow(where), B_EXITED_VIEW, dragMessage);
+            left->MouseMoved(local_point(message, left, where), B_EXITED_VIEW, dragMessage);
         }
         // The exit hook may have removed views; look again.
         under = outside ? nullptr : FindView(where);
         fMouseView = under;
         if (under)
-            under->MouseMoved(under->ConvertFromWindow(where), B_ENTERED_VIEW, dragMessage);
+            under->MouseMoved(local_point(message, under, where), B_ENTERED_VIEW, dragMessage);
     } else if (under) {
-        under->MouseMoved(under->ConvertFromWindow(where), B_INSIDE_VIEW, dragMessage);
+        under->MouseMoved(local_point(message, under, where), B_INSIDE_VIEW, dragMessage);
     }
     if (fPointerGrab && fPointerGrab != under) {
-        const BPoint local = fPointerGrab->ConvertFromWindow(where);
+        const BPoint local = local_point(message, fPointerGrab, where);
         const bool inside = !outside && fPointerGrab->Bounds().Contains(local);
         fPointerGrab->MouseMoved(local, inside ? B_INSIDE_VIEW : B_OUTSIDE_VIEW, dragMessage);
     }
@@ -136,8 +151,14 @@ void BWindow::MouseMessage(BMessage* message) {
 
 void BWindow::KeyMessage(BMessage* message) {
     const char* bytes = nullptr;
-    if (message->FindString("bytes", &bytes) != B_OK || !bytes || !fFocus)
+    if (message->FindString("bytes", &bytes) != B_OK || !bytes)
         return;
+    if (!fFocus) {
+        // Tab puts the focus on the first view that takes it.
+        if (message->what == B_KEY_DOWN && bytes[0] == B_TAB)
+            NavigateFocus(!(message->GetInt32("modifiers", 0) & B_SHIFT_KEY));
+        return;
+    }
     const int32 length = int32(std::strlen(bytes));
     if (message->what == B_KEY_DOWN)
         fFocus->KeyDown(bytes, length);
@@ -151,4 +172,31 @@ void BWindow::DeliverDrop(BMessage* message) {
         target->MessageReceived(message);
     else
         MessageReceived(message);
+}
+
+// The views that take the focus from the keyboard (B_NAVIGABLE), in tree order.
+static void collect_navigable(BView* view, std::vector<BView*>* views) {
+    if (view->IsHidden())
+        return;
+    if (view->Flags() & B_NAVIGABLE)
+        views->push_back(view);
+    for (int32 i = 0; i < view->CountChildren(); i++)
+        collect_navigable(view->ChildAt(i), views);
+}
+
+void BWindow::NavigateFocus(bool forward) {
+    std::vector<BView*> views;
+    for (int32 i = 0; i < fTop->CountChildren(); i++)
+        collect_navigable(fTop->ChildAt(i), &views);
+    if (views.empty())
+        return;
+    auto current = std::find(views.begin(), views.end(), fFocus);
+    size_t next;
+    if (current == views.end())
+        next = forward ? 0 : views.size() - 1;
+    else if (forward)
+        next = (size_t(current - views.begin()) + 1) % views.size();
+    else
+        next = (size_t(current - views.begin()) + views.size() - 1) % views.size();
+    views[next]->MakeFocus(true);
 }

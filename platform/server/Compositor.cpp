@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/game/DirectWindow.h"
+#include "platform/interface/Window.h"
 #include "platform/server/DirectConnection.h"
 #include "platform/server/InputRouter.h"
 #include "platform/server/PixelFormat.h"
@@ -252,5 +253,23 @@ bool WindowServer::VisiblePoint(BWindow* client, BPoint* where) {
             best = &r;
     }
     *where = BPoint(float((best->left + best->right) / 2), float((best->top + best->bottom) / 2));
+    return true;
+}
+
+BWindow* WindowServer::WindowOfThread(thread_id thread) {
+    std::lock_guard guard(fLock);
+    for (const auto& window : fStack) {
+        if (window->client->Thread() == thread)
+            return window->client;
+    }
+    return nullptr;
+}
+
+bool WindowServer::WindowsIdle(bool (*skip)(const BLooper*)) {
+    std::lock_guard guard(fLock);
+    for (const auto& window : fStack) {
+        if (!window->client->IsIdle() && !(skip && skip(window->client)))
+            return false;
+    }
     return true;
 }

@@ -2,6 +2,7 @@
 // joining and leaving.
 #include "platform/server/WindowServer.h"
 
+#include <cstdlib>
 #include <optional>
 
 #include "platform/game/DirectWindow.h"
@@ -54,10 +55,21 @@ void WindowBuffer::Resize(int32 width, int32 height) {
     surface = Surface{reinterpret_cast<uint8*>(pixels.data()), width, height, width * 4, B_RGB32};
 }
 
+// A program that returns from main with windows still open does not leave
+// their threads (and the server's) running into static destruction.
+static void quit_windows_at_exit() {
+    if (WindowServer* server = WindowServer::IfStarted())
+        server->QuitAllWindows();
+}
+
 WindowServer& WindowServer::Get() {
     std::lock_guard guard(gServerLock);
-    if (!gServer)
+    if (!gServer) {
+        static bool registered = false;
+        if (!registered)
+            registered = std::atexit(quit_windows_at_exit) == 0;
         gServer = new WindowServer(effective_config());
+    }
     return *gServer;
 }
 
@@ -143,9 +155,11 @@ std::shared_ptr<ServerWindow> WindowServer::AddWindow(BWindow* client, BRect fra
     window->feel = feel;
     window->flags = flags;
     window->registered = true;
-    // A new window goes in front of its tier, hidden until shown.
+    // A new window goes in front of its tier (B_AVOID_FRONT ones behind
+    // everything), hidden until shown.
     fStack.push_back(window);
-    RaiseLocked(window.get());
+    if (!(flags & B_AVOID_FRONT) || TierOf(window.get()) > 0)
+        RaiseLocked(window.get());
     EnsureThreadLocked();
     fActivity++;
     return window;
@@ -371,8 +385,15 @@ void WindowServer::QuitAllWindows() {
         for (const auto& window : fStack)
             clients.push_back(window->client);
     }
+    const thread_id me = find_thread(nullptr);
     for (BWindow* client : clients) {
-        if (BLooper::LockLooper(client))
-            client->Quit();
+        if (!BLooper::LockLooper(client))
+            continue; // gone meanwhile
+        // A window's own thread cannot quit it from here and go on.
+        if (client->Thread() == me) {
+            client->Unlock();
+            continue;
+        }
+        client->Quit();
     }
 }

@@ -158,6 +158,11 @@ public:
     uint64 Activity();
     std::vector<BWindow*> ShownWindows(); // front to back
     bool WindowInfo(BWindow* client, std::string* title, DecoratorGeometry* geometry);
+    // The window whose loop runs on `thread`, or null.
+    BWindow* WindowOfThread(thread_id thread);
+    // Every window's looper is idle, or `skip` says to leave it out. The
+    // windows are asked under the server lock, so none is deleted meanwhile.
+    bool WindowsIdle(bool (*skip)(const BLooper*));
     // The window whose decoration or content shows at `where`, or null.
     BWindow* WindowAt(BPoint where);
     // A point where the window shows (not covered); false when none does.

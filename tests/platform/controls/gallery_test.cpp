@@ -2,7 +2,9 @@
 // The picture is written where VX_CONTROLS_SHOT says (by default into the
 // working directory); the checks are on its structure, since fonts decide
 // the exact pixels.
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/interface/Box.h"
@@ -98,13 +100,19 @@ void GalleryTest::Build() {
     bar->AddItem(popup);
     settings->SetLabel(bar);
 
-    settings->AddChild(new BTextControl(BRect(10, 24, 180, 44), "File Change", "# of songs", "0", nullptr));
-    settings->AddChild(new BTextControl(BRect(10, 48, 180, 68), "Time", "Milliseconds", "1500", nullptr));
+    auto* songs = new BTextControl(BRect(10, 24, 180, 44), "File Change", "# of songs", "0", nullptr);
+    auto* time = new BTextControl(BRect(10, 48, 180, 68), "Time", "Milliseconds", "1500", nullptr);
+    // Fields in one column, as a form lines them up.
+    float divider = std::max(songs->Divider(), time->Divider());
+    songs->SetDivider(divider);
+    time->SetDivider(divider);
+    settings->AddChild(songs);
+    settings->AddChild(time);
     auto* splitMenu = new BPopUpMenu("Split");
     for (const char* label : {"1 cell", "4 cells", "16 cells", "64 cells"})
         splitMenu->AddItem(new BMenuItem(label, new BMessage(3)));
     splitMenu->ItemAt(1)->SetMarked(true);
-    settings->AddChild(new BMenuField(BRect(200, 24, 420, 44), "split", "Split", splitMenu));
+    settings->AddChild(new BMenuField(BRect(250, 24, 420, 44), "split", "Split", splitMenu));
     auto* color = new BColorControl(BPoint(10, 78), B_CELLS_32x8, 0, "Color Box", new BMessage(4));
     color->SetValue(make_color(255, 102, 0));
     settings->AddChild(color);
@@ -120,6 +128,21 @@ void GalleryTest::Build() {
     fTabs->AddTab(second);
 }
 
+// The screen's pixels inside `area`, as a PNG.
+status_t write_screen_part(Automation& automation, BRect area, const char* path) {
+    std::vector<uint8> rgb;
+    int32 width, height;
+    if (status_t status = automation.ReadScreen(&rgb, &width, &height); status != B_OK)
+        return status;
+    area = area & BRect(0, 0, width - 1, height - 1);
+    int32 left = int32(area.left), top = int32(area.top);
+    int32 w = int32(area.Width()) + 1, h = int32(area.Height()) + 1;
+    std::vector<uint8> part(size_t(w) * h * 3);
+    for (int32 y = 0; y < h; y++)
+        std::memcpy(&part[size_t(y) * w * 3], &rgb[(size_t(top + y) * width + left) * 3], size_t(w) * 3);
+    return write_png_rgb24(path, part.data(), w, h);
+}
+
 TEST_F(GalleryTest, Picture) {
     Show();
     BWindow* window = fAutomation.FindWindow("Controls");
@@ -127,10 +150,19 @@ TEST_F(GalleryTest, Picture) {
     BView* notes = fAutomation.FindView(window, "notes");
     ASSERT_NE(notes, nullptr);
     ASSERT_EQ(fAutomation.ClickView(notes), B_OK);
+    // Open the split menu, as a user looking at it would.
+    BView* split = fAutomation.FindViewByLabel(window, "Split");
+    ASSERT_NE(split, nullptr);
+    ASSERT_EQ(fAutomation.ClickView(split), B_OK);
+    BWindow* menu = fAutomation.FindWindow("Split");
+    ASSERT_NE(menu, nullptr);
+
+    BRect area =
+        fAutomation.TabFrame(window) | fAutomation.BorderFrame(window) | fAutomation.BorderFrame(menu);
     const char* path = std::getenv("VX_CONTROLS_SHOT");
-    std::string file = path != nullptr ? path : "platform-controls.png";
-    ASSERT_EQ(fAutomation.WindowShot("Controls", file.c_str()), B_OK);
-    ASSERT_EQ(fAutomation.Screenshot("platform-controls-screen.png"), B_OK);
+    ASSERT_EQ(write_screen_part(fAutomation, area.InsetByCopy(-8, -8),
+                                path != nullptr ? path : "platform-controls.png"),
+              B_OK);
 }
 
 } // namespace

@@ -111,6 +111,35 @@ TEST_F(AlertTest, WithANormalFeelOtherWindowsComeToTheFront) {
     quit_window(other);
 }
 
+// A window that shows an about box from its own thread, as the control panel
+// does for a plug-in's about function.
+class AboutWindow : public BWindow {
+public:
+    AboutWindow() : BWindow(BRect(30, 50, 229, 149), "Panel", B_TITLED_WINDOW, 0) {}
+    void MessageReceived(BMessage* message) override {
+        if (message->what != kAbout)
+            return BWindow::MessageReceived(message);
+        auto* about = new BAlert("About VivodaDidid FFT", "VivodaDidid plugin for FFT Plugin.\n", "OK");
+        about->SetFeel(B_NORMAL_WINDOW_FEEL);
+        answer = about->Go();
+    }
+    static constexpr uint32 kAbout = make_type_code('A', 'B', 'O', 'T');
+    std::atomic<int32> answer{-1};
+};
+
+TEST_F(AlertTest, AnAlertShownFromAWindowThreadCanBeAnswered) {
+    auto* panel = new AboutWindow;
+    panel->Show();
+    panel->PostMessage(AboutWindow::kAbout);
+    ASSERT_TRUE(eventually([&] { return automation->FindWindow("About VivodaDidid FFT") != nullptr; }));
+    // The panel's thread waits in Go(): that counts as idle, so this works.
+    BWindow* about = automation->FindWindow("About VivodaDidid FFT");
+    ASSERT_EQ(automation->ClickView(automation->FindViewByLabel(about, "OK")), B_OK);
+    EXPECT_EQ(panel->answer.load(), 0);
+    EXPECT_EQ(automation->FindWindow("About VivodaDidid FFT"), nullptr);
+    quit_window(panel);
+}
+
 TEST_F(AlertTest, WithoutDisplayOrAutomationTheTerminalAnswersTheDefaultAtOnce) {
     automation.reset();
     int input[2];

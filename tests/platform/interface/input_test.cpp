@@ -15,7 +15,12 @@ public:
         : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW), fLog(log) {
         SetViewColor(color);
     }
-    void MouseDown(BPoint where) override { fLog->Add(std::string(Name()) + " down " + point_text(where)); }
+    void MouseDown(BPoint where) override {
+        BPoint local;
+        Window()->CurrentMessage()->FindPoint("be:view_where", &local);
+        fLog->Add(std::string(Name()) + " down " + point_text(where) +
+                  (local == where ? "" : " (message differs)"));
+    }
     void MouseUp(BPoint where) override { fLog->Add(std::string(Name()) + " up " + point_text(where)); }
     void MouseMoved(BPoint, uint32 transit, const BMessage* drag) override {
         static const char* names[] = {"entered", "inside", "exited", "outside"};
@@ -23,6 +28,7 @@ public:
     }
     void KeyDown(const char* bytes, int32 count) override {
         fLog->Add(std::string(Name()) + " keydown " + std::string(bytes, size_t(count)));
+        BView::KeyDown(bytes, count); // Tab moves the focus on
     }
     void KeyUp(const char* bytes, int32 count) override {
         fLog->Add(std::string(Name()) + " keyup " + std::string(bytes, size_t(count)));
@@ -89,6 +95,29 @@ public:
 };
 
 using InputTest = ServerTest;
+
+TEST_F(InputTest, TabMovesTheFocusAmongNavigableViews) {
+    EventLog log;
+    auto* a = new InputView(BRect(10, 10, 49, 29), "a", &log);
+    auto* b = new InputView(BRect(60, 10, 99, 29), "b", &log);
+    auto* c = new InputView(BRect(110, 10, 149, 29), "c", &log);
+    a->SetFlags(a->Flags() | B_NAVIGABLE);
+    c->SetFlags(c->Flags() | B_NAVIGABLE);
+    BWindow* window = window_with(BRect(100, 100, 299, 199), "Tabs", {a, b, c});
+    const char tab[] = {char(B_TAB), 0};
+    struct Step {
+        uint32 modifiers;
+        BView* focus;
+    };
+    const Step steps[] = {{0, a}, {0, c}, {0, a}, {B_SHIFT_KEY, c}, {B_SHIFT_KEY, a}};
+    for (const Step& step : steps) {
+        ASSERT_EQ(automation->KeyPress(tab, step.modifiers), B_OK);
+        window->Lock();
+        EXPECT_EQ(window->CurrentFocus(), step.focus);
+        window->Unlock();
+    }
+    quit_window(window);
+}
 
 TEST_F(InputTest, TypedTextReachesTheClickedEntry) {
     EventLog log;

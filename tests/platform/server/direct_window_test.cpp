@@ -80,6 +80,24 @@ TEST_F(DirectWindowTest, ClipListFollowsTheWindowInFrontAndItsDecoration) {
     quit_window(direct);
 }
 
+TEST_F(DirectWindowTest, MovingItIsAModifyWithTheNewBounds) {
+    RecordingDirectWindow* direct = ShowDirect();
+    ASSERT_EQ(automation->MoveWindow("Direct", 200, 150), B_OK);
+    const BRect moved = kDirectFrame.OffsetToCopy(200, 150);
+    const DirectCall call = direct->Last();
+    EXPECT_EQ(mode_of(call), B_DIRECT_MODIFY);
+    EXPECT_TRUE(call.state & B_BUFFER_MOVED);
+    EXPECT_FALSE(call.state & B_BUFFER_RESIZED);
+    EXPECT_EQ(call.bounds, pixels_of(moved));
+    EXPECT_TRUE(is_full(call, moved));
+    // Partly off the screen: the clip stays on it.
+    direct->MoveTo(500, 300);
+    ASSERT_TRUE(direct->WaitFor([](const DirectCall& c) { return c.bounds.left == 500; }));
+    EXPECT_EQ(direct->Last().bounds, (clipping_rect{500, 300, 819, 539}));
+    EXPECT_TRUE(clip_matches(direct->Last().clip, BRect(500, 300, 639, 479), {}));
+    quit_window(direct);
+}
+
 TEST_F(DirectWindowTest, WindowBehindItDoesNotChangeItsClip) {
     RecordingDirectWindow* direct = ShowDirect();
     auto* behind = new BWindow(BRect(150, 150, 300, 300), "Behind", B_TITLED_WINDOW, B_AVOID_FRONT);
