@@ -196,7 +196,7 @@ void ListGetView::MessageReceived(BMessage* message) {
         if (SubscriberItem* row = RowOf(message, VX_PLUGIN_FIELD); row && row->fDescriptor->about)
             row->fDescriptor->about();
         break;
-    case kUpdateMessage:
+    case kChangeNotice:
         Refill();
         break;
     case kRemoveRowMessage:
