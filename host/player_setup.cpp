@@ -76,6 +76,11 @@ key 2
 )";
 
 constexpr int kDemoStripFrames = 8;
+// Blocks of 1024 frames chosen by looking at the song: the strip runs over
+// a kick, whose decay flashes the strobe at its third frame, and the picture
+// shows the moment of the song's brightest flash.
+constexpr int kDemoStripStart = 214;
+constexpr int kDemoBrightest = 238;
 
 } // namespace
 
@@ -85,9 +90,11 @@ ScriptBatch DemoScript(bool display) {
         // The whole song, heard and seen.
         text += "seconds 9\nwait 500\n";
     } else {
-        text += "play 64\nscreenshot vxplay-demo.png\n";
+        text += "play " + std::to_string(kDemoStripStart) + "\n";
         for (int i = 1; i <= kDemoStripFrames; i++)
-            text += "play 3\nshot FFT Window vxplay-demo-frame-" + std::to_string(i) + ".png\n";
+            text += "play 1\nshot FFT Window vxplay-demo-frame-" + std::to_string(i) + ".png\n";
+        text += "play " + std::to_string(kDemoBrightest + 1 - kDemoStripStart - kDemoStripFrames) + "\n";
+        text += "screenshot vxplay-demo.png\n";
     }
     ScriptBatch batch;
     batch.source = "the demo's script";
