@@ -34,8 +34,7 @@ BView* FindInTree(BView* view, const std::function<bool(BView*)>& match) {
 }
 
 // [window locked] The window's first view of that class.
-template <typename View>
-View* FindFirst(BWindow* window) {
+template <typename View> View* FindFirst(BWindow* window) {
     for (int32 i = 0; i < window->CountChildren(); i++) {
         BView* found =
             FindInTree(window->ChildAt(i), [](BView* view) { return dynamic_cast<View*>(view) != nullptr; });
@@ -170,7 +169,8 @@ std::string ScriptRunner::Remove(int64 index) {
     if (available.list == nullptr || active.list == nullptr)
         return "the panel shows no Available and Active lists";
     if (index >= int64(active.rows.size()))
-        return "the Active list has no row " + std::to_string(index) + " (it shows: " + Rows(active.rows) + ")";
+        return "the Active list has no row " + std::to_string(index) + " (it shows: " + Rows(active.rows) +
+               ")";
     ControlAutomation controls(fAutomation);
     if (controls.SelectRow(active.list, int32(index)) != B_OK)
         return "cannot select row " + std::to_string(index) + " of the Active list";

@@ -20,8 +20,8 @@ TEST(PlayerLag, PicturesFollowThePlayTimeOfTheirBlocks) {
     std::vector<short> music(size_t(rate * seconds) * 2);
     for (size_t i = 0; i < music.size(); i++)
         music[i] = short(9000 * std::sin(double(i / 2) * (i % 2 ? 0.031 : 0.047)));
-    ASSERT_TRUE(
-        vxplay::testing::WriteSoundFile(folder / "tune.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, rate, music));
+    ASSERT_TRUE(vxplay::testing::WriteSoundFile(folder / "tune.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2,
+                                                rate, music));
     std::ofstream(folder / "lag.txt") << "configure\nadd Bivane\nfront FFT Configure\nscreen 2\nadd Flarion\n"
                                          "close FFT Configure\nkey 2\nseconds "
                                       << seconds - 1 << "\n";
@@ -43,8 +43,9 @@ TEST(PlayerLag, PicturesFollowThePlayTimeOfTheirBlocks) {
     ASSERT_GT(blocks, 0) << run.err;
     // About 43 blocks of 1024 frames a second; all of them were either shown or skipped.
     EXPECT_LE(blocks + skipped, (seconds - 1) * rate / 1024 + 1);
-    std::printf("pictures lag the sound by %.2f ms on average, %.2f ms at most, over %lld blocks (%lld skipped)\n",
-                average, most, blocks, skipped);
+    std::printf(
+        "pictures lag the sound by %.2f ms on average, %.2f ms at most, over %lld blocks (%lld skipped)\n",
+        average, most, blocks, skipped);
     RecordProperty("lag_average_ms", std::to_string(average));
     RecordProperty("lag_max_ms", std::to_string(most));
 }

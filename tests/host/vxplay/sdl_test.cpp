@@ -51,16 +51,21 @@ TEST(SdlPlayer, TheSdlWindowShowsWhatTheSameScriptLeavesHeadless) {
     std::vector<short> music(44100);
     for (size_t i = 0; i < music.size(); i++)
         music[i] = short(12000 * std::sin(double(i) * (0.05 + double(i) / 2e6)) * ((i / 3000) % 2 ? 1 : 0.3));
-    ASSERT_TRUE(vxplay::testing::WriteSoundFile(folder / "tune.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050,
-                                                music));
-    const std::string script = "play 6\n";
+    ASSERT_TRUE(vxplay::testing::WriteSoundFile(folder / "tune.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1,
+                                                22050, music));
+    // The engine's picture goes straight into the frame buffer; the panel
+    // and the player's window are drawn by the server.
+    const std::string script =
+        "configure\nadd Bivane\nfront FFT Configure\nscreen 2\nadd Flarion\nmove FFT Configure 600 120\n"
+        "key 2\nplay 6\n";
     auto run = [&](const std::string& name, bool headless, const std::string& tail) {
         std::ofstream(folder / (name + ".txt")) << script << "screenshot " << folder / (name + ".png") << "\n"
                                                 << tail;
         std::vector<std::string> args = {"--script", folder / (name + ".txt"), folder / "tune.wav"};
         if (headless)
             args.insert(args.begin(), "--headless");
-        return vxtest::PlayerCall{args, folder / "",
+        return vxtest::PlayerCall{args,
+                                  folder / "",
                                   {{"DISPLAY", x.Display()},
                                    {"VX_BACKEND", ""},
                                    {"WAYLAND_DISPLAY", ""},
