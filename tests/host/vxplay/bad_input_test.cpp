@@ -64,12 +64,14 @@ TEST_F(BadInputTest, EachGetsOneMessageNamingItAndStatusTwo) {
 }
 
 TEST_F(BadInputTest, AnUnreadableFileIsNamed) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop the superuser from reading";
     std::string locked = fFolder / "locked.wav";
     std::filesystem::copy_file(Good(), locked);
     chmod(locked.c_str(), 0);
-    vxtest::PlayerRun run = vxtest::RunPlayer({{locked}, "", {}, "", 60});
+    // The folder stays open to all, so that it is the file that cannot be read.
+    chmod((fFolder / "").c_str(), 0755);
+    vxtest::PlayerCall call{{locked}, "", {}, "", 60};
+    call.unprivileged = true;
+    vxtest::PlayerRun run = vxtest::RunPlayer(call);
     EXPECT_EQ(run.status, 2);
     ASSERT_EQ(vxtest::Lines(run.err).size(), 1u) << run.err;
     EXPECT_NE(run.err.find(locked), std::string::npos) << run.err;

@@ -38,6 +38,9 @@ namespace {
 [[noreturn]] void ExecPlayer(const PlayerCall& call) {
     if (!call.folder.empty() && chdir(call.folder.c_str()) != 0)
         _exit(126);
+    const uid_t kNobody = 65534;
+    if (call.unprivileged && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+        _exit(125);
     for (const auto& [name, value] : call.env) {
         if (value.empty())
             unsetenv(name.c_str());

@@ -20,6 +20,9 @@ struct PlayerCall {
     std::vector<std::pair<std::string, std::string>> env; // set (or, with an empty value, unset)
     std::string input;                                    // standard input
     int timeoutSeconds = 120;
+    // Run as the unprivileged user "nobody" when the test runs as the
+    // superuser, whom file permissions do not stop.
+    bool unprivileged = false;
 };
 
 // The player beside the engine in the build tree ($VX_BIN_DIR/vxplay).
