@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 namespace vxtest {
@@ -73,7 +74,9 @@ std::string ReadAll(const std::string& path) {
 } // namespace
 
 RunningPlayer::RunningPlayer(const PlayerCall& call) {
-    std::string base = "/tmp/vx-player-" + std::to_string(getpid()) + "-" + std::to_string(long(this));
+    std::string base = (std::filesystem::temp_directory_path() /
+                        ("vx-player-" + std::to_string(getpid()) + "-" + std::to_string(long(this))))
+                           .string();
     fOut = base + ".out";
     fErr = base + ".err";
     fPid = fork();
