@@ -31,6 +31,9 @@ function(vx_add_image target)
     target_link_options(${target} PRIVATE "-Wl,-z,defs")
   endif()
   if(IMG_INSTALL_DIR)
-    install(TARGETS ${target} LIBRARY DESTINATION "${IMG_INSTALL_DIR}")
+    # Images are programs too: keep them executable even where shared objects
+    # are installed without the execute bits (CMAKE_INSTALL_SO_NO_EXE).
+    install(TARGETS ${target} LIBRARY DESTINATION "${IMG_INSTALL_DIR}"
+      PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   endif()
 endfunction()

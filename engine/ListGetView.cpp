@@ -1,7 +1,6 @@
 #include "engine/ListGetView.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/ListRegistry.h"
 #include "engine/PanelEngine.h"

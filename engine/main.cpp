@@ -2,6 +2,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/interface/Alert.h"
+#include "platform/server/AppServer.h"
 
 int main(int, char**) {
     BApplication* application = new BApplication("application/x-vnd.brev-fftvisualplugin");
@@ -13,5 +14,8 @@ int main(int, char**) {
     alert->SetFeel(B_NORMAL_WINDOW_FEEL);
     alert->Go();
     delete application;
+    // The alert was the program's only window: no window server is left
+    // running into the program's exit.
+    app_server_stop();
     return 0;
 }

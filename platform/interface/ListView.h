@@ -114,6 +114,5 @@ private:
     int32 fPressIndex = -1;
     bool fPressWasSelected = false;
     BPoint fPressPoint;
-    int32 fLastClickIndex = -1;
-    bigtime_t fLastClickTime = 0;
+    int32 fLastClickIndex = -1; // the row the last press was on
 };

@@ -4,12 +4,10 @@
 #include "platform/interface/KeyboardNavigation.h"
 #include "platform/interface/ListView.h"
 #include "platform/interface/Window.h"
-#include "platform/kernel/OS.h"
 
 namespace {
 
-constexpr float kDragThreshold = 3;                // pixels the pointer moves before a drag is offered
-constexpr bigtime_t kDoubleClickInterval = 500000; // microseconds
+constexpr float kDragThreshold = 3; // pixels the pointer moves before a drag is offered
 
 } // namespace
 
@@ -24,10 +22,11 @@ void BListView::MouseDown(BPoint where) {
         return;
     }
     bool wasSelected = IsItemSelected(index);
-    bigtime_t now = system_time();
-    bool doubleClick = index == fLastClickIndex && now - fLastClickTime < kDoubleClickInterval;
-    fLastClickIndex = doubleClick ? -1 : index;
-    fLastClickTime = now;
+    // The server counts the clicks; a double click must stay on one row.
+    BMessage* press = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
+    int32 clicks = press != nullptr ? press->GetInt32("clicks", 1) : 1;
+    bool doubleClick = clicks >= 2 && index == fLastClickIndex;
+    fLastClickIndex = index;
 
     bool extend = fListType == B_MULTIPLE_SELECTION_LIST &&
                   (current_modifiers(this) & (B_SHIFT_KEY | B_COMMAND_KEY)) != 0;

@@ -69,6 +69,8 @@ void BWindow::Init(BRect frame, const char* title, window_look look, window_feel
 BWindow::~BWindow() {
     LeaveServer();
     if (fTop) {
+        for (int32 i = 0; i < fTop->CountChildren(); i++)
+            fTop->ChildAt(i)->CallDetached();
         fTop->DetachFrom(this);
         delete fTop;
         fTop = nullptr;

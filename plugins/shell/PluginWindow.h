@@ -48,16 +48,27 @@ public:
     // 8-bit pictures. Asks a BScreen made for the call.
     static uint8 ScreenIndexForColor(uint8 red, uint8 green, uint8 blue);
 
+    // Song changes counted in the current turn.
     int32 fSongCount = 0;
+    // The cell's drawing rectangle and the picture's colour space from the last
+    // screen_modified; until the first one, direct answers -1.
     BRect fCellRect = BRect(0, 0, -1, -1);
     color_space fColorSpace = B_NO_COLOR_SPACE;
+    // The "view" child, 256 x 256, that shows fWindowBitmap; owned by the window.
     BView* fView = nullptr;
+    // The own window's picture, 256 x 256 in B_CMAP8; owned.
     BBitmap* fWindowBitmap = nullptr;
+    // False after Quit or QuitRequested: every frame then answers -1.
     bool fAlive = false;
+    // The instance answered B_TIMED_OUT and has not drawn since.
     bool fYielded = false;
+    // Measures the current turn; owned.
     BStopWatch* fTimer = nullptr;
+    // The open settings view, living in a window of its own; not owned.
     BView* fConfigView = nullptr;
+    // Drawing colour 0xRRGGBBAA; the alpha byte is never used.
     uint32 fColor = 0xFFFFFFFF;
+    // Length of a turn in milliseconds and song changes per turn; 0 = no limit.
     int64 fTimeLimit = 0;
     int32 fSongLimit = 0;
 

@@ -233,3 +233,27 @@ TEST_F(ChainTest, AHandlerWithoutLooperIsSkippedAndStaysRegistered) {
 }
 
 } // namespace
+
+// The data lock is gone only while the engine is torn down; every operation
+// that needs it then changes nothing and draws nothing.
+TEST_F(ChainTest, WithoutTheDataLockNothingChangesAndNothingIsDrawn) {
+    ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), 0, 0));
+    ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), -1, 0));
+    ASSERT_EQ(delete_sem(FFTVisualInspector::DataLock(Engine())), B_OK);
+    Recorder::Get().ClearCalls();
+
+    EXPECT_EQ(Host().Filter(test_block(64)), 0) << "dropped";
+    EXPECT_FALSE(Host().RemoveSubscriber(0, 0));
+    EXPECT_FALSE(Host().AddSubscriber(Plugin("rec-full"), 1, 0));
+    Split(2);
+    EXPECT_EQ(FFTVisualInspector::MiniMode(Engine()), 0);
+    Host().FileChanged("/music/one.flac");
+
+    // Only the refused add's own instance was made, and destroyed at once.
+    const auto calls = Recorder::Get().Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].slot, Slot::Instantiate);
+    EXPECT_EQ(calls[1].slot, Slot::Destroy);
+    EXPECT_EQ(Chain(0).size(), 1u);
+    EXPECT_EQ(Chain(-1).size(), 1u);
+}

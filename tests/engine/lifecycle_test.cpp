@@ -207,6 +207,42 @@ TEST_F(LifecycleTest, TheCloseBoxHidesTheWindowAndRefusesEveryFurtherBlock) {
     EXPECT_EQ(Host().Filter(test_block(64)), -1);
 }
 
+// Like the control panel's lists: a view that registers for the change notice
+// and unregisters when it is deleted.
+class ListLike : public BView {
+public:
+    ListLike(EngineHost& host, const char* name)
+        : BView(BRect(0, 0, 9, 9), name, B_FOLLOW_NONE, 0), fEngine(host.Engine()) {}
+    ~ListLike() override { call_engine<void>(fEngine, "FFTVisual::PseudoRemoveHandler(BHandler*)", this); }
+
+private:
+    FFTVisual* fEngine;
+};
+
+TEST_F(LifecycleTest, QuittingClosesTheWindowsOfTheRegisteredHandlers) {
+    BWindow* panel = new BWindow(BRect(50, 50, 249, 249), "Panel", B_TITLED_WINDOW, 0);
+    BWindow* other = new BWindow(BRect(300, 50, 399, 149), "Other", B_TITLED_WINDOW, 0);
+    ASSERT_TRUE(panel->Lock());
+    for (const char* name : {"active", "available"}) {
+        ListLike* list = new ListLike(Host(), name);
+        panel->AddChild(list);
+        Host().PseudoAddHandler(list);
+    }
+    panel->Unlock();
+    panel->Show();
+    BHandler loose("loose");
+    Host().PseudoAddHandler(&loose);
+    other->Show();
+
+    Host().Destroy();
+    // Both lists' window has gone (once, although two of its views were
+    // registered); a window without registered handlers stays.
+    EXPECT_TRUE(eventually([&] { return !BLooper::IsValid(panel); }));
+    EXPECT_TRUE(BLooper::IsValid(other));
+    ASSERT_TRUE(other->Lock());
+    other->Quit();
+}
+
 TEST_F(LifecycleTest, AfterDestroyTheEntriesRefuseTheOldEngine) {
     visual_ops_host* ops = Host().Ops();
     FFTVisual* engine = Engine();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/Application.h"
+#include "platform/server/AppServer.h"
 #include "tests/engine/EngineHost.h"
 
 namespace {
@@ -14,6 +15,9 @@ public:
     void TearDown() override {
         plugin_folder::Remove();
         delete be_app;
+        // Every engine and window is gone: leave no window server running
+        // into the program's exit.
+        EXPECT_EQ(app_server_stop(), B_OK);
     }
 };
 

@@ -3,6 +3,8 @@
 
 #include "tests/engine/panel/PanelTest.h"
 
+#include "platform/interface/MenuBar.h"
+
 namespace {
 
 // A panel with its Dependant page in front.
@@ -105,6 +107,10 @@ TEST_F(DragTest, TheScreenItemsSwitchTheActiveListBetweenCellChains) {
 
     ChooseScreen(fPanel, 6);
     EXPECT_EQ(List(fPanel, "Active")->fChain, 5);
+    Locked(fPanel, [&] {
+        BMenuBar* bar = static_cast<BMenuBar*>(fPanel->FindView("Screen 1"));
+        EXPECT_STREQ(bar->ItemAt(0)->Label(), "Screen 6") << "the bar shows the chosen screen";
+    });
     EXPECT_EQ(Rows(fPanel, "Active"), std::vector<std::string>{"Panel Quiet"});
     EXPECT_EQ(Row(fPanel, "Active", 0)->fChain, 5);
 

@@ -62,10 +62,12 @@ protected:
         fWindow->AddChild(fBackground);
     }
 
+    // Leaves nothing behind: every window quit, the server stopped.
     void TearDown() override {
         app_server_quit_all_windows();
         if (fRecorder->Lock())
             fRecorder->Quit();
+        EXPECT_TRUE(eventually([] { return app_server_stop() == B_OK; }));
     }
 
     // Adds `view` to the window's background before it is shown.

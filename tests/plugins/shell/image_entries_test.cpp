@@ -20,6 +20,7 @@ struct ImageCase {
     bool showsOnEveryFrame;
     const char* mainTitle;
     const char* mainText;
+    friend void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.image; }
 };
 
 const ImageCase kImages[] = {
@@ -93,15 +94,25 @@ TEST_P(ImageEntriesTest, AnInstanceIsAHiddenWindowWithItsPictureView) {
     EXPECT_TRUE(window->IsHidden());
     EXPECT_STREQ(window->Title(), "VivodaDidid");
     EXPECT_EQ(window->Frame(), BRect(200, 100, 455, 355));
+    EXPECT_EQ(window->Type(), B_TITLED_WINDOW);
     EXPECT_EQ(window->Flags(), uint32(B_NOT_RESIZABLE | B_NOT_ZOOMABLE));
+    EXPECT_EQ(window->Workspaces(), B_CURRENT_WORKSPACE);
     BView* view = window->FindView("view");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view, window->fView);
     EXPECT_EQ(view->Frame(), BRect(0, 0, 255, 255));
     EXPECT_EQ(view->ResizingMode(), uint32(B_FOLLOW_ALL_SIDES));
+    EXPECT_EQ(view->Flags(), 0u);
+    EXPECT_EQ(view->ViewColor(), B_TRANSPARENT_COLOR);
+    EXPECT_EQ(view->HighColor(), make_color(255, 255, 255, 255));
+    BFont font;
+    view->GetFont(&font);
+    EXPECT_EQ(font.Size(), 20);
     EXPECT_EQ(window->fWindowBitmap->Bounds(), BRect(0, 0, 255, 255));
     EXPECT_EQ(window->fWindowBitmap->ColorSpace(), B_CMAP8);
     EXPECT_EQ(window->fWindowBitmap->BitsLength(), 65536);
+    EXPECT_FALSE(window->fWindowBitmap->AcceptsViews());
+    EXPECT_STREQ(window->fTimer->Name(), "timer");
     EXPECT_TRUE(window->fAlive);
     EXPECT_FALSE(window->fYielded);
     EXPECT_EQ(window->fCellRect, BRect(0, 0, -1, -1));

@@ -243,6 +243,10 @@ TYPED_TEST(DirectSpaceTest, DirectBeforeScreenModifiedOrInAnUnknownSpaceIsRefuse
         EXPECT_EQ(direct(), B_ERROR) << "space " << space;
         EXPECT_TRUE(untouched()) << "space " << space;
     }
+    if constexpr (std::is_same_v<TypeParam, StrobeWindow>) {
+        // The strobe's level follows every frame let through, drawn or not.
+        EXPECT_EQ(Locked(instance.get(), [](StrobeWindow* w) { return w->fLastAverage; }), 100);
+    }
     Locked(instance.get(), [&](TypeParam* w) { return w->ScreenModified(BRect(0, 0, 7, 7), B_RGB32); });
     EXPECT_EQ(direct(), B_OK);
     EXPECT_FALSE(untouched());

@@ -16,10 +16,13 @@ TEST_F(PluginsInEngine, InstancesComeAndGoWhileFramesRun) {
     ASSERT_TRUE(host.AddSubscriber(Bivane(), 0, 0));
     std::atomic<bool> stop{false};
     std::atomic<int32> frames{0}, failures{0};
-    std::thread feeder([&] {
-        const std::vector<int16> loud = ToneBlock(512, 16, 20000), quiet = ToneBlock(512, 64, 800);
+    // The feeder holds the engine and its table as the player does; after the
+    // destroy the engine answers -1.
+    std::thread feeder([&, engine = Engine(), ops = host.Ops()] {
+        std::vector<int16> loud = NoiseBlock(512, 20000, 1), quiet = NoiseBlock(512, 800, 2);
         for (int32 i = 0; !stop.load(); i++) {
-            if (host.Filter(i % 2 ? quiet : loud) != 0)
+            std::vector<int16>& block = i % 2 ? quiet : loud;
+            if (ops->filter(engine, block.data(), int32(block.size()), nullptr) != 0)
                 failures++;
             frames++;
         }
@@ -39,6 +42,7 @@ TEST_F(PluginsInEngine, InstancesComeAndGoWhileFramesRun) {
     };
 
     std::mt19937 random(11);
+    int closed = 0;
     for (int round = 0; round < 40; round++) {
         plugin_descriptor* plugin = random() % 2 ? Bivane() : Flarion();
         const int32 chain = random() % 3 == 0 ? -1 : int32(random() % 16);
@@ -47,9 +51,14 @@ TEST_F(PluginsInEngine, InstancesComeAndGoWhileFramesRun) {
             EXPECT_TRUE(host.RemoveSubscriber(chain, random() % uint32(host.GetSubscriberCount(chain))));
         }
         if (round % 5 == 0) {
-            // The user closes the frontmost plug-in window, if any.
-            fAutomation->SetTimeout(200000);
-            fAutomation->ClickCloseBox("VivodaDidid");
+            // The frontmost plug-in window is closed, if there is one; the lock
+            // keeps it alive until the request is posted.
+            BWindow* window = fAutomation->FindWindow("VivodaDidid");
+            if (window && BLooper::LockLooper(window)) {
+                window->PostMessage(B_QUIT_REQUESTED);
+                window->Unlock();
+                closed++;
+            }
         }
         if (round % 7 == 0) {
             BMessage split(kScreenMessage);
@@ -61,9 +70,11 @@ TEST_F(PluginsInEngine, InstancesComeAndGoWhileFramesRun) {
         ASSERT_TRUE(framesPassed(2)) << "frames stopped in round " << round;
     }
     EXPECT_EQ(failures.load(), 0);
+    EXPECT_GT(closed, 0) << "some windows were closed while frames ran";
 
     // The teardown destroys every instance left while blocks still arrive.
     host.Destroy();
+    ASSERT_TRUE(framesPassed(2)) << "blocks after the destroy are refused, not stuck";
 }
 
 } // namespace
