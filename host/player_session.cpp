@@ -96,7 +96,7 @@ private:
     std::unique_ptr<Automation> fAutomation;
     std::unique_ptr<EngineInstance> fEngine;
     std::unique_ptr<Feeder> fFeeder;
-    PlayerWindow* fWindow = nullptr; // deleted by its Quit, maybe by the server's
+    PlayerWindow* fWindow = nullptr; // refuses to quit on its own; Finish quits it
     bool fAppMade = false;
     bool fDemoHeadless = false;
     LagStats fLag; // taken as the feeder goes
@@ -104,8 +104,9 @@ private:
 
 bool PlayerSession::Start(std::string* error) {
     const PlayerOptions& options = fSetup.options;
-    // SDL audio before the display: SDL's own start-up is not thread safe,
-    // and the display backend starts on the window server's thread.
+    // SDL audio before the window server starts: SDL's own start-up is not
+    // thread safe, and once the server runs, its thread calls SDL (the sdl
+    // backend) at any time.
     std::string ignored;
     if (WillPlaySound(fSetup))
         fAudio.Initialise(ignored); // without a device the pacer says so once
