@@ -28,6 +28,9 @@ bool StartVideo() {
         return true;
     // Ctrl-C in the terminal keeps its usual meaning.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's own pixels (X's shared memory), not a GL texture: the
+    // screen arrives pixel for pixel, and no GL driver's threads come along.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     gVideoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     return gVideoStarted;
 }

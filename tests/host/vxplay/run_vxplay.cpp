@@ -48,6 +48,9 @@ namespace {
         else
             setenv(name.c_str(), value.c_str(), 1);
     }
+    // Under LeakSanitizer the player's own words are all the tests read.
+    if (const char* leaks = std::getenv("LSAN_OPTIONS"))
+        setenv("LSAN_OPTIONS", (std::string(leaks) + ":print_suppressions=0").c_str(), 1);
     std::string program = PlayerPath();
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : call.args)
