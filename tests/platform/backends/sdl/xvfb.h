@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +54,8 @@ public:
         std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         fPid = fork();
         if (fPid == 0) {
+            // The server goes with the test, even one that aborts.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             int devnull = open("/dev/null", O_RDWR);
             dup2(devnull, 1);
