@@ -96,6 +96,8 @@ public:
     // copies the picture to the screen. Never waits for the data lock (a busy
     // lock drops the block); waits for the render threads and the retrace.
     // 0 when the block was drawn or dropped, -1 once the engine is quitting.
+    // One block at a time: the copy of a frame must not meet the drawing of
+    // the next, so the host calls filter from one thread at a time.
     int32 Input(const int16* samples, int32 count);
 
     // [render threads] The workers' loops and one cell's frame.

@@ -64,10 +64,10 @@ constexpr uint32 B_ALL_WORKSPACES = 0xffffffff;
 // View resizing modes: which of the parent's edges each of the view's edges
 // follows when the parent is resized. Four nibbles: left, top, right, bottom.
 enum : uint32 {
-    _VIEW_TOP_ = 1,
-    _VIEW_LEFT_ = 2,
-    _VIEW_BOTTOM_ = 3,
-    _VIEW_RIGHT_ = 4,
+    _VIEW_LEFT_ = 1,
+    _VIEW_TOP_ = 2,
+    _VIEW_RIGHT_ = 3,
+    _VIEW_BOTTOM_ = 4,
     _VIEW_CENTER_ = 5,
 };
 constexpr uint32 view_follow_mode(uint32 left, uint32 top, uint32 right, uint32 bottom) {
@@ -86,6 +86,8 @@ enum : uint32 {
     B_FOLLOW_TOP_BOTTOM = view_follow_mode(0, _VIEW_TOP_, 0, _VIEW_BOTTOM_),
     B_FOLLOW_V_CENTER = view_follow_mode(0, _VIEW_CENTER_, 0, _VIEW_CENTER_),
 };
+// Plug-ins built elsewhere pass these as numbers.
+static_assert(B_FOLLOW_ALL_SIDES == 0x1234 && (B_FOLLOW_LEFT | B_FOLLOW_TOP) == 0x1212);
 
 // View flags.
 enum : uint32 {

@@ -202,8 +202,16 @@ namespace kernel_private {
 
 ThreadRecord* current_thread() {
     if (!tSelf) {
-        thread_local ForeignThread foreign;
-        tSelf = foreign.record.get();
+        if (gettid() == getpid()) {
+            // Exit handlers run on the main thread after its thread-local
+            // destructors, and they still lock loopers and quit windows; so
+            // the main thread's record lives as long as the process.
+            static ForeignThread* mainThread = new ForeignThread;
+            tSelf = mainThread->record.get();
+        } else {
+            thread_local ForeignThread foreign;
+            tSelf = foreign.record.get();
+        }
     }
     return tSelf;
 }

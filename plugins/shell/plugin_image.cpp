@@ -2,6 +2,7 @@
 // into each image; VX_IMAGE_PROFILE names the image's profile header, which
 // supplies its names, texts and the four entries that carry its own names.
 #include "platform/app/Application.h"
+#include "platform/server/AppServer.h"
 #include "plugins/shell/AboutBox.h"
 #include "plugins/shell/PluginEntries.h"
 #include "plugins/shell/SettingsView.h"
@@ -91,5 +92,8 @@ int main(int, char**) {
     BApplication* application = new BApplication(kSignature);
     show_about_alert(image_profile::kMainTitle, image_profile::kMainBody);
     delete application;
+    // The alert was the program's only window: no window server runs on into
+    // the program's exit.
+    app_server_stop();
     return 0;
 }

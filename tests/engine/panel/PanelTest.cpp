@@ -5,6 +5,8 @@
 #include "platform/interface/Box.h"
 #include "platform/interface/MenuBar.h"
 #include "platform/interface/TabView.h"
+#include "platform/server/AppServer.h"
+#include "tests/engine/Wait.h"
 
 namespace fs = std::filesystem;
 
@@ -35,6 +37,8 @@ void PanelTest::TearDown() {
     // The engine's end closes its panels, and each instance's end its settings window.
     for (const char* title : {kPanelTitle, "Bivane", "Flarion"})
         EXPECT_EQ(count_windows(Robot(), title), 0) << title;
+    // Nothing is left behind: with every window gone the server stops.
+    EXPECT_TRUE(eventually([] { return app_server_stop() == B_OK; }));
 }
 
 std::vector<std::string> PanelTest::Images() {

@@ -10,6 +10,7 @@
 #include "platform/interface/ColorControl.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/Window.h"
+#include "platform/server/AppServer.h"
 #include "platform/server/PngWriter.h"
 #include "plugins/shell/SettingsView.h"
 #include "tests/plugins/shell/loaded_image.h"
@@ -36,6 +37,8 @@ protected:
             fImage->Destroy(fMade);
         EXPECT_EQ(fRobot.WaitForIdle(), B_OK);
         EXPECT_EQ(fRobot.FindWindow(kSettingsTitle), nullptr);
+        // Nothing is left behind: with every window gone the server stops.
+        EXPECT_TRUE(WaitFor([] { return app_server_stop() == B_OK; }));
     }
 
     PluginWindow* Instance() const { return static_cast<PluginWindow*>(fMade.data); }
@@ -371,6 +374,7 @@ TEST(SettingsScreenshot, ThePickedColourDrawsTheNextFrame) {
     image.Destroy(made);
     EXPECT_EQ(robot.WaitForIdle(), B_OK);
     EXPECT_EQ(robot.FindWindow(kSettingsTitle), nullptr);
+    EXPECT_TRUE(WaitFor([] { return app_server_stop() == B_OK; }));
 }
 
 } // namespace

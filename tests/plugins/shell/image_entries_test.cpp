@@ -5,6 +5,8 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "platform/automation/Automation.h"
+#include "platform/interface/Alert.h"
 #include "platform/interface/View.h"
 #include "platform/interface/Window.h"
 #include "tests/plugins/shell/loaded_image.h"
@@ -20,12 +22,16 @@ struct ImageCase {
     bool showsOnEveryFrame;
     const char* mainTitle;
     const char* mainText;
+    const char* aboutTitle;
+    const char* aboutText;
     friend void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.image; }
 };
 
 const ImageCase kImages[] = {
-    {"bivane", "fft-vivodadidid", "Bivane", true, "About Bivane", "Plugin for SoundPlay."},
-    {"flarion", "fft-flarion", "Flarion", false, "About Flarion", "Flarion plugin for SoundPlay."},
+    {"bivane", "fft-vivodadidid", "Bivane", true, "About Bivane", "Plugin for SoundPlay.",
+     "About VivodaDidid FFT", "VivodaDidid plugin for FFT Plugin."},
+    {"flarion", "fft-flarion", "Flarion", false, "About Flarion", "Flarion plugin for SoundPlay.",
+     "About Flarion FFT", "Flarion plugin for FFT Plugin."},
 };
 
 class ImageEntriesTest : public ::testing::TestWithParam<ImageCase> {
@@ -196,6 +202,37 @@ TEST_P(ImageEntriesTest, DestroyEndsTheWindow) {
     ASSERT_TRUE(BLooper::IsValid(looper));
     fLoaded->Destroy(made);
     EXPECT_FALSE(BLooper::IsValid(looper));
+}
+
+// The descriptor's about shows an information alert and returns when its one
+// button is pressed.
+TEST_P(ImageEntriesTest, AboutShowsItsAlertUntilOkIsPressed) {
+    Automation automation;
+    std::atomic<int32> result{-2};
+    std::thread shower([&] { result = fLoaded->Descriptor()->about(); });
+    BWindow* window = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (window = automation.FindWindow(GetParam().aboutTitle)) != nullptr; }));
+    if (window && BLooper::LockLooper(window)) {
+        BAlert* alert = dynamic_cast<BAlert*>(window);
+        EXPECT_NE(alert, nullptr);
+        if (alert) {
+            const std::string text = alert->Text();
+            EXPECT_EQ(text.rfind(std::string(GetParam().aboutText) + "\n", 0), 0u) << text;
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << "the contact line follows";
+            EXPECT_EQ(text.back(), '\n');
+            EXPECT_EQ(alert->Type(), B_INFO_ALERT);
+            EXPECT_EQ(alert->Feel(), B_NORMAL_WINDOW_FEEL);
+            EXPECT_EQ(alert->CountButtons(), 1);
+            EXPECT_STREQ(alert->ButtonLabel(0), "OK");
+        }
+        window->Unlock();
+        EXPECT_EQ(automation.ClickView(automation.FindViewByLabel(window, "OK")), B_OK);
+    }
+    EXPECT_TRUE(WaitFor([&] { return result.load() != -2; })) << "about is still waiting";
+    if (result.load() == -2)
+        automation.KeyPress("\n"); // the front alert's default button, so that the thread can be joined
+    shower.join();
+    EXPECT_EQ(result.load(), 0);
 }
 
 // Started as a program the image shows its about alert and ends with 0; with no

@@ -24,6 +24,9 @@ public:
     void TearDown() override {
         plugin_folder::Remove();
         delete be_app;
+        // Every engine and window is gone: no window server runs on into the
+        // program's exit.
+        EXPECT_EQ(app_server_stop(), B_OK);
     }
 };
 
