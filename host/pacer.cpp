@@ -1,5 +1,6 @@
 #include "host/pacer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -27,18 +28,25 @@ Pacer::~Pacer() {
         FinishLocked();
 }
 
-void Pacer::Begin(const BlockSource& source) {
+void Pacer::Begin(const BlockSource& source, int64 first, int64 end) {
     std::lock_guard lock(fLock);
     bigtime_t now = fClock.Now();
+    int64 blocks = source.BlockCount();
+    first = std::clamp<int64>(first, 0, blocks);
+    end = end < 0 ? blocks : std::clamp<int64>(end, first, blocks);
     fSource = &source;
     fStopped = false;
-    fLastHanded = -1;
-    fBaseFrames = 0;
+    fLastHanded = first - 1;
+    fEndBlock = end;
+    fEndFrame = std::min(end * source.FramesPerBlock(), source.FrameCount());
+    fFirstFrame = std::min(first * source.FramesPerBlock(), source.FrameCount());
+    fBaseFrames = fFirstFrame;
     fBaseTime = now;
     if (fMode == PacingMode::kAudio) {
         std::string reason = "no sound output";
-        if (fOutput == nullptr || !fOutput->Play(source.Sound(), source.SampleRate(), reason))
-            FallBackLocked("no sound device (" + reason + ")", 0, now);
+        std::span<const int16> sound = source.Sound().subspan(size_t(fFirstFrame) * 2);
+        if (fOutput == nullptr || !fOutput->Play(sound, source.SampleRate(), reason))
+            FallBackLocked("no sound device (" + reason + ")", fFirstFrame, now);
         else if (fPaused)
             fOutput->SetPaused(true);
     }
@@ -55,14 +63,14 @@ int64 Pacer::NextBlock() {
             continue;
         }
         if (fMode == PacingMode::kFast) {
-            if (fLastHanded + 1 < fSource->BlockCount())
+            if (fLastHanded + 1 < fEndBlock)
                 return ++fLastHanded;
             FinishLocked();
             return kNoMoreBlocks;
         }
         bigtime_t now = fClock.Now();
         int64 heard = HeardLocked(now);
-        if (heard >= fSource->FrameCount()) {
+        if (heard >= fEndFrame) {
             FinishLocked();
             return kNoMoreBlocks;
         }
@@ -104,6 +112,15 @@ void Pacer::Stop() {
     fWake.notify_all();
 }
 
+int64 Pacer::FramesHeard() {
+    std::lock_guard lock(fLock);
+    if (fSource == nullptr)
+        return 0;
+    if (fMode == PacingMode::kFast)
+        return std::max<int64>(fLastHanded, 0) * fSource->FramesPerBlock();
+    return HeardLocked(fClock.Now());
+}
+
 PacingMode Pacer::Mode() const {
     std::lock_guard lock(fLock);
     return fMode;
@@ -111,7 +128,7 @@ PacingMode Pacer::Mode() const {
 
 int64 Pacer::HeardLocked(bigtime_t now) {
     if (fMode == PacingMode::kAudio) {
-        int64 heard = fOutput->FramesPlayed();
+        int64 heard = fFirstFrame + fOutput->FramesPlayed();
         if (fOutput->Lost())
             FallBackLocked("the sound device went away", heard, now);
         return heard;

@@ -64,17 +64,25 @@ public:
     Pacer(const Pacer&) = delete;
     Pacer& operator=(const Pacer&) = delete;
 
-    // [feeder thread] Starts pacing `source` from its first block (and, in
-    // kAudio, playing it), ending the previous file. `source` must stay alive
-    // until NextBlock() has answered kNoMoreBlocks or Stop() has returned;
-    // after that the pacer no longer reads it. A held pacer stays held.
-    void Begin(const BlockSource& source);
+    // [feeder thread] Starts pacing `source` from block `first` (and, in
+    // kAudio, playing it from there), ending the previous file. The stretch
+    // ends before block `end` (-1: at the end of the sound); a script plays a
+    // file in such stretches. `source` must stay alive until NextBlock() has
+    // answered kNoMoreBlocks or Stop() has returned; after that the pacer no
+    // longer reads it. A held pacer stays held.
+    void Begin(const BlockSource& source, int64 first = 0, int64 end = -1);
 
     // [feeder thread] Blocks until a block not handed over yet is due, and
-    // answers its index; kNoMoreBlocks once the sound is over (in the paced
+    // answers its index; kNoMoreBlocks once the stretch is over (in the paced
     // modes, once it has been heard to its end), after Stop(), or before any
     // Begin(). Blocks indefinitely while held (SetPaused); Stop() wakes it.
     int64 NextBlock();
+
+    // [any thread] Frames of the current file heard (kAudio) or due by the
+    // clock (kNoAudio) by now, counted from the file's start: how far the
+    // sound is past the block whose picture has just appeared. In kFast, the
+    // first frame of the block handed last.
+    int64 FramesHeard();
 
     // [any thread] Holds or resumes playing; a held file's time stands still.
     void SetPaused(bool paused);
@@ -103,6 +111,9 @@ private:
     bool fStopped = true;
     bool fPaused = false;
     int64 fLastHanded = -1;
+    int64 fEndBlock = 0;   // the stretch ends before this block
+    int64 fEndFrame = 0;   // and once this frame is heard
+    int64 fFirstFrame = 0; // kAudio: the device plays from this frame
     // kNoAudio: frames heard at fBaseTime; while held, frames heard in all.
     int64 fBaseFrames = 0;
     bigtime_t fBaseTime = 0;

@@ -46,6 +46,7 @@ const char* player_usage() {
            "  --script FILE          run the actions in FILE (- for standard input)\n"
            "  --do 'A; B'            run these actions\n"
            "  --demo                 play the built-in song with the built-in script\n"
+           "  --report-lag           at the end, say how far the pictures lagged the sound\n"
            "  --help                 this text\n";
 }
 
@@ -123,6 +124,8 @@ bool parse_player_options(int argc, char** argv, PlayerOptions* options, std::st
             options->inlineScript += value;
         } else if (arg == "--demo") {
             options->demo = true;
+        } else if (arg == "--report-lag") {
+            options->reportLag = true;
         } else {
             *error = "unknown option '" + std::string(arg) + "'";
             return false;

@@ -27,6 +27,7 @@ struct PlayerOptions {
     std::string scriptPath;   // "-" for standard input
     std::string inlineScript; // from --do
     bool demo = false;
+    bool reportLag = false; // print how far the pictures lagged the sound
     bool help = false;
 };
 

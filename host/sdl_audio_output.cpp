@@ -57,14 +57,22 @@ void SdlAudioOutput::Fill(void* self, uint8* stream, int length) {
     output->fTaken += frames;
 }
 
-bool SdlAudioOutput::OpenDevice(int32 sampleRate, std::string& error) {
-    if (!fInitialised) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            error = SDL_GetError();
-            return false;
-        }
-        fInitialised = true;
+bool SdlAudioOutput::Initialise(std::string& error) {
+    if (fInitialised)
+        return true;
+    // The display backend leaves signals alone too; one SDL, one rule.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
     }
+    fInitialised = true;
+    return true;
+}
+
+bool SdlAudioOutput::OpenDevice(int32 sampleRate, std::string& error) {
+    if (!Initialise(error))
+        return false;
     SDL_AudioSpec wanted{};
     wanted.freq = sampleRate;
     wanted.format = AUDIO_S16SYS;

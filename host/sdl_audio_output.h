@@ -19,6 +19,12 @@ public:
     // audio. Initialise SDL subsystems from one thread at a time: SDL's own
     // bookkeeping of them is not thread safe.
     SdlAudioOutput();
+    // [host thread] Initialises SDL audio now rather than in the first
+    // Play(), so that it happens before anything else in the process starts
+    // SDL (the sdl display backend does, on the window server's thread).
+    // False with SDL's reason when there is no audio here; Play() then fails.
+    bool Initialise(std::string& error);
+
     // [host thread] Closes the device and shuts SDL audio down again.
     ~SdlAudioOutput() override;
     SdlAudioOutput(const SdlAudioOutput&) = delete;

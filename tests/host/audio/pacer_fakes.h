@@ -71,6 +71,8 @@ public:
         lost = true;
     }
     bool Playing() const { return !fSound.empty(); }
+    // Frames of the sound handed to the latest Play().
+    int64 PlayedFrames() const { return int64(fSound.size() / 2); }
 
     std::string failure; // Play() fails with this reason unless empty
     int64 ahead = 0;

@@ -208,6 +208,42 @@ TEST_P(PacedModeTest, ANewFileStartsAgainFromItsFirstBlock) {
     EXPECT_EQ(pacer.NextBlock(), 1);
 }
 
+TEST_P(PacedModeTest, AStretchStartsAtItsFirstBlockAndEndsOnceHeard) {
+    constexpr int32 kRate = 8000;
+    BlockSource source = MakeSource(10 * 256, 256, kRate);
+    Pacer pacer = MakePacer(GetParam());
+    bigtime_t start = fClock.Now();
+    pacer.Begin(source, 4, 6);
+    if (GetParam() == PacingMode::kAudio) {
+        EXPECT_EQ(fOutput.PlayedFrames(), 6 * 256); // the sound from block 4 on
+    }
+    EXPECT_EQ(pacer.NextBlock(), 4);
+    EXPECT_EQ(pacer.FramesHeard(), 4 * 256);
+    EXPECT_EQ(pacer.NextBlock(), 5);
+    EXPECT_EQ(fClock.Now() - start, DueTime(256, kRate));
+    EXPECT_EQ(pacer.FramesHeard(), 5 * 256);
+    EXPECT_EQ(pacer.NextBlock(), kNoMoreBlocks);
+    EXPECT_EQ(fClock.Now() - start, DueTime(2 * 256, kRate));
+    EXPECT_FALSE(fOutput.Playing());
+    // A stretch past the end is cut to the sound.
+    pacer.Begin(source, 9, 40);
+    EXPECT_EQ(pacer.NextBlock(), 9);
+    EXPECT_EQ(pacer.NextBlock(), kNoMoreBlocks);
+}
+
+TEST_F(PacerTest, AFastStretchHandsItsBlocksOnly) {
+    BlockSource source = MakeSource(10 * 256, 256, 44100);
+    Pacer pacer = MakePacer(PacingMode::kFast);
+    pacer.Begin(source, 7, 9);
+    EXPECT_EQ(pacer.NextBlock(), 7);
+    EXPECT_EQ(pacer.NextBlock(), 8);
+    EXPECT_EQ(pacer.FramesHeard(), 8 * 256);
+    EXPECT_EQ(pacer.NextBlock(), kNoMoreBlocks);
+    pacer.Begin(source, 9);
+    EXPECT_EQ(pacer.NextBlock(), 9);
+    EXPECT_EQ(pacer.NextBlock(), kNoMoreBlocks);
+}
+
 INSTANTIATE_TEST_SUITE_P(PacedModes, PacedModeTest,
                          ::testing::Values(PacingMode::kNoAudio, PacingMode::kAudio),
                          [](const ::testing::TestParamInfo<PacingMode>& info) {

@@ -1,0 +1,248 @@
+// One run of the player, from a checked setup: start-up in an order that a
+// failure can undo, the run itself (free play or scripts) and the orderly end.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "host/feeder.h"
+#include "host/player.h"
+#include "host/player_setup.h"
+#include "host/player_window.h"
+#include "host/script_runner.h"
+#include "host/sdl_audio_output.h"
+#include "platform/app/Application.h"
+#include "platform/automation/Automation.h"
+#include "platform/interface/Screen.h"
+#include "platform/server/AppServer.h"
+
+namespace vxplay {
+
+namespace {
+
+void Say(const std::string& line) {
+    std::fprintf(stderr, "vxplay: %s\n", line.c_str());
+}
+
+PacingMode ModeOf(Pacing pacing) {
+    switch (pacing) {
+    case Pacing::Audio:
+        return PacingMode::kAudio;
+    case Pacing::NoAudio:
+        return PacingMode::kNoAudio;
+    case Pacing::Fast:
+        return PacingMode::kFast;
+    }
+    return PacingMode::kAudio;
+}
+
+color_space SpaceOf(int32 depth) {
+    switch (depth) {
+    case 8:
+        return B_CMAP8;
+    case 15:
+        return B_RGB15;
+    case 16:
+        return B_RGB16;
+    default:
+        return B_RGB32;
+    }
+}
+
+// Whether anything will be paced by the sound: free play, or `seconds`.
+bool WillPlaySound(const PlayerSetup& setup) {
+    if (setup.options.pacing != Pacing::Audio)
+        return false;
+    if (!setup.scripted || setup.builtInDemoScript)
+        return true;
+    for (const ScriptBatch& batch : setup.scripts)
+        for (const ScriptAction& action : batch.actions)
+            if (action.verb == "seconds")
+                return true;
+    return false;
+}
+
+class PlayerSession {
+public:
+    explicit PlayerSession(PlayerSetup& setup) : fSetup(setup) {}
+    PlayerSession(const PlayerSession&) = delete;
+    PlayerSession& operator=(const PlayerSession&) = delete;
+
+    int Run() {
+        std::string error;
+        if (!Start(&error)) {
+            Say(error);
+            Finish();
+            return kExitBadInput;
+        }
+        int status = Play();
+        Finish();
+        Report(status);
+        return status;
+    }
+
+private:
+    bool Start(std::string* error);
+    int Play();
+    int RunScripts();
+    void Finish();
+    void Report(int status);
+
+    PlayerSetup& fSetup;
+    SdlAudioOutput fAudio;
+    SteadyPacerClock fClock;
+    std::unique_ptr<Automation> fAutomation;
+    std::unique_ptr<EngineInstance> fEngine;
+    std::unique_ptr<Feeder> fFeeder;
+    PlayerWindow* fWindow = nullptr; // refuses to quit on its own; Finish quits it
+    bool fAppMade = false;
+    bool fDemoHeadless = false;
+    LagStats fLag; // taken as the feeder goes
+};
+
+bool PlayerSession::Start(std::string* error) {
+    const PlayerOptions& options = fSetup.options;
+    // SDL audio before the window server starts: SDL's own start-up is not
+    // thread safe, and once the server runs, its thread calls SDL (the sdl
+    // backend) at any time.
+    std::string ignored;
+    if (WillPlaySound(fSetup))
+        fAudio.Initialise(ignored); // without a device the pacer says so once
+
+    server_config config = server_config_from_environment();
+    config.width = options.screenWidth;
+    config.height = options.screenHeight;
+    config.space = SpaceOf(options.screenDepth);
+    config.fullScreenWidth = options.fullscreenWidth;
+    config.fullScreenHeight = options.fullscreenHeight;
+    config.retraceRate = float(options.retraceHz);
+    if (options.headless)
+        config.backend = "headless";
+    if (app_server_configure(config) != B_OK) {
+        *error = "cannot set up a " + std::to_string(options.screenWidth) + "x" +
+                 std::to_string(options.screenHeight) + "x" + std::to_string(options.screenDepth) + " screen";
+        return false;
+    }
+
+    new BApplication("application/x-vnd.vortaxis-vxplay");
+    fAppMade = true;
+    if (fSetup.scripted)
+        fAutomation = std::make_unique<Automation>();
+
+    fEngine = EngineInstance::Make(fSetup.engine->Descriptor(), *error);
+    if (fEngine == nullptr) {
+        *error = fSetup.engine->Path() + ": " + *error;
+        return false;
+    }
+    AudioOutput* output = fSetup.options.pacing == Pacing::Audio ? &fAudio : nullptr;
+    fFeeder = std::make_unique<Feeder>(*fEngine, fSetup.songs, ModeOf(options.pacing), fClock, output);
+
+    PlayerWindow::Actions actions;
+    actions.setPaused = [this](bool paused) { fFeeder->SetPaused(paused); };
+    actions.next = [this] { fFeeder->SkipSong(); };
+    actions.visuals = [this] { fEngine->Configure(); };
+    actions.closed = [this] { fFeeder->Stop(); };
+    fWindow = new PlayerWindow(BScreen().Frame(), std::move(actions), !fSetup.scripted);
+    PlayerWindow* window = fWindow;
+    fFeeder->SetSongListener([window](const std::string& path) { window->ShowSong(path); });
+    fWindow->Show();
+    return fFeeder->Start(*error);
+}
+
+int PlayerSession::Play() {
+    if (fSetup.scripted)
+        return RunScripts();
+    FeedResult result = fFeeder->PlayAll();
+    if (result.end == FeedEnd::kEngineQuit)
+        Say("the engine window was closed; stopping");
+    return kExitOk;
+}
+
+int PlayerSession::RunScripts() {
+    std::vector<ScriptBatch> batches = fSetup.scripts;
+    if (fSetup.builtInDemoScript) {
+        fDemoHeadless = !app_server_has_display();
+        batches = {DemoScript(!fDemoHeadless)};
+    }
+    ScriptRunner runner(*fAutomation, *fFeeder, [this] { fEngine->Configure(); });
+    for (const ScriptBatch& batch : batches) {
+        ScriptOutcome outcome = runner.Run(batch.actions, batch.source);
+        switch (outcome.end) {
+        case ScriptOutcome::kFinished:
+            continue;
+        case ScriptOutcome::kFailed:
+            Say(outcome.message);
+            return kExitScriptFailed;
+        case ScriptOutcome::kEngineClosed:
+            Say("the engine window was closed; stopping");
+            return kExitOk;
+        case ScriptOutcome::kQuit:
+        case ScriptOutcome::kStopped:
+            return kExitOk;
+        }
+    }
+    return kExitOk;
+}
+
+void PlayerSession::Finish() {
+    // Feeding ends first, so that nothing calls the engine while it goes.
+    if (fFeeder)
+        fFeeder->Stop();
+    if (fWindow != nullptr && BLooper::LockLooper(fWindow))
+        fWindow->Quit();
+    fWindow = nullptr;
+    if (fFeeder)
+        fLag = fFeeder->Lag();
+    fFeeder.reset();
+    if (fEngine)
+        fEngine->Destroy();
+    fEngine.reset();
+    if (fAppMade) {
+        app_server_quit_all_windows();
+        fAutomation.reset();
+        delete be_app;
+        app_server_stop();
+    }
+}
+
+void PlayerSession::Report(int status) {
+    if (fSetup.options.reportLag) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "the pictures lagged the sound by %.1f ms on average and %.1f ms at most over %lld "
+                      "blocks (%lld skipped)",
+                      fLag.AverageMs(), fLag.maxMs, static_cast<long long>(fLag.blocks),
+                      static_cast<long long>(fLag.skipped));
+        Say(line);
+    }
+    if (fDemoHeadless && status == kExitOk) {
+        std::string names;
+        for (const std::string& picture : DemoPictures())
+            names += (names.empty() ? "" : ", ") + picture;
+        std::error_code ignored;
+        Say("no display here, so the demo wrote its pictures into " +
+            std::filesystem::current_path(ignored).string() + ": " + names);
+    }
+}
+
+} // namespace
+
+int RunPlayer(int argc, char** argv) {
+    PlayerSetup setup;
+    std::string error;
+    switch (PreparePlayer(argc, argv, &setup, &error)) {
+    case SetupResult::kHelp:
+        std::fputs(player_usage(), stdout);
+        return kExitOk;
+    case SetupResult::kBadInput:
+        Say(error);
+        return kExitBadInput;
+    case SetupResult::kReady:
+        break;
+    }
+    return PlayerSession(setup).Run();
+}
+
+} // namespace vxplay

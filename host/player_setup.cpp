@@ -1,0 +1,140 @@
+#include "host/player_setup.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace vxplay {
+
+namespace {
+
+bool ReadText(const std::string& path, std::string* text, std::string* error) {
+    if (path == "-") {
+        std::ostringstream all;
+        all << std::cin.rdbuf();
+        *text = all.str();
+        return true;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        *error = "cannot read the script '" + path + "'";
+        return false;
+    }
+    std::ostringstream all;
+    all << file.rdbuf();
+    *text = all.str();
+    return true;
+}
+
+bool ReadScripts(PlayerSetup* setup, std::string* error) {
+    const PlayerOptions& options = setup->options;
+    if (!options.scriptPath.empty()) {
+        ScriptBatch batch;
+        batch.source = options.scriptPath == "-" ? "standard input" : "script '" + options.scriptPath + "'";
+        std::string text, fault;
+        if (!ReadText(options.scriptPath, &text, error))
+            return false;
+        if (!parse_script(text, '\n', &batch.actions, &fault)) {
+            *error = batch.source + ", " + fault;
+            return false;
+        }
+        setup->scripts.push_back(std::move(batch));
+    }
+    if (!options.inlineScript.empty()) {
+        ScriptBatch batch;
+        batch.source = "--do";
+        std::string fault;
+        if (!parse_script(options.inlineScript, ';', &batch.actions, &fault)) {
+            *error = "--do, " + fault;
+            return false;
+        }
+        setup->scripts.push_back(std::move(batch));
+    }
+    setup->scripted = !setup->scripts.empty();
+    if (options.demo && !setup->scripted) {
+        setup->scripted = true;
+        setup->builtInDemoScript = true;
+    }
+    return true;
+}
+
+// The demo fills the four cells of a split picture: scopes on one diagonal,
+// strobes on the other. The engine window comes to the front when its first
+// plug-in arrives, so the panel is brought back before the next one.
+const char kDemoSetUp[] = R"(configure
+add Bivane
+front FFT Configure
+screen 2
+add Flarion
+screen 3
+add Flarion
+screen 4
+add Bivane
+close FFT Configure
+key 2
+)";
+
+constexpr int kDemoStripFrames = 8;
+// Blocks of 1024 frames chosen by looking at the song: the strip runs over
+// a kick, whose decay flashes the strobe at its third frame, and the picture
+// shows the moment of the song's brightest flash.
+constexpr int kDemoStripStart = 214;
+constexpr int kDemoBrightest = 238;
+
+} // namespace
+
+ScriptBatch DemoScript(bool display) {
+    std::string text = kDemoSetUp;
+    if (display) {
+        // The whole song, heard and seen.
+        text += "seconds 9\nwait 500\n";
+    } else {
+        text += "play " + std::to_string(kDemoStripStart) + "\n";
+        for (int i = 1; i <= kDemoStripFrames; i++)
+            text += "play 1\nshot FFT Window vxplay-demo-frame-" + std::to_string(i) + ".png\n";
+        text += "play " + std::to_string(kDemoBrightest + 1 - kDemoStripStart - kDemoStripFrames) + "\n";
+        text += "screenshot vxplay-demo.png\n";
+    }
+    ScriptBatch batch;
+    batch.source = "the demo's script";
+    std::string fault;
+    parse_script(text, '\n', &batch.actions, &fault);
+    return batch;
+}
+
+std::vector<std::string> DemoPictures() {
+    std::vector<std::string> pictures = {"vxplay-demo.png"};
+    for (int i = 1; i <= kDemoStripFrames; i++)
+        pictures.push_back("vxplay-demo-frame-" + std::to_string(i) + ".png");
+    return pictures;
+}
+
+SetupResult PreparePlayer(int argc, char** argv, PlayerSetup* setup, std::string* error) {
+    if (!parse_player_options(argc, argv, &setup->options, error))
+        return SetupResult::kBadInput;
+    const PlayerOptions& options = setup->options;
+    if (options.help)
+        return SetupResult::kHelp;
+    if (options.demo && !options.files.empty()) {
+        *error = "--demo plays its own song; leave out the files ('" + options.files[0] + "')";
+        return SetupResult::kBadInput;
+    }
+    if (!ReadScripts(setup, error))
+        return SetupResult::kBadInput;
+    if (options.files.empty() && !options.demo && !setup->scripted) {
+        *error = "no file to play";
+        return SetupResult::kBadInput;
+    }
+    if (options.demo)
+        setup->songs.push_back(DemoSong(options.blockFrames));
+    else if (!LoadSongs(options.files, options.blockFrames, setup->songs, *error))
+        return SetupResult::kBadInput;
+    std::string enginePath = options.enginePath.empty() ? EngineBesidePlayer() : options.enginePath;
+    setup->engine = EngineImage::Load(enginePath, *error);
+    if (setup->engine == nullptr)
+        return SetupResult::kBadInput;
+    return SetupResult::kReady;
+}
+
+} // namespace vxplay

@@ -1,0 +1,147 @@
+// The script actions on windows: bringing to the front, moving, closing,
+// clicking, keys, typing and pictures.
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/script_runner.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/ControlAutomation.h"
+#include "platform/interface/TextControl.h"
+#include "platform/interface/View.h"
+#include "platform/interface/Window.h"
+#include "platform/server/PngWriter.h"
+
+namespace vxplay {
+
+namespace {
+
+// Everything the script compares is read under the window's lock.
+template <typename Result, typename Read> Result ReadLocked(BWindow* window, Result fallback, Read read) {
+    if (!BLooper::LockLooper(window))
+        return fallback;
+    Result result = read();
+    window->Unlock();
+    return result;
+}
+
+} // namespace
+
+BWindow* ScriptRunner::FrontWindow(std::string* error) {
+    std::vector<std::string> titles = fAutomation.WindowTitles();
+    BWindow* window = titles.empty() ? nullptr : fAutomation.FindWindow(titles.front().c_str());
+    if (window == nullptr)
+        *error = "no window is shown";
+    return window;
+}
+
+BWindow* ScriptRunner::Window(const std::string& title, std::string* error) {
+    BWindow* window = fAutomation.FindWindow(title.c_str());
+    if (window == nullptr)
+        *error = "no window '" + title + "' is shown";
+    return window;
+}
+
+std::string ScriptRunner::Front(const std::string& title) {
+    std::string error;
+    if (Window(title, &error) == nullptr)
+        return error;
+    status_t status = fAutomation.Front(title.c_str());
+    return status == B_OK ? "" : Failed(("bringing '" + title + "' to the front").c_str(), status);
+}
+
+std::string ScriptRunner::Move(const std::string& title, int32 x, int32 y) {
+    std::string error;
+    if (Window(title, &error) == nullptr)
+        return error;
+    status_t status = fAutomation.MoveWindow(title.c_str(), float(x), float(y));
+    return status == B_OK ? "" : Failed(("moving '" + title + "' by its tab").c_str(), status);
+}
+
+std::string ScriptRunner::Close(const std::string& title) {
+    std::string error;
+    if (Window(title, &error) == nullptr)
+        return error;
+    status_t status = fAutomation.ClickCloseBox(title.c_str());
+    return status == B_OK ? "" : Failed(("clicking the close box of '" + title + "'").c_str(), status);
+}
+
+std::string ScriptRunner::Click(const std::string& label) {
+    std::string error;
+    BWindow* window = FrontWindow(&error);
+    if (window == nullptr)
+        return error;
+    BView* view = fAutomation.FindViewByLabel(window, label.c_str());
+    if (view == nullptr) {
+        std::string title = ReadLocked(window, std::string(), [&] { return std::string(window->Title()); });
+        return "the front window '" + title + "' has nothing labelled '" + label + "'";
+    }
+    status_t status = fAutomation.ClickView(view);
+    return status == B_OK ? "" : Failed(("clicking '" + label + "'").c_str(), status);
+}
+
+std::string ScriptRunner::Key(const std::string& chars) {
+    std::string error;
+    if (Window(kEngineWindowTitle, &error) == nullptr)
+        return error;
+    BWindow* front = FrontWindow(&error);
+    bool engineInFront =
+        ReadLocked(front, false, [&] { return std::string(front->Title()) == kEngineWindowTitle; });
+    if (!engineInFront) {
+        if (std::string fault = Front(kEngineWindowTitle); !fault.empty())
+            return fault;
+    }
+    status_t status = fAutomation.KeyPress(chars.c_str());
+    return status == B_OK ? "" : Failed(("pressing '" + chars + "'").c_str(), status);
+}
+
+std::string ScriptRunner::Set(const std::string& viewName, const std::string& text) {
+    // The first window, front to back, that holds a view of that name.
+    for (const std::string& title : fAutomation.WindowTitles()) {
+        BWindow* window = fAutomation.FindWindow(title.c_str());
+        BView* view = window == nullptr ? nullptr : fAutomation.FindView(window, viewName.c_str());
+        if (view == nullptr)
+            continue;
+        // A text control's text is replaced, as a user selects it all and types.
+        BTextControl* control = ReadLocked(window, static_cast<BTextControl*>(nullptr),
+                                           [&] { return dynamic_cast<BTextControl*>(view); });
+        status_t status = control != nullptr ? ControlAutomation(fAutomation).TypeInto(control, text.c_str())
+                                             : fAutomation.TypeText(view, text.c_str());
+        return status == B_OK ? "" : Failed(("typing into '" + viewName + "'").c_str(), status);
+    }
+    return "no shown window has a view named '" + viewName + "'";
+}
+
+std::string ScriptRunner::Screenshot(const std::string& path) {
+    status_t status = fAutomation.Screenshot(path.c_str());
+    return status == B_OK ? "" : Failed(("writing '" + path + "'").c_str(), status);
+}
+
+std::string ScriptRunner::Shot(const std::string& title, const std::string& path) {
+    std::string error;
+    BWindow* window = Window(title, &error);
+    if (window == nullptr)
+        return error;
+    BRect frame = ReadLocked(window, BRect(), [&] { return window->Frame(); });
+    std::vector<uint8> screen;
+    int32 width = 0, height = 0;
+    if (status_t status = fAutomation.ReadScreen(&screen, &width, &height); status != B_OK)
+        return Failed("reading the screen", status);
+    // The content area as it is on the screen, cut to the screen's edges.
+    int32 left = std::max<int32>(0, int32(std::floor(frame.left)));
+    int32 top = std::max<int32>(0, int32(std::floor(frame.top)));
+    int32 right = std::min<int32>(width - 1, int32(std::floor(frame.right)));
+    int32 bottom = std::min<int32>(height - 1, int32(std::floor(frame.bottom)));
+    if (!frame.IsValid() || left > right || top > bottom)
+        return "the window '" + title + "' is not on the screen";
+    int32 shotWidth = right - left + 1, shotHeight = bottom - top + 1;
+    std::vector<uint8> content(size_t(shotWidth) * shotHeight * 3);
+    for (int32 y = 0; y < shotHeight; y++) {
+        const uint8* row = &screen[(size_t(top + y) * width + left) * 3];
+        std::copy(row, row + size_t(shotWidth) * 3, &content[size_t(y) * shotWidth * 3]);
+    }
+    status_t status = write_png_rgb24(path.c_str(), content.data(), shotWidth, shotHeight);
+    return status == B_OK ? "" : Failed(("writing '" + path + "'").c_str(), status);
+}
+
+} // namespace vxplay

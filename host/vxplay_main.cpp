@@ -1,0 +1,7 @@
+// vxplay: the player that loads the engine image and feeds it audio.
+
+#include "host/player.h"
+
+int main(int argc, char** argv) {
+    return vxplay::RunPlayer(argc, argv);
+}

@@ -1,0 +1,86 @@
+// Every kind of bad input gets one message that names it and exit status 2,
+// before a window or a thread has started.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/host/audio/sound_files.h"
+#include "tests/host/vxplay/run_vxplay.h"
+
+namespace {
+
+using vxplay::testing::ScratchFolder;
+
+struct BadInput {
+    const char* what;
+    std::vector<std::string> args;
+    std::string named; // the message names this
+};
+
+class BadInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<short> tone(2000);
+        for (size_t i = 0; i < tone.size(); i++)
+            tone[i] = short((i % 50) * 300);
+        ASSERT_TRUE(vxplay::testing::WriteSoundFile(Good(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, tone));
+        std::ofstream(Garbage()) << "this is no sound at all, only words";
+        std::filesystem::create_directories(fFolder / "folder.wav");
+    }
+    std::string Good() const { return fFolder / "good.wav"; }
+    std::string Garbage() const { return fFolder / "garbage.flac"; }
+
+    ScratchFolder fFolder;
+};
+
+TEST_F(BadInputTest, EachGetsOneMessageNamingItAndStatusTwo) {
+    const std::string missing = fFolder / "missing.wav";
+    const std::string folder = fFolder / "folder.wav";
+    const std::string noEngine = fFolder / "nowhere/vortaxis";
+    const BadInput cases[] = {
+        {"missing file", {Good(), missing}, missing},
+        {"undecodable file", {Garbage()}, Garbage()},
+        {"a folder for a file", {folder}, folder},
+        {"unknown option", {"--shuffle", Good()}, "--shuffle"},
+        {"block not a power of two", {"--block", "1000", Good()}, "1000"},
+        {"missing engine image", {"--engine", noEngine, Good()}, noEngine},
+        {"engine image without get_plugin_list", {"--engine", VX_NO_ENTRY_IMAGE, Good()}, "get_plugin_list"},
+        {"malformed script line", {"--do", "play 1; dance", Good()}, "action 2"},
+        {"missing script", {"--script", missing, Good()}, missing},
+        {"nothing to play", {}, "no file"},
+    };
+    for (const BadInput& c : cases) {
+        vxtest::PlayerRun run = vxtest::RunPlayer({c.args, "", {}, "", 60});
+        EXPECT_EQ(run.status, 2) << c.what << ": " << run.err;
+        std::vector<std::string> lines = vxtest::Lines(run.err);
+        ASSERT_EQ(lines.size(), 1u) << c.what << ": " << run.err;
+        EXPECT_NE(lines[0].find(c.named), std::string::npos) << c.what << ": " << lines[0];
+        EXPECT_EQ(lines[0].rfind("vxplay: ", 0), 0u) << lines[0];
+        EXPECT_TRUE(run.out.empty()) << c.what << ": " << run.out;
+    }
+}
+
+TEST_F(BadInputTest, AnUnreadableFileIsNamed) {
+    std::string locked = fFolder / "locked.wav";
+    std::filesystem::copy_file(Good(), locked);
+    chmod(locked.c_str(), 0);
+    // The folder stays open to all, so that it is the file that cannot be read.
+    chmod((fFolder / "").c_str(), 0755);
+    vxtest::PlayerCall call{{locked}, "", {}, "", 60};
+    call.unprivileged = true;
+    vxtest::PlayerRun run = vxtest::RunPlayer(call);
+    EXPECT_EQ(run.status, 2);
+    ASSERT_EQ(vxtest::Lines(run.err).size(), 1u) << run.err;
+    EXPECT_NE(run.err.find(locked), std::string::npos) << run.err;
+}
+
+TEST(PlayerHelp, TellsTheOptionsAndSucceeds) {
+    vxtest::PlayerRun run = vxtest::RunPlayer({{"--help"}, "", {}, "", 60});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("--script FILE"), std::string::npos) << run.out;
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+#include "host/feeder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "platform/kernel/OS.h"
+#include "tests/host/audio/pacer_fakes.h"
+
+namespace vxplay {
+namespace {
+
+// Records what the engine would see. Each block is recognised by its first
+// sample, which the songs below set to (song * 1000 + block).
+class RecordingSink final : public BlockSink {
+public:
+    int32 Filter(short* samples, int32 count) override {
+        std::lock_guard lock(fLock);
+        thread_info info;
+        get_thread_info(find_thread(nullptr), &info);
+        threads.push_back(info.name);
+        events.push_back("block " + std::to_string(samples[0]) + " x" + std::to_string(count));
+        if (quitAfter >= 0 && int64(events.size()) >= quitAfter)
+            return -1;
+        if (onBlock)
+            onBlock();
+        return 0;
+    }
+    void FileChanged(const std::string& path) override {
+        std::lock_guard lock(fLock);
+        events.push_back("file " + path);
+    }
+    std::vector<std::string> Events() {
+        std::lock_guard lock(fLock);
+        return events;
+    }
+
+    std::vector<std::string> events;
+    std::vector<std::string> threads;
+    int64 quitAfter = -1; // answer -1 once this many events were seen
+    std::function<void()> onBlock;
+
+private:
+    std::mutex fLock;
+};
+
+Song MakeSong(int song, int64 blocks, int32 framesPerBlock, int32 rate = 8000) {
+    DecodedAudio audio;
+    audio.sampleRate = rate;
+    audio.samples.assign(size_t(blocks * framesPerBlock * 2), 0);
+    for (int64 b = 0; b < blocks; b++)
+        audio.samples[size_t(b * framesPerBlock * 2)] = int16(song * 1000 + b);
+    Song result{"song" + std::to_string(song) + ".wav", {}};
+    std::string error;
+    EXPECT_TRUE(BlockSource::Make(std::move(audio), framesPerBlock, result.blocks, error)) << error;
+    return result;
+}
+
+class FeederTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fSongs.push_back(MakeSong(1, 3, 64));
+        fSongs.push_back(MakeSong(2, 2, 64));
+    }
+    std::unique_ptr<Feeder> MakeFeeder(PacingMode mode) {
+        auto feeder = std::make_unique<Feeder>(fSink, fSongs, mode, fClock, nullptr);
+        std::string error;
+        EXPECT_TRUE(feeder->Start(error)) << error;
+        return feeder;
+    }
+
+    RecordingSink fSink;
+    std::vector<Song> fSongs;
+    testing::ManualClock fClock;
+};
+
+TEST_F(FeederTest, FreePlayFeedsEveryBlockOfEveryFileInOrderOnItsOwnThread) {
+    for (PacingMode mode : {PacingMode::kFast, PacingMode::kNoAudio}) {
+        RecordingSink sink;
+        Feeder feeder(sink, fSongs, mode, fClock, nullptr);
+        std::string error;
+        ASSERT_TRUE(feeder.Start(error)) << error;
+        FeedResult result = feeder.PlayAll();
+        EXPECT_EQ(result.end, FeedEnd::kDone);
+        EXPECT_EQ(sink.Events(),
+                  (std::vector<std::string>{"file song1.wav", "block 1000 x128", "block 1001 x128",
+                                            "block 1002 x128", "file song2.wav", "block 2000 x128",
+                                            "block 2001 x128"}));
+        for (const std::string& name : sink.threads)
+            EXPECT_EQ(name, "vxplay feeder");
+        // Everything has been played: nothing more to do.
+        EXPECT_EQ(feeder.PlayAll().end, FeedEnd::kDone);
+        EXPECT_EQ(feeder.PlayBlocks(1).end, FeedEnd::kRefused);
+    }
+}
+
+TEST_F(FeederTest, ScriptJobsFeedExactlyTheBlocksAskedForAndRefuseWhatIsNotThere) {
+    auto feeder = MakeFeeder(PacingMode::kNoAudio);
+    EXPECT_EQ(feeder->PlayBlocks(2).end, FeedEnd::kDone);
+    FeedResult tooMany = feeder->PlayBlocks(2);
+    EXPECT_EQ(tooMany.end, FeedEnd::kRefused);
+    EXPECT_EQ(tooMany.message, "'song1.wav' has 1 block left, not 2");
+    EXPECT_EQ(feeder->PlayBlocks(1).end, FeedEnd::kDone);
+    EXPECT_EQ(feeder->NextSong().end, FeedEnd::kDone);
+    EXPECT_EQ(feeder->CurrentPath(), "song2.wav");
+    EXPECT_EQ(feeder->PlayBlocks(1).end, FeedEnd::kDone);
+    FeedResult noMore = feeder->NextSong();
+    EXPECT_EQ(noMore.end, FeedEnd::kRefused);
+    EXPECT_EQ(noMore.message, "there is no file after 'song2.wav'");
+    // The refused jobs fed nothing; file_changed comes once per file, before
+    // its first block, and at once for `song next`.
+    EXPECT_EQ(fSink.Events(),
+              (std::vector<std::string>{"file song1.wav", "block 1000 x128", "block 1001 x128",
+                                        "block 1002 x128", "file song2.wav", "block 2000 x128"}));
+}
+
+TEST_F(FeederTest, PacedSecondsCoverTheirBlocksAndCountTheLag) {
+    // 64 frames at 8000 Hz: 125 blocks a second.
+    fSongs = {MakeSong(3, 300, 64)};
+    auto feeder = MakeFeeder(PacingMode::kNoAudio);
+    bigtime_t start = fClock.Now();
+    EXPECT_EQ(feeder->PlaySeconds(1).end, FeedEnd::kDone);
+    EXPECT_GE(fClock.Now() - start, 1000000);
+    std::vector<std::string> events = fSink.Events();
+    ASSERT_EQ(events.size(), 126u);
+    EXPECT_EQ(events[1], "block 3000 x128");
+    EXPECT_EQ(events.back(), "block 3124 x128");
+    // The next stretch goes on where this one stopped.
+    EXPECT_EQ(feeder->PlayBlocks(1).end, FeedEnd::kDone);
+    EXPECT_EQ(fSink.Events().back(), "block 3125 x128");
+    LagStats lag = feeder->Lag();
+    EXPECT_EQ(lag.blocks, 125);
+    EXPECT_EQ(lag.skipped, 0);
+    EXPECT_GE(lag.maxMs, 0);
+    EXPECT_EQ(feeder->PlaySeconds(2).end, FeedEnd::kRefused);
+}
+
+TEST_F(FeederTest, SlowFilterSkipsBlocksInsteadOfQueueingThem) {
+    fSongs = {MakeSong(4, 40, 64)};
+    // Each filter call takes two and a half blocks of the clock's time.
+    fSink.onBlock = [this] { fClock.Advance(20000); };
+    auto feeder = MakeFeeder(PacingMode::kNoAudio);
+    EXPECT_EQ(feeder->PlayAll().end, FeedEnd::kDone);
+    LagStats lag = feeder->Lag();
+    EXPECT_EQ(lag.blocks, int64(fSink.Events().size()) - 1);
+    EXPECT_LT(lag.blocks, 20);
+    // Every block was either shown or skipped, up to the last one handed.
+    EXPECT_LE(lag.blocks + lag.skipped, 40);
+    EXPECT_GE(lag.blocks + lag.skipped, 37);
+    EXPECT_GE(lag.maxMs, 20.0);
+}
+
+TEST_F(FeederTest, AFilterAnsweringMinusOneEndsFeeding) {
+    fSink.quitAfter = 3; // file, block 0, block 1
+    auto feeder = MakeFeeder(PacingMode::kFast);
+    EXPECT_EQ(feeder->PlayAll().end, FeedEnd::kEngineQuit);
+    EXPECT_EQ(fSink.Events().size(), 3u);
+}
+
+TEST_F(FeederTest, StopEndsAWaitingJobAndRefusesLaterOnes) {
+    // Blocks a minute long on the real clock: only Stop() can end this.
+    fSongs = {MakeSong(5, 2, 65536, 1000)};
+    SteadyPacerClock clock;
+    Feeder feeder(fSink, fSongs, PacingMode::kNoAudio, clock, nullptr);
+    std::string error;
+    ASSERT_TRUE(feeder.Start(error)) << error;
+    std::promise<void> firstBlock;
+    fSink.onBlock = [&] { firstBlock.set_value(); };
+    std::future<FeedResult> playing = std::async(std::launch::async, [&] { return feeder.PlayAll(); });
+    ASSERT_EQ(firstBlock.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    feeder.Stop();
+    ASSERT_EQ(playing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(playing.get().end, FeedEnd::kStopped);
+    EXPECT_EQ(feeder.PlayBlocks(1).end, FeedEnd::kStopped);
+}
+
+TEST_F(FeederTest, SkipMovesFreePlayOnToTheNextFile) {
+    fSongs = {MakeSong(6, 2, 65536, 1000), MakeSong(7, 1, 64)};
+    SteadyPacerClock clock;
+    Feeder feeder(fSink, fSongs, PacingMode::kNoAudio, clock, nullptr);
+    std::string error;
+    ASSERT_TRUE(feeder.Start(error)) << error;
+    // From the feeder thread itself, in the middle of a minute-long block.
+    fSink.onBlock = [&] {
+        if (fSink.events.size() == 2)
+            feeder.SkipSong();
+    };
+    std::future<FeedResult> playing = std::async(std::launch::async, [&] { return feeder.PlayAll(); });
+    ASSERT_EQ(playing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(playing.get().end, FeedEnd::kDone);
+    EXPECT_EQ(fSink.Events(), (std::vector<std::string>{"file song6.wav", "block 6000 x131072",
+                                                        "file song7.wav", "block 7000 x128"}));
+}
+
+} // namespace
+} // namespace vxplay

@@ -1,0 +1,58 @@
+// Runs build/bin/vxplay as a user would and collects what it says.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vxtest {
+
+struct PlayerRun {
+    int status = -1;       // exit status; -1 when it did not exit by itself
+    bool timedOut = false; // killed after the time allowed
+    std::string out, err;  // standard output and error
+    double seconds = 0;    // how long it ran
+};
+
+struct PlayerCall {
+    std::vector<std::string> args;
+    std::string folder;                                   // working folder; "" keeps the test's
+    std::vector<std::pair<std::string, std::string>> env; // set (or, with an empty value, unset)
+    std::string input;                                    // standard input
+    int timeoutSeconds = 120;
+    // Run as the unprivileged user "nobody" when the test runs as the
+    // superuser, whom file permissions do not stop.
+    bool unprivileged = false;
+};
+
+// The player beside the engine in the build tree ($VX_BIN_DIR/vxplay).
+std::string PlayerPath();
+std::string BinFolder();
+
+PlayerRun RunPlayer(const PlayerCall& call);
+
+// A player left running while the test looks at it; Stop() ends it.
+class RunningPlayer {
+public:
+    explicit RunningPlayer(const PlayerCall& call);
+    // Ends it (SIGTERM, then SIGKILL) unless it ended by itself.
+    ~RunningPlayer();
+    RunningPlayer(const RunningPlayer&) = delete;
+    RunningPlayer& operator=(const RunningPlayer&) = delete;
+
+    // True while it runs.
+    bool Running();
+    // Ends it and answers what it said (its output goes to files meanwhile).
+    PlayerRun Stop();
+
+private:
+    int fPid = -1;
+    std::string fOut, fErr;
+    PlayerRun fRun;
+    bool fStopped = false;
+};
+
+// The lines of `text` that are not empty.
+std::vector<std::string> Lines(const std::string& text);
+
+} // namespace vxtest

@@ -1,0 +1,101 @@
+// vxplay on a real (virtual) X display through the sdl backend: the SDL
+// window shows exactly the screen that the same script leaves headless.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/server/PngWriter.h"
+#include "tests/host/audio/sound_files.h"
+#include "tests/host/vxplay/run_vxplay.h"
+#include "tests/platform/backends/sdl/xvfb.h"
+
+namespace {
+
+using vxplay::testing::ScratchFolder;
+
+size_t DifferentPixels(const std::vector<uint8>& a, const std::vector<uint8>& b) {
+    if (a.size() != b.size())
+        return std::max(a.size(), b.size()) / 3;
+    size_t differ = 0;
+    for (size_t i = 0; i < a.size(); i += 3)
+        differ += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    return differ;
+}
+
+// Waits (bounded) until `path` exists and has stopped growing.
+bool WaitForFile(const std::string& path, vxtest::RunningPlayer& player) {
+    std::error_code error;
+    for (int i = 0; i < 600; i++) {
+        if (std::filesystem::exists(path, error)) {
+            auto size = std::filesystem::file_size(path, error);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (std::filesystem::file_size(path, error) == size)
+                return true;
+        }
+        if (!player.Running())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+TEST(SdlPlayer, TheSdlWindowShowsWhatTheSameScriptLeavesHeadless) {
+    vxtest::Xvfb x(1280, 1024);
+    if (x.Display().empty())
+        GTEST_SKIP() << "no X server to show the sdl backend on: " << x.Error();
+    ScratchFolder folder;
+    std::vector<short> music(44100);
+    for (size_t i = 0; i < music.size(); i++)
+        music[i] = short(12000 * std::sin(double(i) * (0.05 + double(i) / 2e6)) * ((i / 3000) % 2 ? 1 : 0.3));
+    ASSERT_TRUE(vxplay::testing::WriteSoundFile(folder / "tune.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1,
+                                                22050, music));
+    // The engine's picture goes straight into the frame buffer; the panel
+    // and the player's window are drawn by the server.
+    const std::string script =
+        "configure\nadd Bivane\nfront FFT Configure\nscreen 2\nadd Flarion\nmove FFT Configure 600 120\n"
+        "key 2\nplay 6\n";
+    auto run = [&](const std::string& name, bool headless, const std::string& tail) {
+        std::ofstream(folder / (name + ".txt")) << script << "screenshot " << folder / (name + ".png") << "\n"
+                                                << tail;
+        std::vector<std::string> args = {"--script", folder / (name + ".txt"), folder / "tune.wav"};
+        if (headless)
+            args.insert(args.begin(), "--headless");
+        return vxtest::PlayerCall{args,
+                                  folder / "",
+                                  {{"DISPLAY", x.Display()},
+                                   {"VX_BACKEND", ""},
+                                   {"WAYLAND_DISPLAY", ""},
+                                   {"SDL_VIDEODRIVER", "x11"},
+                                   {"SDL_AUDIODRIVER", "dummy"}},
+                                  "",
+                                  120};
+    };
+
+    vxtest::PlayerRun headless = vxtest::RunPlayer(run("headless", true, ""));
+    ASSERT_EQ(headless.status, 0) << headless.err;
+
+    // On the display the script stays at its end while the test looks.
+    vxtest::RunningPlayer shown(run("shown", false, "wait 60000\n"));
+    ASSERT_TRUE(WaitForFile(folder / "shown.png", shown)) << shown.Stop().err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a few refreshes of the window
+    vxtest::RgbImage window;
+    std::string error;
+    bool captured = vxtest::CaptureWindow(x.Display(), "Vortaxis", folder / "window.xwd", &window, &error);
+    vxtest::PlayerRun ended = shown.Stop();
+    ASSERT_TRUE(captured) << error << "\n" << ended.err;
+
+    std::vector<uint8> expected, ownShot;
+    int32 width = 0, height = 0;
+    ASSERT_EQ(read_png_rgb24((folder / "headless.png").c_str(), &expected, &width, &height), B_OK);
+    ASSERT_EQ(window.width, width);
+    ASSERT_EQ(window.height, height);
+    EXPECT_EQ(DifferentPixels(window.rgb, expected), 0u) << "the X screenshot against the headless one";
+    ASSERT_EQ(read_png_rgb24((folder / "shown.png").c_str(), &ownShot, &width, &height), B_OK);
+    EXPECT_EQ(DifferentPixels(window.rgb, ownShot), 0u) << "the X screenshot against the player's own";
+}
+
+} // namespace

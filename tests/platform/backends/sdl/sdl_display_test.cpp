@@ -1,0 +1,182 @@
+// The sdl backend on a real (virtual) X display: what the X server shows is
+// the screen, pixel for pixel, in every depth, and the X pointer comes back
+// as the server's input.
+#include "platform/backends/sdl/SdlBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "platform/server/PixelFormat.h"
+#include "tests/platform/backends/sdl/xvfb.h"
+
+namespace {
+
+class PointerSink final : public InputSink {
+public:
+    void PointerEvent(BPoint where, uint32) override { points.push_back(where); }
+    void KeyEvent(bool, const char*, int32, uint32) override {}
+    void CloseRequested() override {}
+    std::vector<BPoint> points;
+};
+
+// A screen in `space` whose every pixel differs from its neighbours.
+struct TestScreen {
+    TestScreen(int32 width, int32 height, color_space space) {
+        surface.width = width;
+        surface.height = height;
+        surface.space = space;
+        surface.bytesPerRow = width * bytes_per_pixel(space);
+        memory.resize(size_t(surface.bytesPerRow) * height);
+        surface.bits = memory.data();
+        for (int32 y = 0; y < height; y++)
+            for (int32 x = 0; x < width; x++) {
+                rgb_color c = make_color(uint8(x * 7 + y), uint8(y * 5), uint8((x ^ y) * 3), 255);
+                write_pixel(surface.Row(y), x, space, pack_pixel(space, c));
+            }
+    }
+    // What the screen stands for, as R, G, B triples.
+    std::vector<uint8> Expected() const {
+        std::vector<uint8> rgb(size_t(surface.width) * surface.height * 3);
+        for (int32 y = 0; y < surface.height; y++)
+            convert_row_to_rgb24(surface.Row(y), surface.space, surface.width,
+                                 &rgb[size_t(y) * surface.width * 3]);
+        return rgb;
+    }
+    std::vector<uint8> memory;
+    Surface surface;
+};
+
+// One X server for the whole program: SDL video, once up, stays connected
+// to the display it found, as it does in the player.
+vxtest::Xvfb& Display() {
+    static vxtest::Xvfb* display = [] {
+        auto* x = new vxtest::Xvfb(800, 600);
+        if (!x->Display().empty()) {
+            setenv("DISPLAY", x->Display().c_str(), 1);
+            unsetenv("WAYLAND_DISPLAY");
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+        }
+        return x;
+    }();
+    return *display;
+}
+
+class XvfbEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { delete &Display(); }
+};
+const ::testing::Environment* const gXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+class SdlDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fX = &Display();
+        if (fX->Display().empty())
+            GTEST_SKIP() << "no X server for the sdl backend: " << fX->Error();
+    }
+
+    vxtest::RgbImage Capture() {
+        // Let the X server settle what SDL sent.
+        for (int i = 0; i < 5; i++) {
+            fBackend.Pump();
+            SDL_Delay(20);
+        }
+        vxtest::RgbImage image;
+        std::string error;
+        std::string scratch =
+            (std::filesystem::temp_directory_path() / ("vx-sdl-" + std::to_string(getpid()) + ".xwd"))
+                .string();
+        EXPECT_TRUE(vxtest::CaptureWindow(fX->Display(), "Vortaxis", scratch, &image, &error)) << error;
+        if (getenv("VX_KEEP_XWD") == nullptr)
+            std::filesystem::remove(scratch);
+        return image;
+    }
+
+    vxtest::Xvfb* fX = nullptr;
+    SdlBackend fBackend;
+    PointerSink fSink;
+};
+
+TEST_F(SdlDisplayTest, TheWindowShowsTheScreenPixelForPixelInEveryDepth) {
+    ASSERT_TRUE(SdlBackend::Available());
+    TestScreen first(320, 200, B_RGB32);
+    ASSERT_EQ(fBackend.Start(first.surface, &fSink), B_OK);
+    vxtest::RgbImage shown = Capture();
+    ASSERT_EQ(shown.width, 320);
+    ASSERT_EQ(shown.height, 200);
+    EXPECT_TRUE(shown.rgb == first.Expected()) << "B_RGB32";
+
+    for (color_space space : {B_RGB16, B_RGB15, B_CMAP8}) {
+        TestScreen screen(256, 160, space);
+        fBackend.ScreenChanged(screen.surface);
+        shown = Capture();
+        ASSERT_EQ(shown.width, 256) << space;
+        ASSERT_EQ(shown.height, 160) << space;
+        EXPECT_TRUE(shown.rgb == screen.Expected()) << "space " << space;
+    }
+    fBackend.Stop();
+}
+
+TEST_F(SdlDisplayTest, ChangedAreasAndDirectWritesReachTheWindow) {
+    TestScreen screen(200, 100, B_RGB32);
+    ASSERT_EQ(fBackend.Start(screen.surface, &fSink), B_OK);
+    // A server repaint of one rectangle, then a direct window's write the
+    // server is not told about: the periodic refresh shows both.
+    fill_pixels(screen.surface.Row(10), 20, 30, B_RGB32, pack_pixel(B_RGB32, make_color(255, 0, 0, 255)));
+    fBackend.Present(screen.surface, {{20, 10, 49, 10}});
+    fill_pixels(screen.surface.Row(50), 0, 200, B_RGB32, pack_pixel(B_RGB32, make_color(0, 0, 255, 255)));
+    SDL_Delay(40);
+    vxtest::RgbImage shown = Capture();
+    EXPECT_TRUE(shown.rgb == screen.Expected());
+}
+
+TEST_F(SdlDisplayTest, FullScreenTakesTheDisplayAndCentresTheScreen) {
+    TestScreen screen(320, 200, B_RGB32);
+    ASSERT_EQ(fBackend.Start(screen.surface, &fSink), B_OK);
+    fBackend.FullScreenChanged(true);
+    vxtest::RgbImage shown = Capture();
+    ASSERT_EQ(shown.width, 800);
+    ASSERT_EQ(shown.height, 600);
+    std::vector<uint8> expected = screen.Expected();
+    size_t differ = 0, lit = 0;
+    for (int y = 0; y < 600; y++)
+        for (int x = 0; x < 800; x++) {
+            const uint8* got = &shown.rgb[(size_t(y) * 800 + x) * 3];
+            bool inside = x >= 240 && x < 560 && y >= 200 && y < 400;
+            if (inside) {
+                const uint8* want = &expected[(size_t(y - 200) * 320 + (x - 240)) * 3];
+                differ += got[0] != want[0] || got[1] != want[1] || got[2] != want[2];
+            } else {
+                lit += got[0] != 0 || got[1] != 0 || got[2] != 0;
+            }
+        }
+    EXPECT_EQ(differ, 0u) << "the screen, pixel for pixel, in the middle";
+    EXPECT_EQ(lit, 0u) << "black around it";
+    fBackend.FullScreenChanged(false);
+    shown = Capture();
+    EXPECT_EQ(shown.width, 320);
+    EXPECT_EQ(shown.height, 200);
+}
+
+TEST_F(SdlDisplayTest, AScreenLargerThanTheDisplayIsScaledAndThePointerMapsBack) {
+    TestScreen screen(1600, 1000, B_RGB32);
+    ASSERT_EQ(fBackend.Start(screen.surface, &fSink), B_OK);
+    vxtest::RgbImage shown = Capture();
+    EXPECT_EQ(shown.width, 800);
+    EXPECT_EQ(shown.height, 500);
+    // The X pointer in the window's middle is the screen's middle.
+    SDL_Window* window = fBackend.Window();
+    ASSERT_NE(window, nullptr);
+    SDL_WarpMouseInWindow(window, 400, 250);
+    for (int i = 0; i < 50 && fSink.points.empty(); i++) {
+        SDL_Delay(20);
+        fBackend.Pump();
+    }
+    ASSERT_FALSE(fSink.points.empty());
+    EXPECT_EQ(fSink.points.back(), BPoint(800, 500));
+}
+
+} // namespace
