@@ -1,6 +1,6 @@
 #include "tests/host/vxplay/expected_picture.h"
 
-#include "engine/spectrum_transform.h"
+#include "engine/frame_transform.h"
 #include "platform/interface/Palette.h"
 #include "platform/server/PixelFormat.h"
 #include "plugins/bivane/scope_renderer.h"
