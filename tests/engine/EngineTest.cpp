@@ -1,5 +1,6 @@
 #include "tests/engine/EngineTest.h"
 
+#include "platform/automation/Automation.h"
 #include "platform/interface/Window.h"
 
 void EngineTest::SetUp() {
@@ -37,6 +38,10 @@ int32 EngineTest::Frame(const int16* samples, int32 count) {
         }
         return true;
     })) << "the cell threads did not park";
+    // A direct-window change still in progress holds the data lock, and the
+    // block would be dropped: let the server settle first. A test that keeps
+    // a window busy on purpose only waits out the bound.
+    Automation().WaitForIdle();
     return Host().Filter(samples, count);
 }
 
