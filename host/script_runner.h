@@ -74,6 +74,9 @@ private:
     BWindow* FrontWindow(std::string* error);
     // The shown window with that title, or null with the reason.
     BWindow* Window(const std::string& title, std::string* error);
+    // The control panel, brought to the front first when another window covers
+    // it (the engine window opens over it once a cell has a plug-in).
+    BWindow* Panel(std::string* error);
     std::string Settle();
     static std::string Failed(const char* what, status_t status);
 

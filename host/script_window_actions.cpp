@@ -42,6 +42,17 @@ BWindow* ScriptRunner::Window(const std::string& title, std::string* error) {
     return window;
 }
 
+BWindow* ScriptRunner::Panel(std::string* error) {
+    BWindow* panel = Window(kPanelWindowTitle, error);
+    if (panel == nullptr || panel->IsFront())
+        return panel;
+    if (status_t status = fAutomation.Front(kPanelWindowTitle); status != B_OK) {
+        *error = Failed("bringing the control panel to the front", status);
+        return nullptr;
+    }
+    return panel;
+}
+
 std::string ScriptRunner::Front(const std::string& title) {
     std::string error;
     if (Window(title, &error) == nullptr)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
 
 #include "platform/server/PngWriter.h"
 #include "tests/host/audio/sound_files.h"
@@ -116,6 +117,23 @@ TEST_F(ScriptTest, SettingsColourRemovalAndTheSeparateChainShowOnTheScreen) {
             const uint8* is = &after.rgb[(size_t(300 + dy) * 1024 + 500 + dx) * 3];
             EXPECT_TRUE(was[0] == is[0] && was[1] == is[1] && was[2] == is[2]) << dx << "," << dy;
         }
+}
+
+// The engine window opens over the panel with the first cell plug-in; the
+// panel's actions bring it back to the front as a person would.
+TEST_F(ScriptTest, PanelActionsWorkWhileTheEngineWindowCoversThePanel) {
+    vxtest::PlayerRun run = Run("configure\nadd Bivane\nadd Flarion\nselect active 1\nscreen 2\n"
+                                "add Bivane\nscreen 1\nremove 0\nshot FFT Configure panel.png\n",
+                                {Tune()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The shot shows the panel itself (its text gives many shades), not the
+    // engine's picture over it.
+    Picture panel = Read("panel.png");
+    EXPECT_EQ(panel.width, 441);
+    std::set<uint32> shades;
+    for (size_t i = 0; i + 2 < panel.rgb.size(); i += 3)
+        shades.insert(uint32(panel.rgb[i]) << 16 | uint32(panel.rgb[i + 1]) << 8 | panel.rgb[i + 2]);
+    EXPECT_GT(shades.size(), 20u);
 }
 
 TEST_F(ScriptTest, AnActionThatCannotBeCarriedOutNamesItsLineAndEndsTheRun) {
