@@ -6,7 +6,8 @@
 #include <string>
 
 // Declares `subject` and `baseline` (benchmark names without arguments) a
-// pair: every run "subject/ARGS" is compared with the run "baseline/ARGS".
+// pair: every run "subject/ARGS" is compared with the run "baseline/ARGS";
+// how either is timed (real time, a minimum time) is not part of the name.
 // Used at static initialisation, through VX_BENCH_BASELINE.
 class BaselineFor {
 public:

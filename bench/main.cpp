@@ -1,6 +1,7 @@
 // vxbench's entry: runs the selected benchmarks, then prints every figure as a
 // ratio to its baseline.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "bench/baseline.h"
+#include "bench/run_end.h"
 
 namespace {
 
@@ -17,15 +19,29 @@ std::vector<std::pair<std::string, std::string>>& Pairs() {
     return pairs;
 }
 
+std::vector<void (*)()>& RunEnds() {
+    static std::vector<void (*)()> ends;
+    return ends;
+}
+
+// A run's function and arguments only: how it is timed (real time, a minimum
+// time) does not keep a figure from its baseline.
+std::string FigureName(const benchmark::BenchmarkName& name) {
+    return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
+}
+
 // The console table as usual, while keeping every run's real time per
 // iteration, in seconds, by run name (several with --benchmark_repetitions).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that a saved run reads as plain text.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
-            const std::string name = run.run_name.str();
+            const std::string name = FigureName(run.run_name);
             if (!fSeconds.contains(name))
                 fOrder.push_back(name);
             fSeconds[name].push_back(run.GetAdjustedRealTime() /
@@ -70,12 +86,18 @@ BaselineFor::BaselineFor(const std::string& subject, const std::string& baseline
     Pairs().emplace_back(subject, baseline);
 }
 
+AtRunEnd::AtRunEnd(void (*end)()) {
+    RunEnds().push_back(end);
+}
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (void (*end)() : RunEnds())
+        end();
     reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;

@@ -9,6 +9,7 @@
 
 #include "engine/CellLayout.h"
 #include "engine/FFTVisual.h"
+#include "engine/cell_copy.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/Screen.h"
 
@@ -74,32 +75,7 @@ int32 FFTVisual::RenderDirectWindow() {
         return 0;
     const BRect bounds = fBitmap->Bounds();
     const CellLayout cells = cell_layout(bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1, bpp, mode);
-    const uint8* bits = static_cast<const uint8*>(fBitmap->Bits());
-    const int32 n = cells.perSide;
-    const int32 windowLeft = fWindowBounds.left;
-    const int32 windowTop = fWindowBounds.top;
-
-    for (int32 i = 0; i < fClipCount; i++) {
-        const clipping_rect& clip = fClipList[i];
-        for (int32 r = n - 1; r >= 0; r--) {
-            const int32 cellTop = windowTop + r * cells.height;
-            const int32 y0 = std::max(clip.top, cellTop);
-            const int32 y1 = std::min(clip.bottom, cellTop + cells.height - 1);
-            for (int32 y = y1; y >= y0; y--) {
-                const int32 row = y - cellTop;
-                uint8* screenRow = fFrameBits + intptr_t(y) * fBytesPerRow;
-                for (int32 q = n - 1; q >= 0; q--) {
-                    const int32 cellLeft = windowLeft + q * cells.width;
-                    const int32 x0 = std::max(clip.left, cellLeft);
-                    const int32 x1 = std::min(clip.right, cellLeft + cells.width - 1);
-                    if (x1 < x0)
-                        continue;
-                    const uint8* source = bits + intptr_t(r * n + q) * cells.cellBytes +
-                                          intptr_t(row) * cells.rowBytes + intptr_t(x0 - cellLeft) * bpp;
-                    memcpy(screenRow + intptr_t(x0) * bpp, source, size_t(x1 - x0 + 1) * bpp);
-                }
-            }
-        }
-    }
+    copy_cells_to_screen(static_cast<const uint8*>(fBitmap->Bits()), cells, fFrameBits, fBytesPerRow,
+                         fWindowBounds.left, fWindowBounds.top, fClipList, fClipCount);
     return 0;
 }

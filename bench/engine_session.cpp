@@ -1,0 +1,264 @@
+#include "bench/engine_session.h"
+
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <elf.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <vector>
+
+#include "bench/run_end.h"
+#include "engine/FFTVisual.h"
+#include "platform/app/Application.h"
+#include "platform/app/Message.h"
+#include "platform/automation/Automation.h"
+#include "platform/interface/Screen.h"
+#include "platform/server/AppServer.h"
+
+namespace {
+
+EngineSession* gSession = nullptr;
+
+const char kAddSubscriber[] = "FFTVisual::AddSubscriber(plugin_descriptor*, int, unsigned int)";
+const char kGetPluginCount[] = "FFTVisual::GetPluginCount()";
+const char kGetPlugin[] = "FFTVisual::GetPlugin(int)";
+
+// The image-relative addresses of the wanted functions in an ELF file's
+// static symbol table, by demangled name.
+std::map<std::string, uintptr_t> find_functions(const char* path, const std::vector<std::string>& wanted) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::map<std::string, uintptr_t> found;
+    if (file.size() < sizeof(Elf64_Ehdr))
+        return found;
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(file.data());
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(file.data() + header->e_shoff);
+    for (int i = 0; i < header->e_shnum; i++) {
+        if (sections[i].sh_type != SHT_SYMTAB)
+            continue;
+        const char* names = file.data() + sections[sections[i].sh_link].sh_offset;
+        const auto* symbols = reinterpret_cast<const Elf64_Sym*>(file.data() + sections[i].sh_offset);
+        for (size_t s = 0; s < sections[i].sh_size / sizeof(Elf64_Sym); s++) {
+            if (ELF64_ST_TYPE(symbols[s].st_info) != STT_FUNC || symbols[s].st_value == 0)
+                continue;
+            int status = 0;
+            char* demangled = abi::__cxa_demangle(names + symbols[s].st_name, nullptr, nullptr, &status);
+            if (status == 0 && std::find(wanted.begin(), wanted.end(), demangled) != wanted.end())
+                found[demangled] = symbols[s].st_value;
+            free(demangled);
+        }
+    }
+    return found;
+}
+
+// The engine's chain operations, called on an engine as its members.
+struct ChainOperations {
+    bool (*addSubscriber)(FFTVisual*, plugin_descriptor*, int32, uint32) = nullptr;
+    int32 (*getPluginCount)(FFTVisual*) = nullptr;
+    plugin_descriptor* (*getPlugin)(FFTVisual*, int32) = nullptr;
+
+    bool Find(void* anyEntry) {
+        Dl_info info;
+        if (!dladdr(anyEntry, &info))
+            return false;
+        const auto base = reinterpret_cast<uintptr_t>(info.dli_fbase);
+        const auto found = find_functions(VX_ENGINE_IMAGE, {kAddSubscriber, kGetPluginCount, kGetPlugin});
+        if (found.size() != 3)
+            return false;
+        addSubscriber = reinterpret_cast<decltype(addSubscriber)>(base + found.at(kAddSubscriber));
+        getPluginCount = reinterpret_cast<decltype(getPluginCount)>(base + found.at(kGetPluginCount));
+        getPlugin = reinterpret_cast<decltype(getPlugin)>(base + found.at(kGetPlugin));
+        return true;
+    }
+
+    plugin_descriptor* Plugin(FFTVisual* engine, const std::string& id) const {
+        for (int32 i = 0; i < getPluginCount(engine); i++) {
+            plugin_descriptor* descriptor = getPlugin(engine, i);
+            if (descriptor && descriptor->id && id == descriptor->id)
+                return descriptor;
+        }
+        return nullptr;
+    }
+};
+
+constexpr int32 kScreenWidth = 1024, kScreenHeight = 768;
+
+color_space SpaceForDepth(int32 depth) {
+    switch (depth) {
+    case 8:
+        return B_CMAP8;
+    case 16:
+        return B_RGB16;
+    case 32:
+        return B_RGB32;
+    default:
+        return B_NO_COLOR_SPACE;
+    }
+}
+
+std::vector<int16> NoiseBlock(int32 count) {
+    std::vector<int16> block(size_t(count > 0 ? count : 0));
+    uint32 state = 12345;
+    for (int16& value : block) {
+        state = state * 1664525u + 1013904223u;
+        value = int16(state >> 16);
+    }
+    return block;
+}
+
+} // namespace
+
+VX_BENCH_AT_RUN_END(engine_session, EngineSession::End);
+
+EngineSession* EngineSession::Get(std::string* error) {
+    if (gSession)
+        return gSession;
+    auto* session = new EngineSession;
+    if (!session->Start(error)) {
+        session->Stop();
+        delete session;
+        return nullptr;
+    }
+    gSession = session;
+    return gSession;
+}
+
+void EngineSession::End() {
+    if (!gSession)
+        return;
+    gSession->Stop();
+    delete gSession;
+    gSession = nullptr;
+}
+
+bool EngineSession::Start(std::string* error) {
+    server_config config = server_config_from_environment();
+    config.backend = "headless";
+    config.retraceRate = 0; // VX_RETRACE=none: frames are not paced by the screen
+    config.width = kScreenWidth;
+    config.height = kScreenHeight;
+    if (app_server_configure(config) != B_OK) {
+        *error = "the window server cannot be configured";
+        return false;
+    }
+    if (!be_app) {
+        new BApplication("application/x-vnd.vortaxis-bench");
+        fOwnsApplication = true;
+    }
+
+    fImage = load_add_on(VX_ENGINE_IMAGE);
+    void* entry = nullptr;
+    if (fImage < 0 ||
+        get_image_symbol(fImage, VX_GET_PLUGIN_LIST_SYMBOL, B_SYMBOL_TYPE_TEXT, &entry) != B_OK) {
+        *error = "the engine image does not load";
+        return false;
+    }
+    ChainOperations chains;
+    if (!chains.Find(entry)) {
+        *error = "the engine image has no symbol table with its chain operations";
+        return false;
+    }
+    fDescriptor = reinterpret_cast<vx_get_plugin_list_func>(entry)()[0];
+    void* data = nullptr;
+    fOps = reinterpret_cast<visual_ops_host*>(fDescriptor->instantiate(&data, nullptr, nullptr, 0, nullptr));
+    fEngine = static_cast<FFTVisual*>(data);
+    if (!fOps || !fEngine) {
+        *error = "the engine does not instantiate";
+        return false;
+    }
+
+    plugin_descriptor* const plugins[] = {chains.Plugin(fEngine, "fft-vivodadidid"),
+                                          chains.Plugin(fEngine, "fft-flarion")};
+    if (!plugins[0] || !plugins[1]) {
+        *error = "bivane and flarion are not in \"FFT Plugins\" beside vxbench";
+        return false;
+    }
+    for (int32 cell = 0; cell < kCellCount; cell++) {
+        if (!chains.addSubscriber(fEngine, plugins[cell % 2], cell, 0)) {
+            *error = "a plug-in does not go into its cell";
+            return false;
+        }
+    }
+    return Settle(error);
+}
+
+void EngineSession::Stop() {
+    if (fEngine) {
+        fDescriptor->destroy(reinterpret_cast<visual_ops*>(fOps), fEngine);
+        fEngine = nullptr;
+    }
+    // Every window is gone with the engine: no server thread outlives the run.
+    app_server_quit_all_windows();
+    if (fOwnsApplication)
+        delete be_app;
+    app_server_stop();
+}
+
+bool EngineSession::Settle(std::string* error) {
+    Automation automation;
+    if (automation.WaitForIdle() != B_OK) {
+        *error = "the window server does not settle";
+        return false;
+    }
+    return true;
+}
+
+bool EngineSession::Prepare(int32 depth, mini_screen mode, std::string* error) {
+    const color_space space = SpaceForDepth(depth);
+    if (space == B_NO_COLOR_SPACE) {
+        *error = "no such depth";
+        return false;
+    }
+    if (space == fSpace && mode == fMode)
+        return true;
+    if (BScreen().ColorSpace() != space) {
+        if (app_server_set_screen_mode(kScreenWidth, kScreenHeight, space) != B_OK) {
+            *error = "the screen does not take the depth";
+            return false;
+        }
+        if (!Settle(error))
+            return false;
+    }
+    BMessage split(kScreenMessage);
+    split.AddInt32(VX_MINI_FIELD, mode);
+    if (fEngine->PostMessage(&split) != B_OK || !Settle(error))
+        return false;
+    if (!FrameReachesScreen(error))
+        return false;
+    fSpace = space;
+    fMode = mode;
+    return true;
+}
+
+// bivane in cell 0 draws white dots on black, so a copied frame leaves a pixel
+// that is not black inside the window.
+bool EngineSession::FrameReachesScreen(std::string* error) {
+    const std::vector<int16> block = NoiseBlock(2048);
+    if (Filter(block.data(), int32(block.size())) != 0 || !Settle(error))
+        return false;
+    Automation automation;
+    std::vector<uint8> rgb;
+    int32 width = 0, height = 0;
+    if (automation.ReadScreen(&rgb, &width, &height) != B_OK) {
+        *error = "the screen cannot be read";
+        return false;
+    }
+    const BRect frame = fEngine->Frame();
+    for (int32 y = int32(frame.top); y <= int32(frame.bottom) && y < height; y++) {
+        for (int32 x = int32(frame.left); x <= int32(frame.right) && x < width; x++) {
+            const uint8* pixel = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+            if (pixel[0] || pixel[1] || pixel[2])
+                return true;
+        }
+    }
+    *error = "no frame reaches the screen";
+    return false;
+}
+
+int32 EngineSession::Filter(const int16* samples, int32 count) {
+    return fOps->filter(fEngine, const_cast<short*>(samples), count, nullptr);
+}
