@@ -207,16 +207,7 @@ void FFTVisual::DestroyChain(subscriber_list** head) {
 }
 
 void FFTVisual::ReleasePlugins() {
-    while (subscriber_list* node = fPlugins) {
-        fPlugins = node->next;
-        free(node);
-    }
-    while (image_node* node = fAddOnImages) {
-        fAddOnImages = node->next;
-        if (node->image >= 0)
-            unload_add_on(node->image);
-        free(node);
-    }
+    UnloadPlugins();
     delete fPluginDir;
     fPluginDir = nullptr;
 }

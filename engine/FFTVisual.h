@@ -161,6 +161,8 @@ private:
     void StartRenderThreads();
     void RenderFrame(const int16* samples, int32 count, float* left, float* right);
     void DestroyChain(subscriber_list** head);
+    // Empties the descriptor list and unloads every image in the image list.
+    void UnloadPlugins();
     void ReleasePlugins();
 
     int32 fClipCount;

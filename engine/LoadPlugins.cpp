@@ -20,9 +20,7 @@ template <typename Node> void append(Node** head, Node* node) {
 
 } // namespace
 
-// Runs while no subscriber exists: emptying the image list unloads the code
-// that subscribers would run.
-void FFTVisual::LoadPlugins() {
+void FFTVisual::UnloadPlugins() {
     while (subscriber_list* node = fPlugins) {
         fPlugins = node->next;
         free(node);
@@ -33,6 +31,12 @@ void FFTVisual::LoadPlugins() {
             unload_add_on(node->image);
         free(node);
     }
+}
+
+// Runs while no subscriber exists: emptying the image list unloads the code
+// that subscribers would run.
+void FFTVisual::LoadPlugins() {
+    UnloadPlugins();
     if (!fPluginDir)
         return;
 

@@ -25,10 +25,14 @@ subscriber_list** find_link(subscriber_list** head, uint32 position) {
 
 // The node at `position`, or null.
 subscriber_list* find_entry(subscriber_list* head, uint32 position) {
-    subscriber_list* node = head;
-    for (uint32 i = 0; i < position && node; i++)
-        node = node->next;
-    return node;
+    return *find_link(&head, position);
+}
+
+int32 chain_length(const subscriber_list* head) {
+    int32 count = 0;
+    for (const subscriber_list* node = head; node; node = node->next)
+        count++;
+    return count;
 }
 
 } // namespace
@@ -145,9 +149,7 @@ int32 FFTVisual::GetSubscriberCount(int32 chain) {
     subscriber_list** head = ChainHead(chain);
     if (!head || acquire_sem(fDataLock) != B_OK)
         return 0;
-    int32 count = 0;
-    for (subscriber_list* node = *head; node; node = node->next)
-        count++;
+    const int32 count = chain_length(*head);
     release_sem(fDataLock);
     return count;
 }
@@ -182,10 +184,7 @@ plugin_descriptor* FFTVisual::GetPlugin(int32 position) {
 }
 
 int32 FFTVisual::GetPluginCount() {
-    int32 count = 0;
-    for (subscriber_list* node = fPlugins; node; node = node->next)
-        count++;
-    return count;
+    return chain_length(fPlugins);
 }
 
 void FFTVisual::PseudoAddHandler(BHandler* handler) {

@@ -99,13 +99,7 @@ FeedResult Feeder::RunJob(const Job& job) {
 
 void Feeder::SetPaused(bool paused) {
     std::lock_guard lock(fLock);
-    fPaused = paused;
     fPacer.SetPaused(paused);
-}
-
-bool Feeder::Paused() const {
-    std::lock_guard lock(fLock);
-    return fPaused;
 }
 
 void Feeder::SkipSong() {

@@ -80,7 +80,6 @@ public:
 
     // [any thread] Hold or resume paced playback; time stands still.
     void SetPaused(bool paused);
-    bool Paused() const;
     // [any thread] In PlayAll, ends the current file; the next one starts.
     void SkipSong();
     // [any thread] Ends the job in progress and refuses every later one
@@ -126,7 +125,6 @@ private:
     std::optional<FeedResult> fResult;
     bool fExit = false;
     bool fStopping = false;
-    bool fPaused = false;
     size_t fSong = 0;        // current file
     int64 fNextBlock = 0;    // its next block
     bool fAnnounced = false; // file_changed was called for it

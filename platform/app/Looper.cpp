@@ -70,16 +70,7 @@ thread_id BLooper::Run() {
 }
 
 status_t BLooper::_ThreadEntry(void* self) {
-    auto* looper = static_cast<BLooper*>(self);
-    std::shared_ptr<LooperState> state = looper->fState;
-    looper->LoopStarted();
-    looper->Loop();
-    // Stopped from another thread, which deletes the looper once this thread
-    // has gone.
-    looper->LoopEnded();
-    std::lock_guard guard(state->mutex);
-    state->running = false;
-    state->loopEnded.notify_all();
+    LooperState::RunLoop(static_cast<BLooper*>(self));
     return B_OK;
 }
 

@@ -67,4 +67,7 @@ struct LooperState {
     static bool AllIdle();
     // [calling thread] Runs the loop of `looper` right here (BApplication::Run).
     static thread_id RunHere(BLooper* looper);
+    // [the loop's thread, marked running] The loop between LoopStarted and
+    // LoopEnded; then marks it ended and wakes whoever waits for that.
+    static void RunLoop(BLooper* looper);
 };

@@ -132,11 +132,18 @@ thread_id LooperState::RunHere(BLooper* looper) {
         state->thread = me;
         state->running = true;
     }
+    RunLoop(looper);
+    return me;
+}
+
+void LooperState::RunLoop(BLooper* looper) {
+    // Held apart from the looper: once the loop is marked ended, the thread
+    // that stopped it may delete the looper.
+    std::shared_ptr<LooperState> state = looper->fState;
     looper->LoopStarted();
     looper->Loop();
     looper->LoopEnded();
     std::lock_guard guard(state->mutex);
     state->running = false;
     state->loopEnded.notify_all();
-    return me;
 }

@@ -196,6 +196,18 @@ void await_end(ThreadRecord& rec, std::unique_lock<std::mutex>& held) {
     }
 }
 
+// Runs `use` on the record of a thread that has not finished, under the record's
+// lock, and answers what it answers; B_BAD_THREAD_ID when there is no such thread.
+template <typename Use> status_t with_live_record(thread_id id, Use use) {
+    std::shared_ptr<ThreadRecord> record = find_record(id);
+    if (!record)
+        return B_BAD_THREAD_ID;
+    std::lock_guard guard(record->lock);
+    if (record->phase == Phase::Finished)
+        return B_BAD_THREAD_ID;
+    return use(record);
+}
+
 } // namespace
 
 namespace kernel_private {
@@ -270,15 +282,11 @@ thread_id spawn_thread(thread_func func, const char* name, int32 priority, void*
 }
 
 status_t resume_thread(thread_id id) {
-    std::shared_ptr<ThreadRecord> record = find_record(id);
-    if (!record)
-        return B_BAD_THREAD_ID;
-    std::lock_guard guard(record->lock);
-    if (record->phase == Phase::Finished)
-        return B_BAD_THREAD_ID;
-    if (record->phase != Phase::Suspended)
-        return B_BAD_THREAD_STATE;
-    return start_locked(record);
+    return with_live_record(id, [](const std::shared_ptr<ThreadRecord>& record) -> status_t {
+        if (record->phase != Phase::Suspended)
+            return B_BAD_THREAD_STATE;
+        return start_locked(record);
+    });
 }
 
 status_t kill_thread(thread_id id) {
@@ -346,56 +354,44 @@ status_t wait_for_thread(thread_id id, status_t* returnValue) {
 status_t get_thread_info(thread_id id, thread_info* info) {
     if (!info)
         return B_BAD_VALUE;
-    std::shared_ptr<ThreadRecord> record = find_record(id);
-    if (!record)
-        return B_BAD_THREAD_ID;
-    std::lock_guard guard(record->lock);
-    if (record->phase == Phase::Finished)
-        return B_BAD_THREAD_ID;
-    *info = thread_info{};
-    info->thread = record->id;
-    info->team = getpid();
-    std::strncpy(info->name, record->name.c_str(), sizeof(info->name) - 1);
-    info->priority = record->priority;
-    info->sem = record->waitingOn;
-    if (record->phase == Phase::Suspended)
-        info->state = B_THREAD_SUSPENDED;
-    else if (record->waitingOn >= 0)
-        info->state = B_THREAD_WAITING;
-    else if (record->asleep)
-        info->state = B_THREAD_ASLEEP;
-    else
-        info->state = B_THREAD_RUNNING;
-    return B_OK;
+    return with_live_record(id, [info](const std::shared_ptr<ThreadRecord>& record) -> status_t {
+        *info = thread_info{};
+        info->thread = record->id;
+        info->team = getpid();
+        std::strncpy(info->name, record->name.c_str(), sizeof(info->name) - 1);
+        info->priority = record->priority;
+        info->sem = record->waitingOn;
+        if (record->phase == Phase::Suspended)
+            info->state = B_THREAD_SUSPENDED;
+        else if (record->waitingOn >= 0)
+            info->state = B_THREAD_WAITING;
+        else if (record->asleep)
+            info->state = B_THREAD_ASLEEP;
+        else
+            info->state = B_THREAD_RUNNING;
+        return B_OK;
+    });
 }
 
 status_t rename_thread(thread_id id, const char* name) {
     if (!name)
         return B_BAD_VALUE;
-    std::shared_ptr<ThreadRecord> record = find_record(id);
-    if (!record)
-        return B_BAD_THREAD_ID;
-    std::lock_guard guard(record->lock);
-    if (record->phase == Phase::Finished)
-        return B_BAD_THREAD_ID;
-    record->name = name;
-    // Until it has finished under this lock, the thread is neither joined nor
-    // detached, so its handle is valid.
-    if (record->phase == Phase::Running)
-        set_kernel_name(record->handle, record->name);
-    return B_OK;
+    return with_live_record(id, [name](const std::shared_ptr<ThreadRecord>& record) -> status_t {
+        record->name = name;
+        // Until it has finished under this lock, the thread is neither joined nor
+        // detached, so its handle is valid.
+        if (record->phase == Phase::Running)
+            set_kernel_name(record->handle, record->name);
+        return B_OK;
+    });
 }
 
 status_t set_thread_priority(thread_id id, int32 priority) {
-    std::shared_ptr<ThreadRecord> record = find_record(id);
-    if (!record)
-        return B_BAD_THREAD_ID;
-    std::lock_guard guard(record->lock);
-    if (record->phase == Phase::Finished)
-        return B_BAD_THREAD_ID;
-    int32 previous = record->priority;
-    record->priority = priority;
-    return previous;
+    return with_live_record(id, [priority](const std::shared_ptr<ThreadRecord>& record) -> status_t {
+        int32 previous = record->priority;
+        record->priority = priority;
+        return previous;
+    });
 }
 
 thread_id find_thread(const char* name) {

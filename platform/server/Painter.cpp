@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/server/PainterGeometry.h"
+#include "platform/server/Region.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void Painter::SetClip(const std::vector<clipping_rect>& rects) {
         for (size_t i = 0; i < fClip.size() && !pieces.empty(); i++) {
             rest.clear();
             for (const clipping_rect& piece : pieces)
-                subtract(piece, fClip[i], &rest);
+                RectRegion::Subtract(piece, fClip[i], &rest);
             pieces.swap(rest);
         }
         fClip.insert(fClip.end(), pieces.begin(), pieces.end());

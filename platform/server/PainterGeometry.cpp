@@ -36,19 +36,3 @@ bool intersect(const PixelBox& box, const clipping_rect& clip, clipping_rect* co
     *common = clipping_rect{int32(l), int32(t), int32(r), int32(b)};
     return true;
 }
-
-void subtract(const clipping_rect& from, const clipping_rect& cut, std::vector<clipping_rect>* out) {
-    clipping_rect common;
-    if (!intersect(PixelBox{cut.left, cut.top, cut.right, cut.bottom}, from, &common)) {
-        out->push_back(from);
-        return;
-    }
-    if (from.top < common.top)
-        out->push_back({from.left, from.top, from.right, common.top - 1});
-    if (common.bottom < from.bottom)
-        out->push_back({from.left, common.bottom + 1, from.right, from.bottom});
-    if (from.left < common.left)
-        out->push_back({from.left, common.top, common.left - 1, common.bottom});
-    if (common.right < from.right)
-        out->push_back({common.right + 1, common.top, from.right, common.bottom});
-}

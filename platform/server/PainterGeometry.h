@@ -1,8 +1,6 @@
 // Whole-pixel geometry shared by the painter's files: turning float
-// coordinates into pixels safely and cutting rectangles against each other.
+// coordinates into pixels safely and meeting them with clip rectangles.
 #pragma once
-
-#include <vector>
 
 #include "platform/support/GraphicsDefs.h"
 #include "platform/support/Point.h"
@@ -28,6 +26,3 @@ bool to_pixel_box(BRect r, int32 originX, int32 originY, PixelBox* box);
 
 // The common part of a box and a clip rectangle; false when they do not meet.
 bool intersect(const PixelBox& box, const clipping_rect& clip, clipping_rect* common);
-
-// The parts of `from` outside `cut` (at most four, disjoint), appended to `out`.
-void subtract(const clipping_rect& from, const clipping_rect& cut, std::vector<clipping_rect>* out);

@@ -12,24 +12,6 @@ int32 round_edge(float value) {
     return int32(std::lround(std::clamp(value, -limit, limit)));
 }
 
-// The parts of `from` outside `cut`, appended: a band above, one below, and the
-// pieces left and right between them.
-void subtract_rect(const clipping_rect& from, const clipping_rect& cut, std::vector<clipping_rect>* out) {
-    clipping_rect common;
-    if (!RectRegion::Intersect(from, cut, &common)) {
-        out->push_back(from);
-        return;
-    }
-    if (from.top < common.top)
-        out->push_back({from.left, from.top, from.right, common.top - 1});
-    if (common.bottom < from.bottom)
-        out->push_back({from.left, common.bottom + 1, from.right, from.bottom});
-    if (from.left < common.left)
-        out->push_back({from.left, common.top, common.left - 1, common.bottom});
-    if (common.right < from.right)
-        out->push_back({common.right + 1, common.top, from.right, common.bottom});
-}
-
 } // namespace
 
 clipping_rect RectRegion::ToPixels(BRect rect) {
@@ -50,6 +32,24 @@ bool RectRegion::Intersect(const clipping_rect& a, const clipping_rect& b, clipp
     if (common)
         *common = c;
     return true;
+}
+
+// A band above, one below, and the pieces left and right between them.
+void RectRegion::Subtract(const clipping_rect& from, const clipping_rect& cut,
+                          std::vector<clipping_rect>* out) {
+    clipping_rect common;
+    if (!Intersect(from, cut, &common)) {
+        out->push_back(from);
+        return;
+    }
+    if (from.top < common.top)
+        out->push_back({from.left, from.top, from.right, common.top - 1});
+    if (common.bottom < from.bottom)
+        out->push_back({from.left, common.bottom + 1, from.right, from.bottom});
+    if (from.left < common.left)
+        out->push_back({from.left, common.top, common.left - 1, common.bottom});
+    if (common.right < from.right)
+        out->push_back({common.right + 1, common.top, from.right, common.bottom});
 }
 
 int64 RectRegion::Area() const {
@@ -88,7 +88,7 @@ void RectRegion::Include(const clipping_rect& rect) {
     for (const clipping_rect& existing : fRects) {
         std::vector<clipping_rect> next;
         for (const clipping_rect& piece : pieces)
-            subtract_rect(piece, existing, &next);
+            Subtract(piece, existing, &next);
         pieces.swap(next);
         if (pieces.empty())
             return;
@@ -108,7 +108,7 @@ void RectRegion::Exclude(const clipping_rect& rect) {
     std::vector<clipping_rect> next;
     next.reserve(fRects.size() + 4);
     for (const clipping_rect& r : fRects)
-        subtract_rect(r, rect, &next);
+        Subtract(r, rect, &next);
     fRects.swap(next);
     Coalesce();
 }

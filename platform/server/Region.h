@@ -19,6 +19,9 @@ public:
         return rect.left > rect.right || rect.top > rect.bottom;
     }
     static bool Intersect(const clipping_rect& a, const clipping_rect& b, clipping_rect* common);
+    // The parts of `from` outside `cut` (at most four, disjoint), appended to `out`.
+    static void Subtract(const clipping_rect& from, const clipping_rect& cut,
+                         std::vector<clipping_rect>* out);
 
     bool IsEmpty() const { return fRects.empty(); }
     const std::vector<clipping_rect>& Rects() const { return fRects; }

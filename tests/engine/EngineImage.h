@@ -62,5 +62,4 @@ struct FFTVisualInspector {
     static const image_node* Images(const FFTVisual* e) { return e->fAddOnImages; }
     static const handler_node* Handlers(const FFTVisual* e) { return e->fHandlers; }
     static const mini_thread_args& MiniArgs(const FFTVisual* e, int32 cell) { return e->fMiniArgs[cell]; }
-    static const BDirectory* PluginDir(const FFTVisual* e) { return e->fPluginDir; }
 };

@@ -66,14 +66,6 @@ std::vector<void*> EngineTest::Chain(int32 chain) {
     return chainData;
 }
 
-int32 EngineTest::Serial(void* data) {
-    for (const RecordedCall& call : Recorder::Get().Calls(Slot::Instantiate)) {
-        if (call.data == data)
-            return call.instance;
-    }
-    return 0;
-}
-
 std::vector<int16> test_block(int32 count, int32 seed) {
     std::vector<int16> block(count > 0 ? count : 0);
     uint32 state = uint32(seed) * 2654435761u + 1;

@@ -38,8 +38,6 @@ protected:
 
     // The instance pointers of a chain, head first.
     std::vector<void*> Chain(int32 chain);
-    // The instance serial of an instance pointer (see RecordedCall::instance).
-    int32 Serial(void* data);
 
     std::unique_ptr<EngineHost> fHost;
 };

@@ -26,8 +26,6 @@ public:
     explicit RecordingDirectWindow(BRect frame, const char* title = "Direct")
         : BDirectWindow(frame, title, B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE) {}
     ~RecordingDirectWindow() override {
-        std::lock_guard guard(fLock);
-        fDestroyed = true;
         if (fLog)
             fLog->Add("destroyed");
     }
@@ -36,8 +34,6 @@ public:
         if (fHook)
             fHook(info);
         std::lock_guard guard(fLock);
-        if (fDestroyed)
-            fCalledWhileDestroyed = true;
         DirectCall call{info->buffer_state,
                         find_thread(nullptr),
                         info->window_bounds,
@@ -85,11 +81,6 @@ public:
         }
     }
 
-    bool CalledWhileDestroyed() {
-        std::lock_guard guard(fLock);
-        return fCalledWhileDestroyed;
-    }
-
     EventLog* fLog = nullptr;
     std::function<void(direct_buffer_info*)> fHook; // runs first, unlocked
 
@@ -98,8 +89,6 @@ private:
     std::condition_variable fChanged;
     std::vector<DirectCall> fCalls;
     bool fConnected = false;
-    bool fDestroyed = false;
-    bool fCalledWhileDestroyed = false;
 };
 
 inline uint32 mode_of(const DirectCall& call) {
