@@ -296,14 +296,16 @@ int32 BAlert::Go() {
         BLooper* caller = WindowServer::Get().WindowOfThread(find_thread(nullptr));
         if (!caller && be_app && be_app->Thread() == find_thread(nullptr))
             caller = be_app;
-        if (caller)
+        if (caller) {
+            fWaitingCaller.store(caller);
             alert_wait_begin(caller);
+        }
         Show();
         while (acquire_sem(fDone) == B_INTERRUPTED) {
         }
         choice = fChoice;
-        if (caller)
-            alert_wait_end(caller);
+        if (BLooper* waiting = fWaitingCaller.exchange(nullptr))
+            alert_wait_end(waiting);
     }
     if (Lock())
         Quit();
@@ -314,6 +316,10 @@ void BAlert::Pressed(int32 index) {
     if (fChoice >= 0 || index < 0 || index >= CountButtons())
         return;
     fChoice = index;
+    // The caller is busy again from the answer on: until Go() has returned to
+    // it, the application must not look idle to automation.
+    if (BLooper* waiting = fWaitingCaller.exchange(nullptr))
+        alert_wait_end(waiting);
     release_sem(fDone);
 }
 

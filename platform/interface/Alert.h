@@ -9,6 +9,7 @@
 // default button at once when it is not.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -51,4 +52,6 @@ private:
     std::vector<char> fShortcuts;
     sem_id fDone = -1;
     int32 fChoice = -1;
+    // The looper waiting in Go(), counted as idle until the alert is answered.
+    std::atomic<BLooper*> fWaitingCaller{nullptr};
 };
