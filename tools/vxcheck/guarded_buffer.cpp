@@ -99,9 +99,11 @@ bool DescribeGuardedAddress(uintptr_t address, char* text, size_t capacity) {
         const char* what = record.what.load();
         // snprintf is not on the async-signal-safe list, but with integers and
         // strings only it takes no lock in glibc; the process ends right after.
-        if (address >= end)
-            snprintf(text, capacity, "%lu bytes past the end of %s (%lu bytes)", (unsigned long)(address - end + 1),
-                     what, (unsigned long)(end - begin));
+        if (address >= end) {
+            const unsigned long past = (unsigned long)(address - end + 1);
+            snprintf(text, capacity, "%lu byte%s past the end of %s (%lu bytes)", past, past == 1 ? "" : "s", what,
+                     (unsigned long)(end - begin));
+        }
         else if (address < begin)
             snprintf(text, capacity, "%lu bytes before the start of %s (%lu bytes)",
                      (unsigned long)(begin - address), what, (unsigned long)(end - begin));
