@@ -133,7 +133,8 @@ bool CheckImageInChildProcess(const std::string& path, const CheckOptions& optio
         printf("FAIL %s: %s: ended by %s\n", path.c_str(), current.c_str(), sigabbrev_np(WTERMSIG(status)));
         failures++;
     } else if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && !(reported && failures > 0))) {
-        printf("FAIL %s: %s: ended with exit status %d\n", path.c_str(), current.c_str(), WEXITSTATUS(status));
+        printf("FAIL %s: %s: ended with exit status %d (its messages are on standard error)\n", path.c_str(),
+               current.c_str(), WEXITSTATUS(status));
         failures++;
     }
     fflush(stdout);

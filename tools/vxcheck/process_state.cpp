@@ -4,6 +4,8 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cstddef>
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VXCHECK_SANITIZER_HEAP 1
 #elif defined(__has_feature)
@@ -12,7 +14,8 @@
 #endif
 #endif
 #ifdef VXCHECK_SANITIZER_HEAP
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' runtimes keep this count; GCC ships no header that declares it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #endif
 
 #include "tools/vxcheck/watchdog.h"

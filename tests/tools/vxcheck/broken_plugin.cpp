@@ -77,8 +77,11 @@ int32_t Direct(void* data, void* bits, const short*, const short* frame, int32_t
 #elif VX_BROKEN == 7
     return 1;
 #elif VX_BROKEN == 8
+    // Not null itself, which the undefined-behaviour sanitizer would catch
+    // first: a stray pointer of the first page.
+    static volatile uintptr_t stray = 16;
     if (call == 2)
-        *static_cast<volatile int*>(nullptr) = 0;
+        *reinterpret_cast<volatile int*>(stray) = 0;
 #endif
     (void)call;
     return 0;
