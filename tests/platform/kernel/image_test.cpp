@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/kernel/image.h"
@@ -66,6 +68,33 @@ TEST(ImageTest, FilesThatAreNoImagesGiveNegativeIds) {
     EXPECT_LT(load_add_on(dir), 0);
     EXPECT_LT(load_add_on(nullptr), 0);
     std::remove(text.c_str());
+    std::remove(dir);
+}
+
+// A cut-off image in "FFT Plugins" (a copy that broke off, a download not
+// yet done) names segments past the end of its file: the loader would fault
+// filling them. Such cuts are refused instead, and the whole file still loads.
+TEST(ImageTest, ImagesCutShortAreRefusedWithoutACrash) {
+    std::ifstream source(VX_TEST_ADDON, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 8192u);
+    char dir[] = "/tmp/vx_image_test_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    // Cuts through the headers and the loaded segments; a cut in the sections
+    // after them (symbols for debuggers) leaves a loadable image.
+    const size_t cuts[] = {4, 64, 2048, whole.size() / 2, whole.size()};
+    for (size_t cut : cuts) {
+        const std::string path = std::string(dir) + "/cut-" + std::to_string(cut);
+        std::ofstream(path, std::ios::binary).write(whole.data(), std::streamsize(cut));
+        const image_id image = load_add_on(path.c_str());
+        if (cut == whole.size()) {
+            EXPECT_GE(image, 0) << "the whole image no longer loads";
+            EXPECT_EQ(unload_add_on(image), B_OK);
+        } else {
+            EXPECT_LT(image, 0) << "an image cut at " << cut << " of " << whole.size() << " bytes loads";
+        }
+        std::remove(path.c_str());
+    }
     std::remove(dir);
 }
 
