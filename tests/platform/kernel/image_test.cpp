@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <elf.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/kernel/image.h"
 
@@ -97,5 +101,61 @@ TEST(ImageTest, ImagesCutShortAreRefusedWithoutACrash) {
     }
     std::remove(dir);
 }
+
+#if defined(__x86_64__)
+// An image whose headers are whole but whose relocations name symbols far
+// past its symbol table: the loader would read there and crash inside dlopen.
+// It is refused, and the process goes on.
+TEST(ImageTest, ImagesWithCorruptedRelocationsAreRefusedWithoutACrash) {
+    std::ifstream source(VX_TEST_ADDON, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), sizeof(Elf64_Ehdr));
+    Elf64_Ehdr header;
+    memcpy(&header, bytes.data(), sizeof(header));
+    // The dynamic section's relocation table, found through the load segments.
+    std::vector<Elf64_Phdr> segments(header.e_phnum);
+    memcpy(segments.data(), bytes.data() + header.e_phoff, segments.size() * sizeof(Elf64_Phdr));
+    auto fileOffset = [&](uint64_t address) -> int64_t {
+        for (const Elf64_Phdr& s : segments)
+            if (s.p_type == PT_LOAD && address >= s.p_vaddr && address < s.p_vaddr + s.p_filesz)
+                return int64_t(address - s.p_vaddr + s.p_offset);
+        return -1;
+    };
+    uint64_t rela = 0, relaSize = 0;
+    for (const Elf64_Phdr& s : segments) {
+        if (s.p_type != PT_DYNAMIC)
+            continue;
+        for (uint64_t at = s.p_offset; at + sizeof(Elf64_Dyn) <= s.p_offset + s.p_filesz; at += sizeof(Elf64_Dyn)) {
+            Elf64_Dyn entry;
+            memcpy(&entry, bytes.data() + at, sizeof(entry));
+            if (entry.d_tag == DT_RELA)
+                rela = entry.d_un.d_ptr;
+            if (entry.d_tag == DT_RELASZ)
+                relaSize = entry.d_un.d_val;
+        }
+    }
+    const int64_t table = fileOffset(rela);
+    ASSERT_GE(table, 0) << "the test image has no relocations to corrupt";
+    ASSERT_GT(relaSize, 0u);
+    for (uint64_t at = 0; at + sizeof(Elf64_Rela) <= relaSize; at += sizeof(Elf64_Rela)) {
+        Elf64_Rela entry;
+        memcpy(&entry, bytes.data() + table + at, sizeof(entry));
+        entry.r_info = ELF64_R_INFO(0x00fffff0u, R_X86_64_GLOB_DAT);
+        memcpy(bytes.data() + table + at, &entry, sizeof(entry));
+    }
+
+    char dir[] = "/tmp/vx_image_test_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/corrupted";
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    EXPECT_LT(load_add_on(path.c_str()), 0);
+    // The whole image still loads after the refusal.
+    const image_id image = load_add_on(VX_TEST_ADDON);
+    EXPECT_GE(image, 0);
+    unload_add_on(image);
+    std::remove(path.c_str());
+    std::remove(dir);
+}
+#endif
 
 } // namespace

@@ -1,0 +1,36 @@
+#include "platform/kernel/image_probe.h"
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <initializer_list>
+
+#include "platform/support/Errors.h"
+
+status_t probe_image_load(const char* path) {
+    const pid_t child = fork();
+    if (child < 0)
+        return B_NOT_AN_EXECUTABLE;
+    if (child == 0) {
+        // Only this thread lives on in the child: it loads the image and leaves
+        // at once, running no exit handlers of the parent's. A fault ends it
+        // plainly: the parent's crash handlers (a sanitizer's, a crash
+        // reporter's) must not take the child's crash for their own.
+        struct sigaction plain {};
+        plain.sa_handler = SIG_DFL;
+        sigemptyset(&plain.sa_mask);
+        for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGALRM})
+            sigaction(signal, &plain, nullptr);
+        alarm(10);
+        _exit(dlopen(path, RTLD_NOW | RTLD_LOCAL) != nullptr ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return B_NOT_AN_EXECUTABLE;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? B_OK : B_NOT_AN_EXECUTABLE;
+}
