@@ -266,8 +266,8 @@ int Soak::Run() {
 
     const int64_t start = NowMicroseconds();
     std::mt19937 random(fOptions.seed ^ 0x5eed);
-    // Somewhere in the second half of the run.
-    const double quitAt = fOptions.seconds * std::uniform_real_distribution<double>(0.5, 1.0)(random);
+    // At a random moment of the run's last tenth, whatever the users are at.
+    const double quitAt = fOptions.seconds * std::uniform_real_distribution<double>(0.9, 1.0)(random);
     std::thread watchdog([this] { Watch(); });
     std::thread feeder([this] { Feed(); });
     std::thread panelUser([this] { Act(0); });
