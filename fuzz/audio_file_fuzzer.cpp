@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(audio.samples.empty(), "refused with %zu values kept", audio.samples.size());
         FUZZ_CHECK(error.find("'" + path + "'") != std::string::npos, "message '%s' does not name the file",
                    error.c_str());
-        FUZZ_CHECK(error.find('\n') == std::string::npos, "message '%s' is more than one line", error.c_str());
+        FUZZ_CHECK(error.find('\n') == std::string::npos, "message '%s' is more than one line",
+                   error.c_str());
     }
     return 0;
 }

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (image < 0)
             continue;
         void* function = nullptr;
-        const status_t found = get_image_symbol(image, VX_GET_PLUGIN_LIST_SYMBOL, B_SYMBOL_TYPE_TEXT, &function);
+        const status_t found =
+            get_image_symbol(image, VX_GET_PLUGIN_LIST_SYMBOL, B_SYMBOL_TYPE_TEXT, &function);
         FUZZ_CHECK(found != B_OK || function != nullptr, "the entry was found at null");
         FUZZ_CHECK(unload_add_on(image) == B_OK, "a loaded image does not unload");
     }

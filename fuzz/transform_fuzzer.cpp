@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const ReferenceSpectrum reference = ReferenceTransform(block);
     for (size_t i = 0; i < count; i++)
-        FUZZ_CHECK(frame[i] == reference.frame[i], "value %zu of %zu: %d, reference %d", i, count, int(frame[i]),
-                   int(reference.frame[i]));
+        FUZZ_CHECK(frame[i] == reference.frame[i], "value %zu of %zu: %d, reference %d", i, count,
+                   int(frame[i]), int(reference.frame[i]));
     return 0;
 }

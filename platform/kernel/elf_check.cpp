@@ -63,7 +63,7 @@ bool HeadersFit(int fd, uint64 length) {
     if (!ReadAll(fd, segments.data(), segments.size() * sizeof(ElfW(Phdr)), off_t(header.e_phoff)))
         return false;
     bool loads = false;
-    for (const ElfW(Phdr)& segment : segments) {
+    for (const ElfW(Phdr) & segment : segments) {
         if (segment.p_type != PT_LOAD && segment.p_type != PT_DYNAMIC)
             continue;
         if (!Within(segment.p_offset, segment.p_filesz, length) || segment.p_filesz > segment.p_memsz)

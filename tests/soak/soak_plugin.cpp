@@ -88,8 +88,9 @@ int32_t Direct(void* data, void*, const short* samples, const short*, int32_t co
     return RandomAnswer();
 }
 
-visual_ops gOps = {VX_VISUAL_OPS_MAGIC, VX_OPS_VERSION, FileChanged,  nullptr, nullptr, nullptr,
-                   nullptr,            nullptr,        ScreenModified, Restart, WindowFilter, Direct};
+visual_ops gOps = {
+    VX_VISUAL_OPS_MAGIC, VX_OPS_VERSION, FileChanged,  nullptr, nullptr, nullptr, nullptr, nullptr,
+    ScreenModified,      Restart,        WindowFilter, Direct};
 
 visual_ops* Instantiate(void** data, const char*, const char*, uint32_t, plugin_info*) {
     Instance* instance = new Instance;

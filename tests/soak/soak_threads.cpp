@@ -43,7 +43,8 @@ std::string ThreadStates::Describe() {
     {
         std::lock_guard guard(fLock);
         for (const State& state : fStates)
-            text << "  " << state.name << ": " << state.step << " (for " << (now - state.since) / 1000 << " ms)\n";
+            text << "  " << state.name << ": " << state.step << " (for " << (now - state.since) / 1000
+                 << " ms)\n";
     }
     // Every thread of the process: the platform's, the engine's, the plug-ins'.
     if (DIR* tasks = opendir("/proc/self/task")) {
@@ -55,8 +56,8 @@ std::string ThreadStates::Describe() {
             // The state letter follows the name in parentheses.
             const size_t close = stat.rfind(')');
             const char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
-            text << "  thread " << entry->d_name << " '" << ReadFirstLine(base + "/comm") << "' state " << state
-                 << " waiting in " << ReadFirstLine(base + "/wchan") << "\n";
+            text << "  thread " << entry->d_name << " '" << ReadFirstLine(base + "/comm") << "' state "
+                 << state << " waiting in " << ReadFirstLine(base + "/wchan") << "\n";
         }
         closedir(tasks);
     }

@@ -99,7 +99,8 @@ void Soak::Feed() {
             fEngine->FileChanged(path);
             fFigures.songs++;
         }
-        fStates.Set(slot, "filter, block " + std::to_string(number) + " of " + std::to_string(frames) + " frames");
+        fStates.Set(slot,
+                    "filter, block " + std::to_string(number) + " of " + std::to_string(frames) + " frames");
         const int32_t answer = fEngine->Filter(block.data(), int32_t(block.size()));
         fFigures.blocksHanded++;
         if (answer != 0) {
@@ -135,13 +136,16 @@ std::string Soak::Unit(int worker, std::mt19937& random, std::atomic<int64_t>** 
         case 6:
             // The box is closed in the same unit: see Run() on quitting.
             *counter = &fFigures.aboutBoxes;
-            return panel + "tab Dependant\nselect available " + std::to_string(pick(0, 1)) + "\nclick About...\n"
-                           "click OK\n";
+            return panel + "tab Dependant\nselect available " + std::to_string(pick(0, 1)) +
+                   "\nclick About...\n"
+                   "click OK\n";
         case 7:
             *counter = &fFigures.settingsApplied;
-            return panel + "tab Dependant\nscreen 1\nadd Bivane\nselect active 0\nclick Configure...\n"
-                           "set \"File Change\" " +
-                   std::to_string(pick(0, 20)) + "\nset Time " + std::to_string(pick(0, 20)) + "\nclick Apply\n";
+            return panel +
+                   "tab Dependant\nscreen 1\nadd Bivane\nselect active 0\nclick Configure...\n"
+                   "set \"File Change\" " +
+                   std::to_string(pick(0, 20)) + "\nset Time " + std::to_string(pick(0, 20)) +
+                   "\nclick Apply\n";
         case 8:
             *counter = &fFigures.bivaneAdds;
             return panel + "tab Dependant\nscreen " + std::to_string(pick(1, 16)) + "\nadd Bivane\n";
@@ -162,7 +166,8 @@ std::string Soak::Unit(int worker, std::mt19937& random, std::atomic<int64_t>** 
     case 3:
     case 4:
         *counter = &fFigures.moves;
-        return "move FFT Configure " + std::to_string(pick(0, 700)) + " " + std::to_string(pick(0, 500)) + "\n";
+        return "move FFT Configure " + std::to_string(pick(0, 700)) + " " + std::to_string(pick(0, 500)) +
+               "\n";
     default:
         *counter = &fFigures.moves;
         return "front FFT Window\n";
@@ -311,7 +316,8 @@ int Soak::Run() {
            "or drawn with no subscriber)\n",
            (long long)f.blocksHanded.load(), (long long)ledger.blocksSeen.load());
     printf("frames drawn: %lld direct, %lld window_filter; songs changed: %lld\n",
-           (long long)ledger.directCalls.load(), (long long)ledger.windowCalls.load(), (long long)f.songs.load());
+           (long long)ledger.directCalls.load(), (long long)ledger.windowCalls.load(),
+           (long long)f.songs.load());
     printf("subscribers: %lld added (soak image), %lld destroyed, %lld destroyed twice, %lld calls after "
            "destroy; panel adds %lld soak + %lld bivane, removes %lld, removals after -1 %lld\n",
            (long long)ledger.instantiated.load(), (long long)ledger.destroyed.load(),

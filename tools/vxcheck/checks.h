@@ -12,8 +12,8 @@
 namespace vxcheck {
 
 struct CheckOptions {
-    int32_t budgetMs = 2000; // every call into the plug-in
-    int32_t cycles = 200;    // instantiate and destroy one after the other
+    int32_t budgetMs = 2000;   // every call into the plug-in
+    int32_t cycles = 200;      // instantiate and destroy one after the other
     int32_t framesPerMode = 3; // direct calls per cell thread for each space, size and mode
     uint32_t seed = 1;
 };
@@ -27,7 +27,7 @@ struct CheckedPlugin {
 struct CheckedImage {
     std::string path;
     image_id image = -1;
-    const void* base = nullptr; // where the loader mapped the image
+    const void* base = nullptr;         // where the loader mapped the image
     std::vector<CheckedPlugin> plugins; // those fit for the instance checks
 };
 

@@ -44,8 +44,8 @@ void OnFault(int signal, siginfo_t* info, void* context) {
             snprintf(where, sizeof(where), " at address %p", info->si_addr);
     }
     char line[900];
-    snprintf(line, sizeof(line), "FAIL %s: crashed with %s in %s%s", CurrentCheck(), sigabbrev_np(signal), call,
-             where);
+    snprintf(line, sizeof(line), "FAIL %s: crashed with %s in %s%s", CurrentCheck(), sigabbrev_np(signal),
+             call, where);
     WriteReportLine(line);
     _exit(kExitCrash);
 }

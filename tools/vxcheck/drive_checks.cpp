@@ -30,9 +30,7 @@ constexpr int kWindowInstances = 4;
 // The screen's colour spaces, each of which the engine's picture takes on.
 const color_space kSpaces[] = {B_CMAP8, B_RGB15, B_RGBA15, B_RGB16, B_RGB32};
 // The engine's own picture, and a full screen whose sides are no multiple of 8.
-const struct {
-    int32 width, height;
-} kPictures[] = {{640, 480}, {1366, 768}};
+const struct { int32 width, height; } kPictures[] = {{640, 480}, {1366, 768}};
 
 const char* SpaceName(color_space space) {
     switch (space) {
@@ -164,13 +162,15 @@ public:
                     continue;
                 int32 answer;
                 {
-                    PluginCall call("window_filter", "instance " + std::to_string(i) + " of the separate chain, count " +
+                    PluginCall call("window_filter", "instance " + std::to_string(i) +
+                                                         " of the separate chain, count " +
                                                          std::to_string(block.count));
-                    answer = instance.ops->window_filter(instance.data, static_cast<const short*>(block.samples->Data()),
-                                                         static_cast<const short*>(block.frame->Data()), block.count,
-                                                         nullptr);
+                    answer = instance.ops->window_filter(
+                        instance.data, static_cast<const short*>(block.samples->Data()),
+                        static_cast<const short*>(block.frame->Data()), block.count, nullptr);
                     if (call.Late())
-                        fWindowFindings.Add("window_filter took longer than " + std::to_string(CallBudgetMs()) + " ms");
+                        fWindowFindings.Add("window_filter took longer than " +
+                                            std::to_string(CallBudgetMs()) + " ms");
                 }
                 fWindowTally.Count(answer);
                 if (!KnownAnswer(answer))
@@ -188,20 +188,20 @@ public:
     Tally fCellTally, fWindowTally;
 
 private:
-    void DrawCell(int cell, Instance& instance, int32 width, int32 height, color_space space, mini_screen mode,
-                  std::mt19937& random, bool& restartDue) {
+    void DrawCell(int cell, Instance& instance, int32 width, int32 height, color_space space,
+                  mini_screen mode, std::mt19937& random, bool& restartDue) {
         const int32 cellWidth = width >> mode;
         const int32 cellHeight = height >> mode;
         const BRect frame(0, 0, float(cellWidth - 1), float(cellHeight - 1));
-        const std::string where = std::string("space ") + SpaceName(space) + ", " + std::to_string(width) + "x" +
-                                  std::to_string(height) + " picture, mode " + std::to_string(mode) + ", cell " +
-                                  std::to_string(cell);
+        const std::string where = std::string("space ") + SpaceName(space) + ", " + std::to_string(width) +
+                                  "x" + std::to_string(height) + " picture, mode " + std::to_string(mode) +
+                                  ", cell " + std::to_string(cell);
         auto tell = [&] {
             PluginCall call("screen_modified", where);
             instance.ops->screen_modified(instance.data, frame, space, mode, cell);
             if (call.Late())
-                fCellFindings.Add("screen_modified took longer than " + std::to_string(CallBudgetMs()) + " ms (" +
-                                  where + ")");
+                fCellFindings.Add("screen_modified took longer than " + std::to_string(CallBudgetMs()) +
+                                  " ms (" + where + ")");
         };
         if (!instance.ops && !Make(instance, fCellFindings))
             return;
@@ -226,9 +226,9 @@ private:
             int32 answer;
             {
                 PluginCall call("direct", context);
-                answer = instance.ops->direct(instance.data, region.Data(),
-                                              static_cast<const short*>(block.samples->Data()),
-                                              static_cast<const short*>(block.frame->Data()), block.count, nullptr);
+                answer = instance.ops->direct(
+                    instance.data, region.Data(), static_cast<const short*>(block.samples->Data()),
+                    static_cast<const short*>(block.frame->Data()), block.count, nullptr);
                 if (call.Late())
                     fCellFindings.Add("direct took longer than " + std::to_string(CallBudgetMs()) + " ms (" +
                                       context + ")");
@@ -300,10 +300,10 @@ void CheckDrive(const CheckedPlugin& plugin, const CheckOptions& options) {
     hostDone = true;
     host.join();
 
-    drive.fCellFindings.Report(cellsCheck, std::to_string(kCellThreads) + " threads at once, " +
-                                               drive.fCellTally.Text("direct") +
-                                               " in 5 colour spaces, 2 picture sizes and 4 splits, each within "
-                                               "its region and time");
+    drive.fCellFindings.Report(
+        cellsCheck, std::to_string(kCellThreads) + " threads at once, " + drive.fCellTally.Text("direct") +
+                        " in 5 colour spaces, 2 picture sizes and 4 splits, each within "
+                        "its region and time");
     drive.fWindowFindings.Report(windowsCheck, drive.fWindowTally.Text("window_filter") + ", each in time");
 
     BeginCheck(endCheck);
@@ -316,8 +316,10 @@ void CheckDrive(const CheckedPlugin& plugin, const CheckOptions& options) {
     }
     const int32_t left = WaitForThreadCount(threadsBefore, 3000);
     if (left > threadsBefore)
-        ending.Add(std::to_string(left - threadsBefore) + " threads still run after every instance was destroyed");
-    ending.Report(endCheck, std::to_string(kCellThreads + kWindowInstances) + " instances ended, with their threads");
+        ending.Add(std::to_string(left - threadsBefore) +
+                   " threads still run after every instance was destroyed");
+    ending.Report(endCheck,
+                  std::to_string(kCellThreads + kWindowInstances) + " instances ended, with their threads");
 }
 
 } // namespace vxcheck

@@ -33,7 +33,8 @@ int TakeRecord(uintptr_t low, uintptr_t high, uintptr_t begin, uintptr_t end, co
     for (int i = 0; i < kRecordCount; i++) {
         bool expected = false;
         GuardRecord& record = gRecords[i];
-        if (record.used.load(std::memory_order_relaxed) || !record.used.compare_exchange_strong(expected, true))
+        if (record.used.load(std::memory_order_relaxed) ||
+            !record.used.compare_exchange_strong(expected, true))
             continue;
         record.low = low;
         record.high = high;
@@ -101,10 +102,9 @@ bool DescribeGuardedAddress(uintptr_t address, char* text, size_t capacity) {
         // strings only it takes no lock in glibc; the process ends right after.
         if (address >= end) {
             const unsigned long past = (unsigned long)(address - end + 1);
-            snprintf(text, capacity, "%lu byte%s past the end of %s (%lu bytes)", past, past == 1 ? "" : "s", what,
-                     (unsigned long)(end - begin));
-        }
-        else if (address < begin)
+            snprintf(text, capacity, "%lu byte%s past the end of %s (%lu bytes)", past, past == 1 ? "" : "s",
+                     what, (unsigned long)(end - begin));
+        } else if (address < begin)
             snprintf(text, capacity, "%lu bytes before the start of %s (%lu bytes)",
                      (unsigned long)(begin - address), what, (unsigned long)(end - begin));
         else

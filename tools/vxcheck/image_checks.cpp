@@ -238,13 +238,14 @@ bool CheckImage(const std::string& path, CheckedImage* image) {
         if (!d)
             break;
         if (i == kMaxDescriptors) {
-            Fail("descriptor list", "no null pointer ends the array within " + std::to_string(kMaxDescriptors) +
-                                        " entries");
+            Fail("descriptor list",
+                 "no null pointer ends the array within " + std::to_string(kMaxDescriptors) + " entries");
             return false;
         }
         plugin_descriptor copy;
         if (!ReadMemory(d, &copy, sizeof(copy))) {
-            Fail("descriptor list", "descriptor " + std::to_string(i) + " points to memory that cannot be read");
+            Fail("descriptor list",
+                 "descriptor " + std::to_string(i) + " points to memory that cannot be read");
             return false;
         }
         descriptors.push_back(d);

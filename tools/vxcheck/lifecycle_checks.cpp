@@ -96,8 +96,9 @@ bool CheckTable(const CheckedImage& image, const CheckedPlugin& plugin) {
     Destroy(*plugin.descriptor, ops, data, &findings);
     if (!problem.empty())
         findings.Add(problem);
-    findings.Report(check, std::string("magic 'visu', version 3, screen_modified, direct and window_filter set") +
-                               (table.restart ? ", restart set" : ""));
+    findings.Report(check,
+                    std::string("magic 'visu', version 3, screen_modified, direct and window_filter set") +
+                        (table.restart ? ", restart set" : ""));
     return problem.empty() && findings.Count() == 0;
 }
 
@@ -122,13 +123,16 @@ void CheckLifecycle(const CheckedPlugin& plugin, const CheckOptions& options) {
     const int32_t left = WaitForThreadCount(threads, 3000);
     const int64_t grown = AllocatedBytes() - bytes;
     if (left > threads)
-        findings.Add(std::to_string(left - threads) + " threads still run after every instance was destroyed");
+        findings.Add(std::to_string(left - threads) +
+                     " threads still run after every instance was destroyed");
     // A little slack for what the heap's per-thread caches hold on to.
     const int64_t perInstance = grown / options.cycles;
     if (perInstance > 512)
         findings.Add("destroy does not give back " + std::to_string(perInstance) + " bytes per instance (" +
-                     std::to_string(grown) + " bytes after " + std::to_string(options.cycles) + " instances)");
-    findings.Report(check, std::to_string(options.cycles) + " instances, each ended with its threads and memory");
+                     std::to_string(grown) + " bytes after " + std::to_string(options.cycles) +
+                     " instances)");
+    findings.Report(check,
+                    std::to_string(options.cycles) + " instances, each ended with its threads and memory");
 }
 
 } // namespace vxcheck

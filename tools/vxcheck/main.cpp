@@ -117,14 +117,16 @@ bool CheckImageInChildProcess(const std::string& path, const CheckOptions& optio
             if (line.rfind("FAIL ", 0) == 0)
                 failures++;
             const size_t space = line.find(' ');
-            printf("%s %s: %s\n", line.substr(0, space).c_str(), path.c_str(), line.substr(space + 1).c_str());
+            printf("%s %s: %s\n", line.substr(0, space).c_str(), path.c_str(),
+                   line.substr(space + 1).c_str());
             fflush(stdout);
         }
     }
     close(pipeFds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    const bool reported = WIFEXITED(status) && (WEXITSTATUS(status) == kExitCrash || WEXITSTATUS(status) == kExitHang);
+    const bool reported =
+        WIFEXITED(status) && (WEXITSTATUS(status) == kExitCrash || WEXITSTATUS(status) == kExitHang);
     if (killed) {
         printf("FAIL %s: %s: wrote nothing for %d s and was stopped\n", path.c_str(), current.c_str(),
                silenceMs / 1000);

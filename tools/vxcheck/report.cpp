@@ -1,8 +1,8 @@
 #include "tools/vxcheck/report.h"
 
-#include <string.h>
 #include <algorithm>
 #include <cstdio>
+#include <string.h>
 #include <unistd.h>
 
 namespace vxcheck {

@@ -125,7 +125,8 @@ TEST(ImageTest, ImagesWithCorruptedRelocationsAreRefusedWithoutACrash) {
     for (const Elf64_Phdr& s : segments) {
         if (s.p_type != PT_DYNAMIC)
             continue;
-        for (uint64_t at = s.p_offset; at + sizeof(Elf64_Dyn) <= s.p_offset + s.p_filesz; at += sizeof(Elf64_Dyn)) {
+        for (uint64_t at = s.p_offset; at + sizeof(Elf64_Dyn) <= s.p_offset + s.p_filesz;
+             at += sizeof(Elf64_Dyn)) {
             Elf64_Dyn entry;
             memcpy(&entry, bytes.data() + at, sizeof(entry));
             if (entry.d_tag == DT_RELA)

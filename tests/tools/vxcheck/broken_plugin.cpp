@@ -92,8 +92,16 @@ int32_t WindowFilter(void*, const short*, const short*, int32_t, void*) {
 }
 
 visual_ops gOps = {
-    VX_VISUAL_OPS_MAGIC, VX_OPS_VERSION, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    ScreenModified,      nullptr,
+    VX_VISUAL_OPS_MAGIC,
+    VX_OPS_VERSION,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    ScreenModified,
+    nullptr,
     WindowFilter,
 #if VX_BROKEN == 3
     nullptr,
