@@ -11,7 +11,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <random>
 #include <string>
@@ -26,6 +28,8 @@
 #include "host/script_runner.h"
 #include "platform/app/Application.h"
 #include "platform/automation/Automation.h"
+#include "platform/interface/Screen.h"
+#include "platform/interface/Window.h"
 #include "platform/server/AppServer.h"
 #include "tests/soak/soak_ledger.h"
 #include "tests/soak/soak_threads.h"
@@ -57,6 +61,7 @@ private:
     void Feed();
     void Act(int worker);
     void Watch();
+    bool EngineCoversTheScreen();
     std::string Unit(int worker, std::mt19937& random, std::atomic<int64_t>** counter);
     void Fail(const std::string& what) {
         std::lock_guard guard(fFailureLock);
@@ -69,12 +74,13 @@ private:
     soak::ThreadStates fStates;
     std::unique_ptr<vxplay::EngineInstance> fEngine;
     std::unique_ptr<Automation> fAutomation;
-    std::atomic<bool> fQuitting{false}, fStopActing{false}, fDone{false};
+    std::atomic<bool> fQuitting{false}, fStopActing{false}, fDone{false}, fPanelBuried{false};
     // Automation threads take turns by whole units, so that one's drag never
     // meets the other's click; the feeder and the engine's threads run on.
     std::mutex fInterface;
     std::mutex fFailureLock;
     std::vector<std::string> fFailures;
+    std::map<std::string, int64_t> fRefusals; // why units were refused, for the report
     std::atomic<int64_t> fQuitStarted{0};
 };
 
@@ -116,7 +122,18 @@ void Soak::Feed() {
 // One unit of user actions as script text, and the figure it counts into.
 std::string Soak::Unit(int worker, std::mt19937& random, std::atomic<int64_t>** counter) {
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    const std::string panel = "front FFT Configure\n";
+    // A user who finds the panel closed opens it, and one who finds the
+    // engine full screen over it (a unit that left it so) leaves full screen.
+    std::string panel = fAutomation->FindWindow(vxplay::kPanelWindowTitle) == nullptr
+                            ? "configure\n"
+                            : "front FFT Configure\n";
+    if (worker == 0 && EngineCoversTheScreen())
+        panel = "key f\n" + panel;
+    // One whose panel lies wholly under the engine window moves that away.
+    if (worker == 0 && fPanelBuried.exchange(false)) {
+        *counter = &fFigures.moves;
+        return "move FFT Window " + std::to_string(pick(0, 380)) + " " + std::to_string(pick(30, 280)) + "\n";
+    }
     if (worker == 0) {
         switch (pick(0, 9)) {
         case 0:
@@ -174,6 +191,17 @@ std::string Soak::Unit(int worker, std::mt19937& random, std::atomic<int64_t>** 
     }
 }
 
+bool Soak::EngineCoversTheScreen() {
+    BWindow* engine = fAutomation->FindWindow(vxplay::kEngineWindowTitle);
+    if (!engine || !BLooper::LockLooper(engine))
+        return false;
+    const BRect frame = engine->Frame();
+    engine->Unlock();
+    const BRect screen = BScreen().Frame();
+    return frame.left <= screen.left && frame.top <= screen.top && frame.right >= screen.right &&
+           frame.bottom >= screen.bottom;
+}
+
 void Soak::Act(int worker) {
     const int slot = fStates.Register(worker == 0 ? "panel user" : "window user");
     std::mt19937 random(fOptions.seed * 7919u + uint32_t(worker));
@@ -209,6 +237,10 @@ void Soak::Act(int worker) {
             // Another unit changed what this one expected (a row it meant to
             // select is gone): refused, as it would be for a user.
             fFigures.unitsRefused++;
+            if (outcome.message.find("bringing 'FFT Configure' to the front") != std::string::npos)
+                fPanelBuried = true;
+            std::lock_guard guard(fFailureLock);
+            fRefusals[outcome.message.substr(outcome.message.find('('))]++;
         }
         fStates.Set(slot, "between units");
     }
@@ -331,6 +363,12 @@ int Soak::Run() {
            (long long)f.unitsDone.load(), (long long)f.unitsRefused.load(), (long long)f.splits.load(),
            (long long)f.fullScreens.load(), (long long)f.moves.load(), (long long)f.aboutBoxes.load(),
            (long long)f.settingsApplied.load(), (long long)f.panelReopened.load());
+    std::vector<std::pair<int64_t, std::string>> refusals;
+    for (const auto& [reason, count] : fRefusals)
+        refusals.push_back({count, reason});
+    std::sort(refusals.rbegin(), refusals.rend());
+    for (size_t i = 0; i < refusals.size() && i < 6; i++)
+        printf("  refused %lld times: %s\n", (long long)refusals[i].first, refusals[i].second.c_str());
     printf("failures: %zu\n", fFailures.size());
     for (const std::string& failure : fFailures)
         printf("  %s\n", failure.c_str());
