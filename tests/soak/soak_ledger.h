@@ -6,7 +6,16 @@
 #include <atomic>
 #include <cstdint>
 
+// One instance of the soak's plug-in. Every instance ever made stays on the
+// ledger's list, reachable (the image may be unloaded before the process
+// ends), so that a late call finds it marked dead.
+struct SoakInstance {
+    std::atomic<bool> alive{true};
+    SoakInstance* next = nullptr;
+};
+
 struct SoakLedger {
+    std::atomic<SoakInstance*> instances{nullptr};
     std::atomic<int64_t> instantiated{0};
     std::atomic<int64_t> destroyed{0};
     std::atomic<int64_t> destroyedTwice{0};     // a second destroy of one instance

@@ -14,13 +14,7 @@
 
 namespace {
 
-// Every instance ever made stays on this list, reachable, so that a late
-// call finds it marked dead (and a leak checker sees no leak).
-struct Instance {
-    std::atomic<bool> alive{true};
-    Instance* next = nullptr;
-};
-std::atomic<Instance*> gInstances{nullptr};
+using Instance = SoakInstance;
 
 Instance* Alive(void* data) {
     Instance* instance = static_cast<Instance*>(data);
@@ -94,8 +88,9 @@ visual_ops gOps = {
 
 visual_ops* Instantiate(void** data, const char*, const char*, uint32_t, plugin_info*) {
     Instance* instance = new Instance;
-    instance->next = gInstances.load();
-    while (!gInstances.compare_exchange_weak(instance->next, instance)) {
+    std::atomic<SoakInstance*>& list = soak_ledger()->instances;
+    instance->next = list.load();
+    while (!list.compare_exchange_weak(instance->next, instance)) {
     }
     *data = instance;
     soak_ledger()->instantiated++;
