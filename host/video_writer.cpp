@@ -22,6 +22,9 @@ namespace vxplay {
 
 namespace {
 
+// Bytes swscale may read beyond a picture's last row.
+constexpr size_t kConversionPadding = 64;
+
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
@@ -87,7 +90,7 @@ struct VideoWriter::State {
     AVFrame* sound = nullptr;
     AVPacket* packet = nullptr;
     int32 videoWidth = 0, videoHeight = 0;
-    std::vector<uint8> canvas; // a picture of another size, placed on black
+    std::vector<uint8> canvas; // the picture as swscale reads it
     int64 pictures = 0;
     int64 soundFrames = 0; // encoded so far, at the encoder's rate
     bool opened = false;   // the file exists under partPath
@@ -325,22 +328,25 @@ bool VideoWriter::Open(const VideoFormat& format, std::string& error) {
 
 bool VideoWriter::AddPicture(const uint8* rgb, int32 width, int32 height, std::string& error) {
     State& s = *fState;
-    const uint8* source = rgb;
-    int32 stride = width * 3;
-    if (width < s.videoWidth || height < s.videoHeight) {
-        s.canvas.assign(size_t(s.videoWidth) * s.videoHeight * 3, 0);
-        for (int32 y = 0; y < std::min(height, s.videoHeight); y++)
-            std::memcpy(&s.canvas[size_t(y) * s.videoWidth * 3], rgb + size_t(y) * stride,
-                        size_t(std::min(width, s.videoWidth)) * 3);
-        source = s.canvas.data();
-        stride = s.videoWidth * 3;
+    // swscale's vector code reads past the end of its input rows, so the
+    // picture goes into a buffer of our own with room to spare; a picture of
+    // another size lands on black from its top-left corner.
+    const size_t stride = size_t(s.videoWidth) * 3;
+    s.canvas.resize(stride * s.videoHeight + kConversionPadding);
+    const size_t copied = size_t(std::clamp(width, 0, s.videoWidth)) * 3;
+    for (int32 y = 0; y < s.videoHeight; y++) {
+        uint8* row = &s.canvas[size_t(y) * stride];
+        const size_t kept = y < height ? copied : 0;
+        std::memcpy(row, rgb + size_t(y) * size_t(width) * 3, kept);
+        std::memset(row + kept, 0, stride - kept);
     }
+    const uint8* source = s.canvas.data();
     if (av_frame_make_writable(s.picture) < 0) {
         error = "out of memory for the pictures";
         return false;
     }
     const uint8* planes[] = {source};
-    const int strides[] = {stride};
+    const int strides[] = {int(stride)};
     sws_scale(s.scaler, planes, strides, 0, s.videoHeight, s.picture->data, s.picture->linesize);
     s.picture->pts = s.pictures++;
     return s.Encode(s.video, s.videoStream, s.picture, error);

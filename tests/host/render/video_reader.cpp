@@ -49,10 +49,12 @@ void TakePicture(Decoding& d, const std::vector<int64>& keep, VideoStreams* stre
         d.toRgb = sws_getCachedContext(d.toRgb, f->width, f->height, AVPixelFormat(f->format), f->width,
                                        f->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
         std::vector<uint8>& rgb = streams->rgb[wanted];
-        rgb.assign(size_t(f->width) * f->height * 3, 0);
+        // Room for swscale's vector code to write past the last row.
+        rgb.assign(size_t(f->width) * f->height * 3 + 64, 0);
         uint8* planes[] = {rgb.data()};
         int strides[] = {f->width * 3};
         sws_scale(d.toRgb, f->data, f->linesize, 0, f->height, planes, strides);
+        rgb.resize(size_t(f->width) * f->height * 3);
     }
 }
 
