@@ -67,14 +67,15 @@ protected:
         return vxtest::RunPlayer({args, folder / "", daemon.ClientEnvironment(), "", 120});
     }
 
-    // Captures `blocks` blocks into the scope and takes the engine window's picture.
-    std::vector<uint8> Capture(const std::string& name, int blocks, std::vector<std::string> device = {}) {
+    // Captures into the scope as `play` says and takes the engine window's picture.
+    std::vector<uint8> Capture(const std::string& name, const std::string& play,
+                               std::vector<std::string> device = {}) {
         std::vector<std::string> args = {"--capture"};
         args.insert(args.end(), device.begin(), device.end());
         std::string shot = folder / name;
         args.insert(args.end(), {"--headless", "--block", std::to_string(kBlock), "--do",
-                                 "configure; add Bivane; front FFT Configure; close FFT Configure; play " +
-                                     std::to_string(blocks) + "; shot FFT Window " + shot});
+                                 "configure; add Bivane; front FFT Configure; close FFT Configure; " + play +
+                                     "; shot FFT Window " + shot});
         vxtest::PlayerRun run = Run(args);
         EXPECT_EQ(run.status, 0) << run.err;
         std::vector<uint8> rgb;
@@ -88,14 +89,14 @@ protected:
 };
 
 TEST_F(CaptureTest, TheScopeFollowsAToneThroughTheSoundServerAndSilenceDrawsAFlatLine) {
-    std::vector<uint8> silence = Capture("silence.png", 8);
+    std::vector<uint8> silence = Capture("silence.png", "play 8");
     EXPECT_TRUE(silence == ScopePicture([](int) { return short(0); })) << "silence is not a flat line";
 
     ASSERT_TRUE(vxplay::testing::WriteSoundFile(folder / "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2,
                                                 kRate, ToneFile(30)));
     std::string error;
     ASSERT_TRUE(daemon.Play(folder / "tone.wav", &error)) << error;
-    std::vector<uint8> tone = Capture("tone.png", 20);
+    std::vector<uint8> tone = Capture("tone.png", "play 20");
     int matched = -1;
     for (int phase = 0; phase < kPeriod && matched < 0; phase++)
         if (tone == ScopePicture([phase](int i) { return Tone(i + phase); }))
@@ -103,16 +104,28 @@ TEST_F(CaptureTest, TheScopeFollowsAToneThroughTheSoundServerAndSilenceDrawsAFla
     EXPECT_GE(matched, 0) << "the picture is no block of the tone";
     EXPECT_FALSE(tone == silence);
 
-    // The monitor named as a user would name it, from --list-devices.
+    // The tone played by vxplay itself through the output that is not the
+    // default, and captured from that output's monitor, both named as
+    // --list-devices names them.
     vxtest::PlayerRun list = Run({"--list-devices"});
     ASSERT_EQ(list.status, 0) << list.err;
     EXPECT_NE(list.out.find("VortaxisTest  (default)"), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find("Monitor of VortaxisTest"), std::string::npos) << list.out;
-    std::vector<uint8> named = Capture("named.png", 20, {"Monitor of VortaxisTest"});
+    EXPECT_NE(list.out.find("VortaxisOther\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("Monitor of VortaxisOther"), std::string::npos) << list.out;
+    daemon.StopPlaying();
+    vxtest::RunningPlayer player({{"--output", "VortaxisOther", "--headless", folder / "tone.wav"},
+                                  folder / "",
+                                  daemon.ClientEnvironment(),
+                                  "",
+                                  120});
+    ASSERT_TRUE(daemon.WaitForStream(&error)) << error << ": " << player.Stop().err;
+    std::vector<uint8> named = Capture("named.png", "seconds 1", {"Monitor of VortaxisOther"});
+    EXPECT_TRUE(player.Running()) << player.Stop().err;
     bool namedIsTone = false;
     for (int phase = 0; phase < kPeriod && !namedIsTone; phase++)
         namedIsTone = named == ScopePicture([phase](int i) { return Tone(i + phase); });
-    EXPECT_TRUE(namedIsTone) << "the named monitor's picture is no block of the tone";
+    EXPECT_TRUE(namedIsTone)
+        << "the picture of what vxplay played through the named output is no block of the tone";
 }
 
 TEST_F(CaptureTest, CaptureWithoutASoundServerOrDeviceIsBadInput) {

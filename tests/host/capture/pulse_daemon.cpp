@@ -134,6 +134,8 @@ bool PulseDaemon::Start(std::string* error) {
     std::ofstream(fFolder + "/client.conf") << "autospawn = no\n";
     std::ofstream(fFolder + "/server.pa") << "load-module module-null-sink sink_name=vxtest "
                                              "sink_properties=device.description=VortaxisTest\n"
+                                             "load-module module-null-sink sink_name=vxother "
+                                             "sink_properties=device.description=VortaxisOther\n"
                                              "load-module module-native-protocol-unix\n"
                                              "set-default-sink vxtest\n";
     fDaemon =
@@ -150,8 +152,12 @@ bool PulseDaemon::Start(std::string* error) {
 bool PulseDaemon::Play(const std::string& path, std::string* error) {
     StopPlaying();
     fPlayer = Spawn({"paplay", path}, true);
-    if (fPlayer < 0 || !WaitFor([this] { return !Ask({"list", "short", "sink-inputs"}).empty(); })) {
-        *error = "paplay's stream did not reach the server within 10 s";
+    return fPlayer > 0 && WaitForStream(error);
+}
+
+bool PulseDaemon::WaitForStream(std::string* error) {
+    if (!WaitFor([this] { return !Ask({"list", "short", "sink-inputs"}).empty(); })) {
+        *error = "no stream reached the server within 10 s";
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 // A private PulseAudio daemon for one test: its own folders under a scratch
-// folder, a null sink as its only output, no system configuration, and no
+// folder, two null sinks as its outputs ("VortaxisTest", the default, and
+// "VortaxisOther"), no system configuration, and no
 // client that could start another daemon. Works as the superuser too, who
 // gets a warning and a daemon of their own.
 #pragma once
@@ -35,6 +36,8 @@ public:
     bool Play(const std::string& path, std::string* error);
     // Ends that playing.
     void StopPlaying();
+    // Waits (up to 10 s) until some client plays into the server.
+    bool WaitForStream(std::string* error);
 
 private:
     pid_t Spawn(const std::vector<std::string>& args, bool quiet);
