@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -26,6 +27,28 @@ std::string CheckWritable(const std::string& path) {
     if (!existed)
         unlink(part.c_str());
     return "";
+}
+
+// How much sound a script plays, told before it runs so that the progress
+// can show the whole: its `seconds` and `play` actions, file by file.
+double ScriptedSeconds(const PlayerSetup& setup) {
+    std::vector<ScriptBatch> batches = setup.builtInDemoScript ? std::vector{DemoScript(true)} : setup.scripts;
+    size_t song = 0;
+    double seconds = 0;
+    for (const ScriptBatch& batch : batches) {
+        for (const ScriptAction& action : batch.actions) {
+            if (song >= setup.songs.size())
+                return seconds;
+            const BlockSource& blocks = setup.songs[song].blocks;
+            if (action.verb == "seconds")
+                seconds += double(action.number);
+            else if (action.verb == "play")
+                seconds += double(action.number * blocks.FramesPerBlock()) / blocks.SampleRate();
+            else if (action.verb == "song")
+                song++;
+        }
+    }
+    return seconds;
 }
 
 } // namespace
@@ -89,9 +112,9 @@ BlockSink& MediaSession::Sink(BlockSink& engine, Automation* automation, std::fu
     format.target = fSetup.renderTarget;
     format.fps = options.media.fps;
     format.sampleRate = tracks.empty() ? 44100 : tracks.front().sampleRate;
-    // A script decides how much is played, so only free play knows the end.
-    bool freePlay = !fSetup.scripted;
-    fProgress = std::make_unique<RenderProgress>(freePlay ? std::ceil(total * format.fps) / format.fps : 0,
+    if (fSetup.scripted)
+        total = std::min(total, ScriptedSeconds(fSetup));
+    fProgress = std::make_unique<RenderProgress>(std::ceil(total * format.fps) / format.fps,
                                                  isatty(STDERR_FILENO) != 0);
     fWriter = std::make_unique<VideoWriter>();
     std::string title = options.media.renderWindow;

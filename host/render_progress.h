@@ -10,8 +10,8 @@ namespace vxplay {
 
 class RenderProgress {
 public:
-    // `totalSeconds` of video to write; 0 when not known beforehand (a script
-    // decides), and then the lines count seconds instead of tenths.
+    // `totalSeconds` of video to write; 0 when not known beforehand, and then
+    // the lines count seconds instead of tenths.
     RenderProgress(double totalSeconds, bool terminal, std::FILE* out = stderr);
 
     // [feeder thread] `doneSeconds` of video are written.

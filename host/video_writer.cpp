@@ -62,7 +62,7 @@ AVSampleFormat PickSampleFormat(const AVCodec* codec) {
 // Settings that make each encoder's result good to watch without being slow.
 void TuneVideoEncoder(AVCodecContext* context, const std::string& name) {
     if (name == "libx264") {
-        av_opt_set(context->priv_data, "preset", "fast", 0);
+        av_opt_set(context->priv_data, "preset", "veryfast", 0);
         av_opt_set(context->priv_data, "crf", "18", 0);
     } else if (name == "libvpx-vp9") {
         av_opt_set(context->priv_data, "deadline", "realtime", 0);
