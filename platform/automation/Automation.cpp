@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "platform/app/Application.h"
+#include "platform/graphics/PngWriter.h"
 #include "platform/interface/View.h"
 #include "platform/interface/Window.h"
 #include "platform/interface/interface_private.h"
-#include "platform/server/PngWriter.h"
 #include "platform/server/WindowServer.h"
 
 namespace {

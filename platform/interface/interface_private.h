@@ -5,8 +5,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/server/Painter.h"
-#include "platform/server/Region.h"
+#include "platform/graphics/Painter.h"
+#include "platform/graphics/Region.h"
 #include "platform/support/SupportDefs.h"
 
 class BView;

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "platform/game/DirectWindow.h"
+#include "platform/graphics/PixelFormat.h"
 #include "platform/interface/Window.h"
 #include "platform/server/DirectConnection.h"
 #include "platform/server/InputRouter.h"
-#include "platform/server/PixelFormat.h"
 #include "platform/server/WindowServer.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/server/FontEngine.h"
+#include "platform/graphics/FontEngine.h"
 
 namespace {
 

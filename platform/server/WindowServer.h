@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "platform/app/Message.h"
+#include "platform/graphics/Region.h"
+#include "platform/graphics/Surface.h"
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/kernel/OS.h"
 #include "platform/server/AppServer.h"
 #include "platform/server/Backend.h"
 #include "platform/server/Decorator.h"
-#include "platform/server/Region.h"
-#include "platform/server/Surface.h"
 
 class BDirectWindow;
 class BWindow;

@@ -1,8 +1,8 @@
 #include <thread>
 
+#include "platform/graphics/PixelFormat.h"
+#include "platform/graphics/PngWriter.h"
 #include "platform/interface/Screen.h"
-#include "platform/server/PixelFormat.h"
-#include "platform/server/PngWriter.h"
 #include "tests/platform/server/direct_fixture.h"
 
 namespace {

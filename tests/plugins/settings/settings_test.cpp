@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "platform/automation/Automation.h"
+#include "platform/graphics/PngWriter.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/ColorControl.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/Window.h"
 #include "platform/server/AppServer.h"
-#include "platform/server/PngWriter.h"
 #include "plugins/shell/SettingsView.h"
 #include "tests/plugins/shell/loaded_image.h"
 #include "tests/plugins/shell/shell_test_support.h"
