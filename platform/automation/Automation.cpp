@@ -14,8 +14,6 @@
 
 namespace {
 
-std::atomic<int32> gActiveCount{0};
-
 // Depth first, in child order; hidden views (and their children) skipped.
 BView* find_by_label(BView* view, const char* label) {
     if (view->IsHidden())
@@ -47,16 +45,16 @@ BRect to_rect(const clipping_rect& r) {
 } // namespace
 
 Automation::Automation() {
-    gActiveCount++;
+    alert_answerer_attach();
     WindowServer::Get();
 }
 
 Automation::~Automation() {
-    gActiveCount--;
+    alert_answerer_detach();
 }
 
 bool Automation::IsActive() {
-    return gActiveCount.load() > 0;
+    return alert_has_answerer();
 }
 
 status_t Automation::WaitForIdle() {
@@ -86,7 +84,7 @@ status_t Automation::WaitForIdle() {
 std::vector<std::string> Automation::WindowTitles() {
     std::vector<std::string> titles;
     WindowServer& server = WindowServer::Get();
-    for (BWindow* window : server.ShownWindows()) {
+    for (WindowClient* window : server.ShownWindows()) {
         std::string title;
         if (server.WindowInfo(window, &title, nullptr))
             titles.push_back(title);
@@ -98,10 +96,10 @@ BWindow* Automation::FindWindow(const char* title) {
     if (!title)
         return nullptr;
     WindowServer& server = WindowServer::Get();
-    for (BWindow* window : server.ShownWindows()) {
+    for (WindowClient* window : server.ShownWindows()) {
         std::string own;
         if (server.WindowInfo(window, &own, nullptr) && own == title)
-            return window;
+            return static_cast<BWindow*>(window); // every client is a BWindow
     }
     return nullptr;
 }

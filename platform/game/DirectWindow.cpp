@@ -4,13 +4,13 @@
 
 BDirectWindow::BDirectWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
     : BWindow(frame, title, type, flags, workspace) {
-    fServer->server->MakeDirect(fServer.get(), this);
+    fServer->server->MakeDirect(fServer.get());
 }
 
 BDirectWindow::BDirectWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
                              uint32 workspace)
     : BWindow(frame, title, look, feel, flags, workspace) {
-    fServer->server->MakeDirect(fServer.get(), this);
+    fServer->server->MakeDirect(fServer.get());
 }
 
 BDirectWindow::~BDirectWindow() {

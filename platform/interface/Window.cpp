@@ -77,6 +77,12 @@ BWindow::~BWindow() {
     }
 }
 
+BLooper* BWindow::WindowLooper() {
+    return this;
+}
+
+void BWindow::DeliverDirect(direct_buffer_info*) {}
+
 void BWindow::LeaveServer() {
     if (fLeftServer)
         return;

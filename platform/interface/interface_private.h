@@ -55,3 +55,10 @@ void alert_wait_begin(BLooper* looper);
 void alert_wait_end(BLooper* looper);
 bool alert_waits_in(const BLooper* looper);
 int32 alert_wait_count();
+
+// While one answers alerts (automation does, as a person at the screen would),
+// Go() waits for a button even without a display instead of asking on the
+// terminal. Counted, so drivers may overlap. [any thread] Never blocks.
+void alert_answerer_attach();
+void alert_answerer_detach();
+bool alert_has_answerer();

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/game/DirectWindow.h"
+#include "platform/app/Looper.h"
+#include "platform/graphics/Colors.h"
 #include "platform/graphics/PixelFormat.h"
-#include "platform/interface/Window.h"
 #include "platform/server/DirectConnection.h"
 #include "platform/server/InputRouter.h"
 #include "platform/server/WindowServer.h"
@@ -146,7 +146,8 @@ status_t WindowServer::CaptureScreen(std::vector<uint8>* rgb, int32* width, int3
     return B_OK;
 }
 
-status_t WindowServer::CaptureWindow(BWindow* client, std::vector<uint8>* rgb, int32* width, int32* height) {
+status_t WindowServer::CaptureWindow(WindowClient* client, std::vector<uint8>* rgb, int32* width,
+                                     int32* height) {
     std::vector<uint8> screenCopy;
     Surface screen;
     std::vector<uint32> pixels;
@@ -189,7 +190,7 @@ status_t WindowServer::CaptureWindow(BWindow* client, std::vector<uint8>* rgb, i
     return B_OK;
 }
 
-ServerWindow* WindowServer::Find(BWindow* client) const {
+ServerWindow* WindowServer::Find(WindowClient* client) const {
     for (const auto& window : fStack) {
         if (window->client == client)
             return window.get();
@@ -197,9 +198,9 @@ ServerWindow* WindowServer::Find(BWindow* client) const {
     return nullptr;
 }
 
-std::vector<BWindow*> WindowServer::ShownWindows() {
+std::vector<WindowClient*> WindowServer::ShownWindows() {
     std::lock_guard guard(fLock);
-    std::vector<BWindow*> windows;
+    std::vector<WindowClient*> windows;
     for (const auto& window : fStack) {
         if (window->shown)
             windows.push_back(window->client);
@@ -207,7 +208,7 @@ std::vector<BWindow*> WindowServer::ShownWindows() {
     return windows;
 }
 
-bool WindowServer::WindowInfo(BWindow* client, std::string* title, DecoratorGeometry* geometry) {
+bool WindowServer::WindowInfo(WindowClient* client, std::string* title, DecoratorGeometry* geometry) {
     std::lock_guard guard(fLock);
     ServerWindow* window = Find(client);
     if (!window)
@@ -219,7 +220,7 @@ bool WindowServer::WindowInfo(BWindow* client, std::string* title, DecoratorGeom
     return true;
 }
 
-BWindow* WindowServer::WindowAt(BPoint where) {
+WindowClient* WindowServer::WindowAt(BPoint where) {
     std::lock_guard guard(fLock);
     const int32 x = int32(std::floor(where.x));
     const int32 y = int32(std::floor(where.y));
@@ -230,7 +231,7 @@ BWindow* WindowServer::WindowAt(BPoint where) {
     return nullptr;
 }
 
-bool WindowServer::VisiblePoint(BWindow* client, BPoint* where) {
+bool WindowServer::VisiblePoint(WindowClient* client, BPoint* where) {
     std::lock_guard guard(fLock);
     ServerWindow* window = Find(client);
     if (!window || !window->shown)
@@ -256,10 +257,10 @@ bool WindowServer::VisiblePoint(BWindow* client, BPoint* where) {
     return true;
 }
 
-BWindow* WindowServer::WindowOfThread(thread_id thread) {
+WindowClient* WindowServer::WindowOfThread(thread_id thread) {
     std::lock_guard guard(fLock);
     for (const auto& window : fStack) {
-        if (window->client->Thread() == thread)
+        if (window->client->WindowLooper()->Thread() == thread)
             return window->client;
     }
     return nullptr;
@@ -268,7 +269,7 @@ BWindow* WindowServer::WindowOfThread(thread_id thread) {
 bool WindowServer::WindowsIdle(bool (*skip)(const BLooper*)) {
     std::lock_guard guard(fLock);
     for (const auto& window : fStack) {
-        if (!window->client->IsIdle() && !(skip && skip(window->client)))
+        if (BLooper* looper = window->client->WindowLooper(); !looper->IsIdle() && !(skip && skip(looper)))
             return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/graphics/Colors.h"
 #include "platform/graphics/FontEngine.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/Region.h"
-#include "platform/interface/InterfaceDefs.h"
+#include "platform/server/WindowDefs.h"
 
 struct DecoratorGeometry {
     clipping_rect content;  // the content area, screen coordinates

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/game/DirectWindow.h"
+#include "platform/app/Looper.h"
 #include "platform/server/DirectConnection.h"
 #include "platform/server/InputRouter.h"
 
@@ -36,7 +36,7 @@ FrameBuffer::FrameBuffer(int32 width, int32 height, color_space space) {
     surface = Surface{memory.get(), width, height, bytesPerRow, space};
 }
 
-ServerWindow::ServerWindow(WindowServer* server, BWindow* client) : server(server), client(client) {}
+ServerWindow::ServerWindow(WindowServer* server, WindowClient* client) : server(server), client(client) {}
 
 ServerWindow::~ServerWindow() = default;
 
@@ -136,7 +136,7 @@ WindowServer::~WindowServer() {
     fBackend->Stop();
 }
 
-std::shared_ptr<ServerWindow> WindowServer::AddWindow(BWindow* client, BRect frame, const char* title,
+std::shared_ptr<ServerWindow> WindowServer::AddWindow(WindowClient* client, BRect frame, const char* title,
                                                       window_look look, window_feel feel, uint32 flags) {
     auto window = std::make_shared<ServerWindow>(this, client);
     clipping_rect pixels = RectRegion::ToPixels(frame);
@@ -203,16 +203,16 @@ void WindowServer::RemoveWindow(ServerWindow* window) {
         wait_for_thread(serverThread, nullptr);
 }
 
-void WindowServer::MakeDirect(ServerWindow* window, BDirectWindow* direct) {
+void WindowServer::MakeDirect(ServerWindow* window) {
     std::lock_guard guard(fLock);
-    window->direct = direct;
+    window->direct = true;
 }
 
 void WindowServer::DropDirect(ServerWindow* window) {
     std::unique_ptr<DirectConnection> connection;
     {
         std::lock_guard guard(fLock);
-        window->direct = nullptr;
+        window->direct = false;
         window->connectAfterPaint = false;
         connection = std::move(window->connection);
         fActivity++;
@@ -235,7 +235,7 @@ void WindowServer::ShowWindow(ServerWindow* window) {
         fActive = window;
     if (window->direct) {
         if (!window->connection)
-            window->connection = std::make_unique<DirectConnection>(*this, window->direct);
+            window->connection = std::make_unique<DirectConnection>(*this, window->client);
         window->connection->Start();
         window->connectAfterPaint = true;
     }
@@ -349,7 +349,7 @@ void WindowServer::WakeLocked() {
 
 void WindowServer::Post(ServerWindow* window, BMessage* message) {
     fActivity++;
-    window->client->PostMessage(message);
+    window->client->WindowLooper()->PostMessage(message);
 }
 
 bool WindowServer::IsIdle() {
@@ -379,14 +379,14 @@ std::string WindowServer::BackendName() {
 }
 
 void WindowServer::QuitAllWindows() {
-    std::vector<BWindow*> clients;
+    std::vector<BLooper*> clients;
     {
         std::lock_guard guard(fLock);
         for (const auto& window : fStack)
-            clients.push_back(window->client);
+            clients.push_back(window->client->WindowLooper());
     }
     const thread_id me = find_thread(nullptr);
-    for (BWindow* client : clients) {
+    for (BLooper* client : clients) {
         if (!BLooper::LockLooper(client))
             continue; // gone meanwhile
         // A window's own thread cannot quit it from here and go on.

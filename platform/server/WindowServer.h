@@ -22,14 +22,13 @@
 #include "platform/app/Message.h"
 #include "platform/graphics/Region.h"
 #include "platform/graphics/Surface.h"
-#include "platform/interface/InterfaceDefs.h"
 #include "platform/kernel/OS.h"
 #include "platform/server/AppServer.h"
 #include "platform/server/Backend.h"
 #include "platform/server/Decorator.h"
+#include "platform/server/WindowClient.h"
+#include "platform/server/WindowDefs.h"
 
-class BDirectWindow;
-class BWindow;
 class DirectConnection;
 class WindowServer;
 
@@ -62,15 +61,15 @@ struct WindowBuffer {
 
 class ServerWindow {
 public:
-    ServerWindow(WindowServer* server, BWindow* client);
+    ServerWindow(WindowServer* server, WindowClient* client);
     ~ServerWindow();
 
     WindowServer* const server;
-    BWindow* const client;
+    WindowClient* const client;
     WindowBuffer buffer;
 
     // Guarded by the server lock.
-    BDirectWindow* direct = nullptr;
+    bool direct = false;                  // a BDirectWindow: connected while shown
     clipping_rect frame = {0, 0, -1, -1}; // content area, screen coordinates
     std::string title;
     float titleWidth = 0;
@@ -102,13 +101,13 @@ public:
     ~WindowServer() override;
 
     // Windows. [any thread, not the server thread]
-    std::shared_ptr<ServerWindow> AddWindow(BWindow* client, BRect frame, const char* title, window_look look,
-                                            window_feel feel, uint32 flags);
+    std::shared_ptr<ServerWindow> AddWindow(WindowClient* client, BRect frame, const char* title,
+                                            window_look look, window_feel feel, uint32 flags);
     // Hides it (waiting for B_DIRECT_STOP), ends its connection thread and
     // forgets it; the last window also ends the server thread. Never on the
     // server or the window's connection thread.
     void RemoveWindow(ServerWindow* window);
-    void MakeDirect(ServerWindow* window, BDirectWindow* direct);
+    void MakeDirect(ServerWindow* window);
     // The direct window is being destroyed: end its connection thread without
     // another DirectConnected, and treat it as an ordinary window from now on.
     void DropDirect(ServerWindow* window);
@@ -156,19 +155,19 @@ public:
     // Automation. [any thread]
     bool IsIdle();
     uint64 Activity();
-    std::vector<BWindow*> ShownWindows(); // front to back
-    bool WindowInfo(BWindow* client, std::string* title, DecoratorGeometry* geometry);
+    std::vector<WindowClient*> ShownWindows(); // front to back
+    bool WindowInfo(WindowClient* client, std::string* title, DecoratorGeometry* geometry);
     // The window whose loop runs on `thread`, or null.
-    BWindow* WindowOfThread(thread_id thread);
+    WindowClient* WindowOfThread(thread_id thread);
     // Every window's looper is idle, or `skip` says to leave it out. The
     // windows are asked under the server lock, so none is deleted meanwhile.
     bool WindowsIdle(bool (*skip)(const BLooper*));
     // The window whose decoration or content shows at `where`, or null.
-    BWindow* WindowAt(BPoint where);
+    WindowClient* WindowAt(BPoint where);
     // A point where the window shows (not covered); false when none does.
-    bool VisiblePoint(BWindow* client, BPoint* where);
+    bool VisiblePoint(WindowClient* client, BPoint* where);
     status_t CaptureScreen(std::vector<uint8>* rgb, int32* width, int32* height);
-    status_t CaptureWindow(BWindow* client, std::vector<uint8>* rgb, int32* width, int32* height);
+    status_t CaptureWindow(WindowClient* client, std::vector<uint8>* rgb, int32* width, int32* height);
     void QuitAllWindows();
 
 private:
@@ -186,7 +185,7 @@ private:
     };
 
     // Everything below runs with fLock held.
-    ServerWindow* Find(BWindow* client) const;
+    ServerWindow* Find(WindowClient* client) const;
     DecoratorGeometry GeometryLocked(const ServerWindow* window) const;
     RectRegion VisibleLocked(const ServerWindow* window) const;
     RectRegion ReservedLocked() const;
