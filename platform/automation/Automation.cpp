@@ -84,7 +84,7 @@ status_t Automation::WaitForIdle() {
 std::vector<std::string> Automation::WindowTitles() {
     std::vector<std::string> titles;
     WindowServer& server = WindowServer::Get();
-    for (WindowClient* window : server.ShownWindows()) {
+    for (BWindow* window : server.ShownWindows()) {
         std::string title;
         if (server.WindowInfo(window, &title, nullptr))
             titles.push_back(title);
@@ -96,10 +96,10 @@ BWindow* Automation::FindWindow(const char* title) {
     if (!title)
         return nullptr;
     WindowServer& server = WindowServer::Get();
-    for (WindowClient* window : server.ShownWindows()) {
+    for (BWindow* window : server.ShownWindows()) {
         std::string own;
         if (server.WindowInfo(window, &own, nullptr) && own == title)
-            return static_cast<BWindow*>(window); // every client is a BWindow
+            return window;
     }
     return nullptr;
 }

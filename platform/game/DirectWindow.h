@@ -40,7 +40,4 @@ public:
 
     // [any thread] Direct access works in a window, not only full screen.
     static bool SupportsWindowMode(screen_id id = B_MAIN_SCREEN_ID);
-
-private:
-    void DeliverDirect(direct_buffer_info* info) override; // [connection thread]
 };

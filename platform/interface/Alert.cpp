@@ -306,8 +306,7 @@ int32 BAlert::Go() {
     } else {
         // Called from a window's (or the application's) thread, that looper
         // now waits for the user too.
-        WindowClient* window = WindowServer::Get().WindowOfThread(find_thread(nullptr));
-        BLooper* caller = window ? window->WindowLooper() : nullptr;
+        BLooper* caller = WindowServer::Get().WindowOfThread(find_thread(nullptr));
         if (!caller && be_app && be_app->Thread() == find_thread(nullptr))
             caller = be_app;
         if (caller) {

@@ -15,14 +15,13 @@
 
 #include "platform/app/Looper.h"
 #include "platform/interface/InterfaceDefs.h"
-#include "platform/server/WindowClient.h"
 #include "platform/support/Rect.h"
 
 class BView;
 class RectRegion;
 class ServerWindow; // the server's record of a window; platform-internal
 
-class BWindow : public BLooper, public WindowClient {
+class BWindow : public BLooper {
 public:
     // `frame` is the content area in screen coordinates (the decoration lies
     // outside it). The window starts hidden (hide count 1) and its loop starts
@@ -152,10 +151,6 @@ private:
     void MouseMessage(BMessage* message);
     void KeyMessage(BMessage* message);
     void DeliverDrop(BMessage* message);
-
-    // The server's view of the window (WindowClient.h).
-    BLooper* WindowLooper() override;
-    void DeliverDirect(direct_buffer_info* info) override; // ordinary windows: never called
 
     std::shared_ptr<ServerWindow> fServer;
     BView* fTop = nullptr;         // covers the content area; parent of the window's views

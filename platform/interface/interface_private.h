@@ -59,6 +59,7 @@ int32 alert_wait_count();
 // While one answers alerts (automation does, as a person at the screen would),
 // Go() waits for a button even without a display instead of asking on the
 // terminal. Counted, so drivers may overlap. [any thread] Never blocks.
-void alert_answerer_attach();
-void alert_answerer_detach();
-bool alert_has_answerer();
+// Used only inside the library, so not exported.
+[[gnu::visibility("hidden")]] void alert_answerer_attach();
+[[gnu::visibility("hidden")]] void alert_answerer_detach();
+[[gnu::visibility("hidden")]] bool alert_has_answerer();

@@ -146,8 +146,7 @@ status_t WindowServer::CaptureScreen(std::vector<uint8>* rgb, int32* width, int3
     return B_OK;
 }
 
-status_t WindowServer::CaptureWindow(WindowClient* client, std::vector<uint8>* rgb, int32* width,
-                                     int32* height) {
+status_t WindowServer::CaptureWindow(BWindow* client, std::vector<uint8>* rgb, int32* width, int32* height) {
     std::vector<uint8> screenCopy;
     Surface screen;
     std::vector<uint32> pixels;
@@ -190,7 +189,7 @@ status_t WindowServer::CaptureWindow(WindowClient* client, std::vector<uint8>* r
     return B_OK;
 }
 
-ServerWindow* WindowServer::Find(WindowClient* client) const {
+ServerWindow* WindowServer::Find(BWindow* client) const {
     for (const auto& window : fStack) {
         if (window->client == client)
             return window.get();
@@ -198,9 +197,9 @@ ServerWindow* WindowServer::Find(WindowClient* client) const {
     return nullptr;
 }
 
-std::vector<WindowClient*> WindowServer::ShownWindows() {
+std::vector<BWindow*> WindowServer::ShownWindows() {
     std::lock_guard guard(fLock);
-    std::vector<WindowClient*> windows;
+    std::vector<BWindow*> windows;
     for (const auto& window : fStack) {
         if (window->shown)
             windows.push_back(window->client);
@@ -208,7 +207,7 @@ std::vector<WindowClient*> WindowServer::ShownWindows() {
     return windows;
 }
 
-bool WindowServer::WindowInfo(WindowClient* client, std::string* title, DecoratorGeometry* geometry) {
+bool WindowServer::WindowInfo(BWindow* client, std::string* title, DecoratorGeometry* geometry) {
     std::lock_guard guard(fLock);
     ServerWindow* window = Find(client);
     if (!window)
@@ -220,7 +219,7 @@ bool WindowServer::WindowInfo(WindowClient* client, std::string* title, Decorato
     return true;
 }
 
-WindowClient* WindowServer::WindowAt(BPoint where) {
+BWindow* WindowServer::WindowAt(BPoint where) {
     std::lock_guard guard(fLock);
     const int32 x = int32(std::floor(where.x));
     const int32 y = int32(std::floor(where.y));
@@ -231,7 +230,7 @@ WindowClient* WindowServer::WindowAt(BPoint where) {
     return nullptr;
 }
 
-bool WindowServer::VisiblePoint(WindowClient* client, BPoint* where) {
+bool WindowServer::VisiblePoint(BWindow* client, BPoint* where) {
     std::lock_guard guard(fLock);
     ServerWindow* window = Find(client);
     if (!window || !window->shown)
@@ -257,10 +256,10 @@ bool WindowServer::VisiblePoint(WindowClient* client, BPoint* where) {
     return true;
 }
 
-WindowClient* WindowServer::WindowOfThread(thread_id thread) {
+BWindow* WindowServer::WindowOfThread(thread_id thread) {
     std::lock_guard guard(fLock);
     for (const auto& window : fStack) {
-        if (window->client->WindowLooper()->Thread() == thread)
+        if (window->link->WindowLooper()->Thread() == thread)
             return window->client;
     }
     return nullptr;
@@ -269,7 +268,7 @@ WindowClient* WindowServer::WindowOfThread(thread_id thread) {
 bool WindowServer::WindowsIdle(bool (*skip)(const BLooper*)) {
     std::lock_guard guard(fLock);
     for (const auto& window : fStack) {
-        if (BLooper* looper = window->client->WindowLooper(); !looper->IsIdle() && !(skip && skip(looper)))
+        if (BLooper* looper = window->link->WindowLooper(); !looper->IsIdle() && !(skip && skip(looper)))
             return false;
     }
     return true;

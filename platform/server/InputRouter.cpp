@@ -156,7 +156,7 @@ void InputRouter::Up(BPoint where) {
             BMessage drop(*fDrag);
             drop.SetDropInfo(where, fDragOffset);
             BHandler* reply = BHandler::IsAlive(fDragReply) ? fDragReply : nullptr;
-            drop.SetReturnAddress(fDragSource ? fDragSource->client->WindowLooper() : nullptr, reply);
+            drop.SetReturnAddress(fDragSource ? fDragSource->link->WindowLooper() : nullptr, reply);
             fServer.Post(target, &drop);
         }
         fDrag.reset();

@@ -36,7 +36,7 @@ FrameBuffer::FrameBuffer(int32 width, int32 height, color_space space) {
     surface = Surface{memory.get(), width, height, bytesPerRow, space};
 }
 
-ServerWindow::ServerWindow(WindowServer* server, WindowClient* client) : server(server), client(client) {}
+ServerWindow::ServerWindow(WindowServer* server, BWindow* client) : server(server), client(client) {}
 
 ServerWindow::~ServerWindow() = default;
 
@@ -136,9 +136,11 @@ WindowServer::~WindowServer() {
     fBackend->Stop();
 }
 
-std::shared_ptr<ServerWindow> WindowServer::AddWindow(WindowClient* client, BRect frame, const char* title,
-                                                      window_look look, window_feel feel, uint32 flags) {
+std::shared_ptr<ServerWindow> WindowServer::AddWindow(BWindow* client, std::unique_ptr<WindowClient> link,
+                                                      BRect frame, const char* title, window_look look,
+                                                      window_feel feel, uint32 flags) {
     auto window = std::make_shared<ServerWindow>(this, client);
+    window->link = std::move(link);
     clipping_rect pixels = RectRegion::ToPixels(frame);
     if (RectRegion::IsEmpty(pixels))
         pixels = {pixels.left, pixels.top, pixels.left, pixels.top};
@@ -203,8 +205,9 @@ void WindowServer::RemoveWindow(ServerWindow* window) {
         wait_for_thread(serverThread, nullptr);
 }
 
-void WindowServer::MakeDirect(ServerWindow* window) {
+void WindowServer::MakeDirect(ServerWindow* window, std::unique_ptr<WindowClient> link) {
     std::lock_guard guard(fLock);
+    window->link = std::move(link);
     window->direct = true;
 }
 
@@ -235,7 +238,7 @@ void WindowServer::ShowWindow(ServerWindow* window) {
         fActive = window;
     if (window->direct) {
         if (!window->connection)
-            window->connection = std::make_unique<DirectConnection>(*this, window->client);
+            window->connection = std::make_unique<DirectConnection>(*this, window->link.get());
         window->connection->Start();
         window->connectAfterPaint = true;
     }
@@ -349,7 +352,7 @@ void WindowServer::WakeLocked() {
 
 void WindowServer::Post(ServerWindow* window, BMessage* message) {
     fActivity++;
-    window->client->WindowLooper()->PostMessage(message);
+    window->link->WindowLooper()->PostMessage(message);
 }
 
 bool WindowServer::IsIdle() {
@@ -383,7 +386,7 @@ void WindowServer::QuitAllWindows() {
     {
         std::lock_guard guard(fLock);
         for (const auto& window : fStack)
-            clients.push_back(window->client->WindowLooper());
+            clients.push_back(window->link->WindowLooper());
     }
     const thread_id me = find_thread(nullptr);
     for (BLooper* client : clients) {

@@ -29,6 +29,7 @@
 #include "platform/server/WindowClient.h"
 #include "platform/server/WindowDefs.h"
 
+class BWindow; // an identity only: the server reaches a window through its WindowClient
 class DirectConnection;
 class WindowServer;
 
@@ -61,15 +62,17 @@ struct WindowBuffer {
 
 class ServerWindow {
 public:
-    ServerWindow(WindowServer* server, WindowClient* client);
+    ServerWindow(WindowServer* server, BWindow* client);
     ~ServerWindow();
 
     WindowServer* const server;
-    WindowClient* const client;
+    BWindow* const client;
+    std::unique_ptr<WindowClient>
+        link; // guarded by the server lock; set by AddWindow, replaced by MakeDirect
     WindowBuffer buffer;
 
     // Guarded by the server lock.
-    bool direct = false;                  // a BDirectWindow: connected while shown
+    bool direct = false;                  // connected while shown (MakeDirect)
     clipping_rect frame = {0, 0, -1, -1}; // content area, screen coordinates
     std::string title;
     float titleWidth = 0;
@@ -101,13 +104,15 @@ public:
     ~WindowServer() override;
 
     // Windows. [any thread, not the server thread]
-    std::shared_ptr<ServerWindow> AddWindow(WindowClient* client, BRect frame, const char* title,
-                                            window_look look, window_feel feel, uint32 flags);
+    std::shared_ptr<ServerWindow> AddWindow(BWindow* client, std::unique_ptr<WindowClient> link, BRect frame,
+                                            const char* title, window_look look, window_feel feel,
+                                            uint32 flags);
     // Hides it (waiting for B_DIRECT_STOP), ends its connection thread and
     // forgets it; the last window also ends the server thread. Never on the
     // server or the window's connection thread.
     void RemoveWindow(ServerWindow* window);
-    void MakeDirect(ServerWindow* window);
+    // `link` replaces the window's own and delivers its DirectConnected calls.
+    void MakeDirect(ServerWindow* window, std::unique_ptr<WindowClient> link);
     // The direct window is being destroyed: end its connection thread without
     // another DirectConnected, and treat it as an ordinary window from now on.
     void DropDirect(ServerWindow* window);
@@ -155,19 +160,19 @@ public:
     // Automation. [any thread]
     bool IsIdle();
     uint64 Activity();
-    std::vector<WindowClient*> ShownWindows(); // front to back
-    bool WindowInfo(WindowClient* client, std::string* title, DecoratorGeometry* geometry);
+    std::vector<BWindow*> ShownWindows(); // front to back
+    bool WindowInfo(BWindow* client, std::string* title, DecoratorGeometry* geometry);
     // The window whose loop runs on `thread`, or null.
-    WindowClient* WindowOfThread(thread_id thread);
+    BWindow* WindowOfThread(thread_id thread);
     // Every window's looper is idle, or `skip` says to leave it out. The
     // windows are asked under the server lock, so none is deleted meanwhile.
     bool WindowsIdle(bool (*skip)(const BLooper*));
     // The window whose decoration or content shows at `where`, or null.
-    WindowClient* WindowAt(BPoint where);
+    BWindow* WindowAt(BPoint where);
     // A point where the window shows (not covered); false when none does.
-    bool VisiblePoint(WindowClient* client, BPoint* where);
+    bool VisiblePoint(BWindow* client, BPoint* where);
     status_t CaptureScreen(std::vector<uint8>* rgb, int32* width, int32* height);
-    status_t CaptureWindow(WindowClient* client, std::vector<uint8>* rgb, int32* width, int32* height);
+    status_t CaptureWindow(BWindow* client, std::vector<uint8>* rgb, int32* width, int32* height);
     void QuitAllWindows();
 
 private:
@@ -185,7 +190,7 @@ private:
     };
 
     // Everything below runs with fLock held.
-    ServerWindow* Find(WindowClient* client) const;
+    ServerWindow* Find(BWindow* client) const;
     DecoratorGeometry GeometryLocked(const ServerWindow* window) const;
     RectRegion VisibleLocked(const ServerWindow* window) const;
     RectRegion ReservedLocked() const;
