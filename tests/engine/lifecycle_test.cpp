@@ -213,7 +213,7 @@ class ListLike : public BView {
 public:
     ListLike(EngineHost& host, const char* name)
         : BView(BRect(0, 0, 9, 9), name, B_FOLLOW_NONE, 0), fEngine(host.Engine()) {}
-    ~ListLike() override { call_engine<void>(fEngine, "FFTVisual::PseudoRemoveHandler(BHandler*)", this); }
+    ~ListLike() override { TEST_ENGINE_METHOD(PseudoRemoveHandler)(fEngine, this); }
 
 private:
     FFTVisual* fEngine;
