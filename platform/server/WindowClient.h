@@ -13,14 +13,13 @@ class BLooper;
 
 class WindowClient {
 public:
+    virtual ~WindowClient() = default;
+
     // [any thread] The looper that runs the window; valid while the window is
     // in the server's stack (the server asks under its lock). Never blocks.
     virtual BLooper* WindowLooper() = 0;
 
     // [the window's connection thread] Direct windows only: hands `info` to
     // DirectConnected. Valid for the call only.
-    virtual void DeliverDirect(direct_buffer_info * info) = 0;
-
-public:
-    virtual ~WindowClient() = default;
+    virtual void DeliverDirect(direct_buffer_info* info) = 0;
 };

@@ -67,8 +67,9 @@ public:
 
     WindowServer* const server;
     BWindow* const client;
-    std::unique_ptr<WindowClient>
-        link; // guarded by the server lock; set by AddWindow, replaced by MakeDirect
+    // How the server reaches the window; set by AddWindow, replaced by
+    // MakeDirect, read and replaced under the server lock.
+    std::unique_ptr<WindowClient> link;
     WindowBuffer buffer;
 
     // Guarded by the server lock.
