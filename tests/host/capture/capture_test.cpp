@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/server/PngWriter.h"
+#include "platform/graphics/PngWriter.h"
 #include "tests/host/audio/sound_files.h"
 #include "tests/host/capture/pulse_daemon.h"
 #include "tests/host/vxplay/expected_picture.h"

@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "host/audio_file.h"
-#include "platform/server/PngWriter.h"
+#include "platform/graphics/PngWriter.h"
 #include "tests/host/audio/sound_files.h"
 #include "tests/host/render/video_reader.h"
 #include "tests/host/vxplay/run_vxplay.h"
