@@ -32,7 +32,8 @@ std::string CheckWritable(const std::string& path) {
 // How much sound a script plays, told before it runs so that the progress
 // can show the whole: its `seconds` and `play` actions, file by file.
 double ScriptedSeconds(const PlayerSetup& setup) {
-    std::vector<ScriptBatch> batches = setup.builtInDemoScript ? std::vector{DemoScript(true)} : setup.scripts;
+    std::vector<ScriptBatch> batches =
+        setup.builtInDemoScript ? std::vector{DemoScript(true)} : setup.scripts;
     size_t song = 0;
     double seconds = 0;
     for (const ScriptBatch& batch : batches) {
