@@ -25,7 +25,10 @@ status_t probe_image_load(const char* path) {
         for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGALRM})
             sigaction(signal, &plain, nullptr);
         alarm(10);
-        _exit(dlopen(path, RTLD_NOW | RTLD_LOCAL) != nullptr ? 0 : 1);
+        // Unloaded again too: the image's destructors run when the engine
+        // lets go of it, and corrupted ones would crash it then.
+        void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        _exit(handle != nullptr && dlclose(handle) == 0 ? 0 : 1);
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {

@@ -9,6 +9,7 @@
 #include "platform/support/SupportDefs.h"
 
 // [any thread] B_OK when a child process could load the image at `path` with
-// every symbol bound; B_NOT_AN_EXECUTABLE when it could not, crashed or took
-// longer than 10 s. The child runs the image's constructors and nothing else.
+// every symbol bound and unload it again; B_NOT_AN_EXECUTABLE when it could
+// not, crashed or took longer than 10 s. The child runs the image's
+// constructors and destructors and nothing else.
 status_t probe_image_load(const char* path);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -103,16 +104,15 @@ TEST(ImageTest, ImagesCutShortAreRefusedWithoutACrash) {
 }
 
 #if defined(__x86_64__)
-// An image whose headers are whole but whose relocations name symbols far
-// past its symbol table: the loader would read there and crash inside dlopen.
-// It is refused, and the process goes on.
-TEST(ImageTest, ImagesWithCorruptedRelocationsAreRefusedWithoutACrash) {
+// The test add-on with its relocations edited by `edit` (given each entry and
+// the address of the destructor array), written to `path`.
+void WriteEditedAddOn(const std::string& path,
+                      const std::function<void(Elf64_Rela*, uint64_t finiArray)>& edit) {
     std::ifstream source(VX_TEST_ADDON, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), sizeof(Elf64_Ehdr));
     Elf64_Ehdr header;
     memcpy(&header, bytes.data(), sizeof(header));
-    // The dynamic section's relocation table, found through the load segments.
     std::vector<Elf64_Phdr> segments(header.e_phnum);
     memcpy(segments.data(), bytes.data() + header.e_phoff, segments.size() * sizeof(Elf64_Phdr));
     auto fileOffset = [&](uint64_t address) -> int64_t {
@@ -121,7 +121,7 @@ TEST(ImageTest, ImagesWithCorruptedRelocationsAreRefusedWithoutACrash) {
                 return int64_t(address - s.p_vaddr + s.p_offset);
         return -1;
     };
-    uint64_t rela = 0, relaSize = 0;
+    uint64_t rela = 0, relaSize = 0, finiArray = 0;
     for (const Elf64_Phdr& s : segments) {
         if (s.p_type != PT_DYNAMIC)
             continue;
@@ -133,28 +133,52 @@ TEST(ImageTest, ImagesWithCorruptedRelocationsAreRefusedWithoutACrash) {
                 rela = entry.d_un.d_ptr;
             if (entry.d_tag == DT_RELASZ)
                 relaSize = entry.d_un.d_val;
+            if (entry.d_tag == DT_FINI_ARRAY)
+                finiArray = entry.d_un.d_ptr;
         }
     }
     const int64_t table = fileOffset(rela);
-    ASSERT_GE(table, 0) << "the test image has no relocations to corrupt";
-    ASSERT_GT(relaSize, 0u);
+    ASSERT_GE(table, 0) << "the test add-on has no relocations to edit";
+    ASSERT_NE(finiArray, 0u) << "the test add-on has no destructor array";
     for (uint64_t at = 0; at + sizeof(Elf64_Rela) <= relaSize; at += sizeof(Elf64_Rela)) {
         Elf64_Rela entry;
         memcpy(&entry, bytes.data() + table + at, sizeof(entry));
-        entry.r_info = ELF64_R_INFO(0x00fffff0u, R_X86_64_GLOB_DAT);
+        edit(&entry, finiArray);
         memcpy(bytes.data() + table + at, &entry, sizeof(entry));
     }
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
 
+// Images whose headers are whole but whose relocations would crash the
+// loader: symbols far past the symbol table (the crash comes while loading),
+// or a destructor pointed into the image's headers (it comes while
+// unloading, at the engine's end). Each is refused, and the process goes on.
+TEST(ImageTest, ImagesWithCorruptedRelocationsAreRefusedWithoutACrash) {
+    struct Case {
+        const char* name;
+        std::function<void(Elf64_Rela*, uint64_t)> edit;
+    };
+    const Case cases[] = {
+        {"symbols past the table",
+         [](Elf64_Rela* entry, uint64_t) { entry->r_info = ELF64_R_INFO(0x00fffff0u, R_X86_64_GLOB_DAT); }},
+        {"a destructor into the headers",
+         [](Elf64_Rela* entry, uint64_t finiArray) {
+             if (entry->r_offset == finiArray)
+                 entry->r_addend = 0x10;
+         }},
+    };
     char dir[] = "/tmp/vx_image_test_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/corrupted";
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    EXPECT_LT(load_add_on(path.c_str()), 0);
-    // The whole image still loads after the refusal.
+    for (const Case& c : cases) {
+        const std::string path = std::string(dir) + "/corrupted";
+        WriteEditedAddOn(path, c.edit);
+        EXPECT_LT(load_add_on(path.c_str()), 0) << c.name;
+        std::remove(path.c_str());
+    }
+    // The whole image still loads after the refusals.
     const image_id image = load_add_on(VX_TEST_ADDON);
     EXPECT_GE(image, 0);
     unload_add_on(image);
-    std::remove(path.c_str());
     std::remove(dir);
 }
 #endif
