@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,11 @@
 #define VX_THREAD_SANITIZER 1
 #endif
 #endif
+
+// Set only in sanitizer builds, whose runtime calls it when the process dies
+// of a sanitizer's check; a fuzzer registers one that records the input as a
+// crash. The child must die quietly, so it drops that callback.
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
 status_t probe_image_load(const char* path) {
 #ifdef VX_THREAD_SANITIZER
@@ -39,6 +45,12 @@ status_t probe_image_load(const char* path) {
         sigemptyset(&plain.sa_mask);
         for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGALRM})
             sigaction(signal, &plain, nullptr);
+        if (__sanitizer_set_death_callback)
+            __sanitizer_set_death_callback(nullptr);
+        // What the loader says about a broken image would only confuse
+        // whoever reads the parent's messages; the refusal is the answer.
+        if (int quiet = open("/dev/null", O_WRONLY); quiet >= 0)
+            dup2(quiet, STDERR_FILENO);
         alarm(10);
         // Unloaded again too: the image's destructors run when the engine
         // lets go of it, and corrupted ones would crash it then.
