@@ -11,27 +11,12 @@
 
 #include "platform/support/Errors.h"
 
-#if defined(__SANITIZE_THREAD__)
-#define VX_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VX_THREAD_SANITIZER 1
-#endif
-#endif
-
 // Set only in sanitizer builds, whose runtime calls it when the process dies
 // of a sanitizer's check; a fuzzer registers one that records the input as a
 // crash. The child must die quietly, so it drops that callback.
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
 status_t probe_image_load(const char* path) {
-#ifdef VX_THREAD_SANITIZER
-    // ThreadSanitizer reports races in the parent's uninstrumented libraries
-    // (libpulse's threads, in the capture tests) once a multithreaded process
-    // has forked; its builds load without the probe.
-    (void)path;
-    return B_OK;
-#endif
     const pid_t child = fork();
     if (child < 0)
         return B_NOT_AN_EXECUTABLE;

@@ -11,6 +11,5 @@
 // [any thread] B_OK when a child process could load the image at `path` with
 // every symbol bound and unload it again; B_NOT_AN_EXECUTABLE when it could
 // not, crashed or took longer than 10 s. The child runs the image's
-// constructors and destructors and nothing else. ThreadSanitizer builds
-// skip the probe (B_OK): see image_probe.cpp.
+// constructors and destructors and nothing else.
 status_t probe_image_load(const char* path);

@@ -154,9 +154,6 @@ void WriteEditedAddOn(const std::string& path,
 // or a destructor pointed into the image's headers (it comes while
 // unloading, at the engine's end). Each is refused, and the process goes on.
 TEST(ImageTest, ImagesWithCorruptedRelocationsAreRefusedWithoutACrash) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "ThreadSanitizer builds load images without the probe that refuses these";
-#endif
     struct Case {
         const char* name;
         std::function<void(Elf64_Rela*, uint64_t)> edit;
