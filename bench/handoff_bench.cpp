@@ -1,10 +1,10 @@
 // The frame hand-off: 64 cell threads and one separate-window thread, each
 // parked until a frame starts, all of them collected before it ends.
 //
-// "SemaphoreHandOff" is the engine's way, on the platform's counting
-// semaphores: one unit for the separate thread, 64 units released at once to
-// the cell threads, 64 collected at once under the direct lock, then the
-// separate thread's one. "FutexHandOff", its baseline, wakes and collects as
+// "SemaphoreHandOff" is the engine's own hand-off (engine/frame_handoff.h)
+// on the platform's counting semaphores: one unit for the separate thread,
+// 64 units released at once to the cell threads, 64 collected at once, then
+// the separate thread's one. "FutexHandOff", its baseline, wakes and collects as
 // many threads with nothing but two futexes: a generation counter they wait
 // on and a done counter the last of them wakes the frame's thread with.
 // Neither does any drawing: the figure is the cost of the hand-off alone.
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/baseline.h"
+#include "engine/frame_handoff.h"
 #include "platform/kernel/OS.h"
 
 namespace {
@@ -33,7 +34,7 @@ public:
     explicit SemaphoreFrames(int32 threads)
         : fCellThreads(threads - 1), fMini(create_sem(0, "mini window sem")),
           fIndependent(create_sem(0, "Independant window sem")), fDirect(create_sem(0, "direct sem")),
-          fIndirect(create_sem(0, "indirect sem")), fDirectLock(create_sem(1, "direct window lock")) {
+          fIndirect(create_sem(0, "indirect sem")) {
         for (int32 cell = 0; cell < fCellThreads; cell++)
             fThreads.push_back(spawn_thread(CellLoop, "Mini Window Thread", B_DISPLAY_PRIORITY, this));
         fThreads.push_back(spawn_thread(SeparateLoop, "Separate Window Thread", B_DISPLAY_PRIORITY, this));
@@ -43,7 +44,7 @@ public:
 
     // Deleting the semaphores ends every loop.
     ~SemaphoreFrames() {
-        for (sem_id sem : {fMini, fIndependent, fDirect, fIndirect, fDirectLock})
+        for (sem_id sem : {fMini, fIndependent, fDirect, fIndirect})
             delete_sem(sem);
         for (thread_id thread : fThreads) {
             status_t result;
@@ -56,36 +57,29 @@ public:
             if (thread < 0)
                 return false;
         }
-        return fMini >= 0 && fIndependent >= 0 && fDirect >= 0 && fIndirect >= 0 && fDirectLock >= 0;
+        return fMini >= 0 && fIndependent >= 0 && fDirect >= 0 && fIndirect >= 0;
     }
 
     // [frame thread] As the engine's RenderFrame hands a frame over.
-    void Frame() {
-        release_sem(fIndependent);
-        acquire_sem(fDirectLock);
-        release_sem_etc(fMini, fCellThreads, 0);
-        acquire_sem_etc(fDirect, fCellThreads, 0, 0);
-        release_sem(fDirectLock);
-        acquire_sem(fIndirect);
-    }
+    void Frame() { run_frame(FrameHandOff{fMini, fIndependent, fDirect, fIndirect}, fCellThreads); }
 
 private:
     static status_t CellLoop(void* data) {
         auto* self = static_cast<SemaphoreFrames*>(data);
-        while (acquire_sem(self->fMini) == B_OK)
-            release_sem(self->fDirect);
+        while (await_frame(self->fMini))
+            finish_frame(self->fDirect);
         return B_OK;
     }
 
     static status_t SeparateLoop(void* data) {
         auto* self = static_cast<SemaphoreFrames*>(data);
-        while (acquire_sem(self->fIndependent) == B_OK)
-            release_sem(self->fIndirect);
+        while (await_frame(self->fIndependent))
+            finish_frame(self->fIndirect);
         return B_OK;
     }
 
     const int32 fCellThreads;
-    sem_id fMini, fIndependent, fDirect, fIndirect, fDirectLock;
+    sem_id fMini, fIndependent, fDirect, fIndirect;
     std::vector<thread_id> fThreads;
 };
 

@@ -11,7 +11,6 @@
 #include "engine/FFTVisual.h"
 #include "engine/cell_copy.h"
 #include "platform/interface/Bitmap.h"
-#include "platform/interface/Screen.h"
 
 void FFTVisual::DirectConnected(direct_buffer_info* info) {
     if (acquire_sem(fConnectLock) != B_OK)
@@ -66,8 +65,7 @@ void FFTVisual::SwitchContext(direct_buffer_info* info) {
 // A frame buffer whose pixel size differs from the picture's gets nothing.
 int32 FFTVisual::RenderDirectWindow() {
     const mini_screen mode = fMiniMode;
-    BScreen screen(B_MAIN_SCREEN_ID);
-    screen.WaitForRetrace();
+    fScreen.WaitForRetrace();
 
     const int32 bpp = fBytesPerPixel;
     if (!fBitmap || !fBitmap->Bits() || bpp <= 0 || bpp != bytes_per_pixel(fBitmap->ColorSpace()) ||

@@ -57,6 +57,9 @@ FFTVisual::FFTVisual()
     fIndirectSem = create_sem(0, "indirect sem");
     fMiniSem = create_sem(0, "mini window sem");
     fIndependentSem = create_sem(0, "Independant window sem");
+    // The engine's set of semaphores keeps the direct window lock, but no
+    // frame takes it: the cells' hand-off is the only thing it could guard,
+    // and nothing else ever waited for it.
     fDirectLock = create_sem(1, "direct window lock");
     fDataLock = create_sem(1, "data lock");
     fConnectLock = create_sem(1, "connect lock");

@@ -14,9 +14,11 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "interface/plugin_interface.h"
 #include "platform/game/DirectWindow.h"
+#include "platform/interface/Screen.h"
 #include "platform/kernel/OS.h"
 #include "platform/kernel/image.h"
 
@@ -159,7 +161,7 @@ private:
     void PostUpdate();
     void FindPluginDirectory();
     void StartRenderThreads();
-    void RenderFrame(const int16* samples, int32 count, float* left, float* right);
+    void RenderFrame(const int16* samples, int32 count);
     void DestroyChain(subscriber_list** head);
     // Empties the descriptor list and unloads every image in the image list.
     void UnloadPlugins();
@@ -172,7 +174,7 @@ private:
     uint8* fFrameBits;
     std::atomic<bool> fConnected;
     std::atomic<bool> fQuitting;
-    int16* fFrame;
+    int16* fFrame; // fFrameStore's data while a frame is drawn, null otherwise
     const int16* fLastInput;
     clipping_rect* fClipList;
     clipping_rect fWindowBounds;
@@ -196,6 +198,14 @@ private:
     subscriber_list* fCursors[kCellCount];
     mini_thread_args fMiniArgs[kCellCount];
     mini_screen fMiniMode;
+
+    // Made once: a BScreen per frame would take the server's lock each time.
+    BScreen fScreen;
+
+    // Under the data lock: the transform's working arrays and the frame.
+    std::vector<float> fLeft;
+    std::vector<float> fRight;
+    std::vector<int16> fFrameStore;
 
     // Ours alone: the handler list's lock.
     std::mutex fHandlerLock;

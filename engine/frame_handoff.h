@@ -1,0 +1,37 @@
+// The frame hand-off between the thread that calls filter and the engine's
+// render threads: the separate-window thread and the 64 cell threads each
+// wait for one unit of their start semaphore, draw, and give one unit back
+// on their done semaphore; the frame thread starts all of them and collects
+// all of them before the picture may go to the screen.
+//
+// One release of 64 units starts every cell thread in one wake-up, and one
+// 64-unit acquire collects them, so the frame thread sleeps once per frame
+// while the cells draw.
+#pragma once
+
+#include "platform/kernel/OS.h"
+
+struct FrameHandOff {
+    sem_id cellStart;     // "mini window sem": one unit per cell thread per frame
+    sem_id separateStart; // "Independant window sem": one unit per frame
+    sem_id cellsDone;     // "direct sem": one unit from each cell thread
+    sem_id separateDone;  // "indirect sem": one unit from the separate thread
+};
+
+// [frame thread] Starts one frame on the separate thread and `cells` cell
+// threads and returns once every one of them has finished it. The separate
+// thread starts first: it draws into windows of its own and so overlaps the
+// cells' drawing. Waits without a time limit; returns early only if a
+// semaphore is deleted (the teardown).
+void run_frame(const FrameHandOff& handOff, int32 cells);
+
+// [render thread] Waits for the next frame on `start`; false once the
+// semaphore is gone, which ends the thread's loop.
+inline bool await_frame(sem_id start) {
+    return acquire_sem(start) == B_OK;
+}
+
+// [render thread] Tells the frame thread that this thread's part is done.
+inline void finish_frame(sem_id done) {
+    release_sem(done);
+}
