@@ -64,6 +64,11 @@ FFTVisual::FFTVisual()
     fDataLock = create_sem(1, "data lock");
     fConnectLock = create_sem(1, "connect lock");
 
+    for (int32 cell = 0; cell < kCellCount; cell++) {
+        fCellShared[cell].store(true, std::memory_order_relaxed);
+        fCellIdleSems[cell] = create_sem(0, "idle cell sem");
+    }
+
     Run();
     StartRenderThreads();
     // The weight table is filled here so that the first block does not pay for it.
@@ -187,6 +192,8 @@ FFTVisual::~FFTVisual() {
     delete_sem(fDirectSem);
     delete_sem(fIndirectSem);
     delete_sem(fMiniSem);
+    for (sem_id idle : fCellIdleSems)
+        delete_sem(idle);
     delete_sem(fIndependentSem);
     delete_sem(fDirectLock);
     delete_sem(fDataLock);

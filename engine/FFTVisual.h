@@ -162,6 +162,7 @@ private:
     void FindPluginDirectory();
     void StartRenderThreads();
     void RenderFrame(const int16* samples, int32 count);
+    void HandOffFrame();
     void DestroyChain(subscriber_list** head);
     // Empties the descriptor list and unloads every image in the image list.
     void UnloadPlugins();
@@ -186,6 +187,12 @@ private:
     sem_id fDirectLock;
     sem_id fDataLock;
     sem_id fConnectLock;
+    // Where each cell thread waits for its next frame: fMiniSem while its
+    // cell is in use (true), else its own "idle cell sem", which only a frame
+    // that needs the cell releases. Written by the frame thread before it
+    // starts a frame; read by the cell thread before it reports that frame done.
+    std::atomic<bool> fCellShared[kCellCount];
+    sem_id fCellIdleSems[kCellCount];
     thread_id fMiniThreads[kCellCount];
     thread_id fIndependentThread;
     image_node* fAddOnImages;

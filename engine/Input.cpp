@@ -1,9 +1,11 @@
 // The heartbeat: one audio block becomes one spectrum frame, drawn by every
 // chain and then copied to the screen.
 
+#include "engine/CellLayout.h"
 #include "engine/FFTVisual.h"
 #include "engine/frame_handoff.h"
 #include "engine/frame_transform.h"
+#include "platform/interface/Bitmap.h"
 
 // Block sizes the transform is not made for keep to the arrays: an odd last
 // value and the pairs past the largest power of two are not transformed and
@@ -54,7 +56,34 @@ void FFTVisual::RenderFrame(const int16* samples, int32 count) {
     fFrameCount = count;
     FillSpectrumFrame(fLeft.data(), fRight.data(), count, fFrame);
 
-    run_frame(FrameHandOff{fMiniSem, fIndependentSem, fDirectSem, fIndirectSem}, kCellCount);
+    HandOffFrame();
 
     fFrame = nullptr;
+}
+
+// [frame thread, holding the data lock] Wakes the threads that have something
+// to draw: the cells of the current split whose chain is not empty, and the
+// separate thread when its chain is not. The others stay parked; nothing they
+// would have done is seen, since a cell outside the split or with an empty
+// chain calls no plug-in. Every cell thread waiting on the shared semaphore
+// is woken (one wake-up for all of them); a cell that drops out of use
+// wakes once more and then moves to its own semaphore, and a cell that comes
+// into use is woken there and moves back.
+void FFTVisual::HandOffFrame() {
+    int32 inSplit = 0;
+    if (is_split_mode(fMiniMode) && fBitmap && fBitmap->Bits())
+        inSplit = 1 << (2 * fMiniMode);
+    int32 shared = 0, own = 0;
+    sem_id ownStarts[kCellCount];
+    for (int32 cell = 0; cell < kCellCount; cell++) {
+        const bool wasShared = fCellShared[cell].load(std::memory_order_relaxed);
+        const bool inUse = cell < inSplit && fCells[cell] != nullptr;
+        if (wasShared)
+            shared++;
+        else if (inUse)
+            ownStarts[own++] = fCellIdleSems[cell];
+        fCellShared[cell].store(inUse, std::memory_order_relaxed);
+    }
+    run_frame(FrameHandOff{fMiniSem, fIndependentSem, fDirectSem, fIndirectSem}, fIndependent != nullptr, shared,
+              ownStarts, own);
 }

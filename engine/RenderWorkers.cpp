@@ -21,7 +21,8 @@ status_t _ind_thread_func(void* arg) {
 
 // Runs until the semaphore goes away; the teardown kills the thread first.
 void FFTVisual::RenderMiniWindow(uint32 cell) {
-    while (await_frame(fMiniSem)) {
+    sem_id start = fMiniSem;
+    while (await_frame(start)) {
         const mini_screen mode = fMiniMode;
         if (is_split_mode(mode) && fBitmap && fBitmap->Bits()) {
             const BRect bounds = fBitmap->Bounds();
@@ -30,6 +31,8 @@ void FFTVisual::RenderMiniWindow(uint32 cell) {
             if (cell < uint32(layout.perSide * layout.perSide))
                 RenderWindow(cell, layout.cellBytes);
         }
+        // Read before the frame is reported done: the next frame may change it.
+        start = fCellShared[cell].load(std::memory_order_relaxed) ? fMiniSem : fCellIdleSems[cell];
         finish_frame(fDirectSem);
     }
 }

@@ -6,7 +6,8 @@
 //
 // One release of 64 units starts every cell thread in one wake-up, and one
 // 64-unit acquire collects them, so the frame thread sleeps once per frame
-// while the cells draw.
+// while the cells draw. A cell thread with nothing to draw may wait on a
+// semaphore of its own instead, where no frame wakes it (see docs/engine.md).
 #pragma once
 
 #include "platform/kernel/OS.h"
@@ -18,12 +19,15 @@ struct FrameHandOff {
     sem_id separateDone;  // "indirect sem": one unit from the separate thread
 };
 
-// [frame thread] Starts one frame on the separate thread and `cells` cell
-// threads and returns once every one of them has finished it. The separate
-// thread starts first: it draws into windows of its own and so overlaps the
-// cells' drawing. Waits without a time limit; returns early only if a
-// semaphore is deleted (the teardown).
-void run_frame(const FrameHandOff& handOff, int32 cells);
+// [frame thread] Starts one frame on the separate thread (when `separate`),
+// on `sharedCells` cell threads waiting on cellStart and on the cell threads
+// waiting on each of `ownStarts` (`ownCount` of them, one unit each), and
+// returns once every one of them has finished it. The separate thread starts
+// first: it draws into windows of its own and so overlaps the cells'
+// drawing. Waits without a time limit; returns early only if a semaphore is
+// deleted (the teardown).
+void run_frame(const FrameHandOff& handOff, bool separate, int32 sharedCells, const sem_id* ownStarts,
+               int32 ownCount);
 
 // [render thread] Waits for the next frame on `start`; false once the
 // semaphore is gone, which ends the thread's loop.

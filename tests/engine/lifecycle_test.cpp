@@ -166,6 +166,8 @@ TEST_F(LifecycleTest, TheDestroyedEngineLeavesNoThreadOrSemaphoreBehind) {
     std::vector<sem_id> sems;
     for (int i = 0; i < 7; i++)
         sems.push_back(FFTVisualInspector::Semaphore(engine, i));
+    for (int32 cell = 0; cell < kCellCount; cell++)
+        sems.push_back(FFTVisualInspector::IdleSem(engine, cell));
     std::vector<thread_id> threads;
     for (int32 cell = 0; cell < kCellCount; cell++)
         threads.push_back(FFTVisualInspector::MiniThread(engine, cell));
