@@ -151,6 +151,20 @@ const FirstWeights& TheFirstWeights() {
     return weights;
 }
 
+// sample / 32767 rounded to float, for eight samples, without a division:
+// the product with the reciprocal in double is within 2^-51 of the quotient,
+// and no quotient of a 16-bit sample by 32767 lies closer than 2^-40 (in
+// relative terms) to a point halfway between two floats, so rounding the
+// product to float gives the quotient's float. The transform tests check
+// every 16-bit value.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 FullScaleQuotient(__m256i samples) {
+    const __m256d reciprocal = _mm256_set1_pd(1.0 / 32767.0);
+    const __m128 low = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(samples)), reciprocal));
+    const __m128 high =
+        _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(samples, 1)), reciprocal));
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+}
+
 // Eight consecutive values of both channels: the stereo pairs at `index`,
 // divided by 32767 and scaled, through the stages 1, 2 and 4.
 struct EightValues {
@@ -159,12 +173,14 @@ struct EightValues {
 
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline EightValues LoadEight(const int* words, __m256i index,
                                                                             __m256 scale, const FirstWeights& first) {
-    const __m256 fullScale = _mm256_set1_ps(32767.0f);
-    const __m256i pair = _mm256_i32gather_epi32(words, index, 4);
+    // Eight loads rather than a gather, which costs more on many processors.
+    alignas(32) int32 at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    const __m256i pair = _mm256_setr_epi32(words[at[0]], words[at[1]], words[at[2]], words[at[3]], words[at[4]],
+                                           words[at[5]], words[at[6]], words[at[7]]);
     const __m256i low = _mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16);
     const __m256i high = _mm256_srai_epi32(pair, 16);
-    __m256 channels[2] = {_mm256_mul_ps(_mm256_div_ps(_mm256_cvtepi32_ps(low), fullScale), scale),
-                          _mm256_mul_ps(_mm256_div_ps(_mm256_cvtepi32_ps(high), fullScale), scale)};
+    __m256 channels[2] = {_mm256_mul_ps(FullScaleQuotient(low), scale), _mm256_mul_ps(FullScaleQuotient(high), scale)};
     const __m256 w1 = _mm256_loadu_ps(first.w1), w2 = _mm256_loadu_ps(first.w2), w4 = _mm256_loadu_ps(first.w4);
     for (__m256& v : channels) {
         __m256 swapped = _mm256_permute_ps(v, 0xB1);
