@@ -44,7 +44,9 @@ public:
     // the engine has taken all of it over, and checks that a frame reaches
     // the screen. False, with `error` saying why, otherwise.
     bool Prepare(const Setup& setup, std::string* error);
-    bool Prepare(int32 depth, mini_screen mode, std::string* error) { return Prepare(Setup{depth, mode}, error); }
+    bool Prepare(int32 depth, mini_screen mode, std::string* error) {
+        return Prepare(Setup{depth, mode}, error);
+    }
     // One block of `count` values through the engine's filter entry; its result.
     int32 Filter(const int16* samples, int32 count);
 

@@ -68,4 +68,3 @@ private:
     std::atomic<bool> fStopping{false};
     std::vector<std::thread> fThreads;
 };
-

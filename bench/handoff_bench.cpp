@@ -56,7 +56,9 @@ public:
     }
 
     // [frame thread] As the engine's RenderFrame hands a frame over.
-    void Frame() { run_frame(FrameHandOff{fMini, fIndependent, fDirect, fIndirect}, true, fCellThreads, nullptr, 0); }
+    void Frame() {
+        run_frame(FrameHandOff{fMini, fIndependent, fDirect, fIndirect}, true, fCellThreads, nullptr, 0);
+    }
 
 private:
     static status_t CellLoop(void* data) {

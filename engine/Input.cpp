@@ -84,6 +84,6 @@ void FFTVisual::HandOffFrame() {
             ownStarts[own++] = fCellIdleSems[cell];
         fCellShared[cell].store(inUse, std::memory_order_relaxed);
     }
-    run_frame(FrameHandOff{fMiniSem, fIndependentSem, fDirectSem, fIndirectSem}, fIndependent != nullptr, shared,
-              ownStarts, own);
+    run_frame(FrameHandOff{fMiniSem, fIndependentSem, fDirectSem, fIndirectSem}, fIndependent != nullptr,
+              shared, ownStarts, own);
 }

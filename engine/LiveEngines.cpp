@@ -19,7 +19,7 @@ struct Slot {
 };
 
 struct LiveEngines {
-    std::mutex lock; // admitting and retiring
+    std::mutex lock;          // admitting and retiring
     std::atomic<int> used{0}; // slots ever handed out: lookups stop there
     Slot slots[kSlots];
 };

@@ -88,7 +88,7 @@ void PortableStages(float* left, float* right, int32 pairs, int32 first) {
 // (a, c) and (b, d) of stage 2m, while in registers. Every value sees the
 // same operations in the same order as in two passes.
 [[gnu::target("avx2,fma")]] void VectorChannelTwoStages(float* x, int32 pairs, int32 m, const float* weights,
-                                                         const float* nextWeights) {
+                                                        const float* nextWeights) {
     for (int32 block = 0; block < pairs; block += 4 * m) {
         float* p = x + block;
         for (int32 j = 0; j < m; j += 8) {
@@ -159,7 +159,8 @@ const FirstWeights& TheFirstWeights() {
 // every 16-bit value.
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 FullScaleQuotient(__m256i samples) {
     const __m256d reciprocal = _mm256_set1_pd(1.0 / 32767.0);
-    const __m128 low = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(samples)), reciprocal));
+    const __m128 low =
+        _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(samples)), reciprocal));
     const __m128 high =
         _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(samples, 1)), reciprocal));
     return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
@@ -171,17 +172,19 @@ struct EightValues {
     __m256 left, right;
 };
 
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline EightValues LoadEight(const int* words, __m256i index,
-                                                                            __m256 scale, const FirstWeights& first) {
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline EightValues
+LoadEight(const int* words, __m256i index, __m256 scale, const FirstWeights& first) {
     // Eight loads rather than a gather, which costs more on many processors.
     alignas(32) int32 at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    const __m256i pair = _mm256_setr_epi32(words[at[0]], words[at[1]], words[at[2]], words[at[3]], words[at[4]],
-                                           words[at[5]], words[at[6]], words[at[7]]);
+    const __m256i pair = _mm256_setr_epi32(words[at[0]], words[at[1]], words[at[2]], words[at[3]],
+                                           words[at[4]], words[at[5]], words[at[6]], words[at[7]]);
     const __m256i low = _mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16);
     const __m256i high = _mm256_srai_epi32(pair, 16);
-    __m256 channels[2] = {_mm256_mul_ps(FullScaleQuotient(low), scale), _mm256_mul_ps(FullScaleQuotient(high), scale)};
-    const __m256 w1 = _mm256_loadu_ps(first.w1), w2 = _mm256_loadu_ps(first.w2), w4 = _mm256_loadu_ps(first.w4);
+    __m256 channels[2] = {_mm256_mul_ps(FullScaleQuotient(low), scale),
+                          _mm256_mul_ps(FullScaleQuotient(high), scale)};
+    const __m256 w1 = _mm256_loadu_ps(first.w1), w2 = _mm256_loadu_ps(first.w2),
+                 w4 = _mm256_loadu_ps(first.w4);
     for (__m256& v : channels) {
         __m256 swapped = _mm256_permute_ps(v, 0xB1);
         v = _mm256_fmadd_ps(w1, _mm256_blend_ps(swapped, v, 0xAA), _mm256_blend_ps(v, swapped, 0xAA));
@@ -213,18 +216,20 @@ inline void NextReversed(int32& reversed, int32 count) {
 // Answers the span of the first stage left to run: 8, or 32 when there were
 // four blocks of eight to a group and the stages 8 and 16 ran here too.
 [[gnu::target("avx2,fma")]] int32 VectorLoad(const int16* samples, int32 pairs, float scale, float* left,
-                                              float* right) {
+                                             float* right) {
     const FirstWeights& first = TheFirstWeights();
     const __m256 scales = _mm256_set1_ps(scale);
     const int32 blocks = pairs / 8;
     // Value t of a block of eight comes from the pair rev(t) * blocks further
     // on (rev over three bits), past the block's own reversed index.
-    const __m256i spread = _mm256_mullo_epi32(_mm256_setr_epi32(0, 4, 2, 6, 1, 5, 3, 7), _mm256_set1_epi32(blocks));
+    const __m256i spread =
+        _mm256_mullo_epi32(_mm256_setr_epi32(0, 4, 2, 6, 1, 5, 3, 7), _mm256_set1_epi32(blocks));
     const int* words = reinterpret_cast<const int*>(samples); // one stereo pair per 32-bit word
     if (blocks < 4) {
         int32 reversed = 0;
         for (int32 block = 0; block < blocks; ++block) {
-            const EightValues v = LoadEight(words, _mm256_add_epi32(spread, _mm256_set1_epi32(reversed)), scales, first);
+            const EightValues v =
+                LoadEight(words, _mm256_add_epi32(spread, _mm256_set1_epi32(reversed)), scales, first);
             _mm256_storeu_ps(left + 8 * block, v.left);
             _mm256_storeu_ps(right + 8 * block, v.right);
             NextReversed(reversed, blocks);
@@ -235,14 +240,16 @@ inline void NextReversed(int32& reversed, int32 count) {
     // group's reversed index (rev over two bits).
     const int32 groups = blocks / 4;
     const float* w16 = StageWeights(16);
-    const __m256 w8 = _mm256_loadu_ps(StageWeights(8)), w16a = _mm256_loadu_ps(w16), w16b = _mm256_loadu_ps(w16 + 8);
+    const __m256 w8 = _mm256_loadu_ps(StageWeights(8)), w16a = _mm256_loadu_ps(w16),
+                 w16b = _mm256_loadu_ps(w16 + 8);
     constexpr int32 kOffsets[4] = {0, 2, 1, 3};
     int32 reversed = 0;
     for (int32 group = 0; group < groups; ++group) {
         EightValues v[4];
         for (int u = 0; u < 4; ++u)
-            v[u] = LoadEight(words, _mm256_add_epi32(spread, _mm256_set1_epi32(reversed + kOffsets[u] * groups)),
-                             scales, first);
+            v[u] =
+                LoadEight(words, _mm256_add_epi32(spread, _mm256_set1_epi32(reversed + kOffsets[u] * groups)),
+                          scales, first);
         VectorButterfly(v[0].left, v[1].left, w8);
         VectorButterfly(v[2].left, v[3].left, w8);
         VectorButterfly(v[0].right, v[1].right, w8);

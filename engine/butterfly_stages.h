@@ -36,4 +36,4 @@ void RunButterflyStages(float* left, float* right, int32 pairs, ButterflyKernel 
 // those stages. Answers the span of the first stage left to the caller (8 or
 // 32), or 0, with nothing written, when the kernel cannot run.
 int32 LoadWithFirstStages(const int16* samples, int32 pairs, float scale, float* left, float* right,
-                         ButterflyKernel kernel);
+                          ButterflyKernel kernel);

@@ -76,18 +76,20 @@ inline void copy_cells(const uint8* picture, const CellLayout& cells, uint8* fra
     }
 }
 
-using CopyFunction = void (*)(const uint8*, const CellLayout&, uint8*, int32, int32, int32, const clipping_rect*,
-                              int32);
+using CopyFunction = void (*)(const uint8*, const CellLayout&, uint8*, int32, int32, int32,
+                              const clipping_rect*, int32);
 
-__attribute__((flatten)) void copy_plain(const uint8* picture, const CellLayout& cells, uint8* frameBits, int32 bytesPerRow,
-                int32 windowLeft, int32 windowTop, const clipping_rect* clips, int32 clipCount) {
+__attribute__((flatten)) void copy_plain(const uint8* picture, const CellLayout& cells, uint8* frameBits,
+                                         int32 bytesPerRow, int32 windowLeft, int32 windowTop,
+                                         const clipping_rect* clips, int32 clipCount) {
     copy_cells<PlainMoves>(picture, cells, frameBits, bytesPerRow, windowLeft, windowTop, clips, clipCount);
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"), flatten)) void copy_avx(const uint8* picture, const CellLayout& cells, uint8* frameBits,
-                                              int32 bytesPerRow, int32 windowLeft, int32 windowTop,
-                                              const clipping_rect* clips, int32 clipCount) {
+__attribute__((target("avx2"), flatten)) void copy_avx(const uint8* picture, const CellLayout& cells,
+                                                       uint8* frameBits, int32 bytesPerRow, int32 windowLeft,
+                                                       int32 windowTop, const clipping_rect* clips,
+                                                       int32 clipCount) {
     copy_cells<AvxMoves>(picture, cells, frameBits, bytesPerRow, windowLeft, windowTop, clips, clipCount);
 }
 #endif

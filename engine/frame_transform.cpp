@@ -36,7 +36,8 @@ void TransformSpectrum(const int16* samples, int32 count, float* left, float* ri
     if (pairs == 0)
         return;
     const float scale = std::sqrt(1.0f / static_cast<float>(pairs));
-    if (const int32 next = LoadWithFirstStages(samples, pairs, scale, left, right, ButterflyKernel::Fastest)) {
+    if (const int32 next =
+            LoadWithFirstStages(samples, pairs, scale, left, right, ButterflyKernel::Fastest)) {
         RunButterflyStages(left, right, pairs, ButterflyKernel::Fastest, next);
         return;
     }

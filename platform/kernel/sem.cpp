@@ -58,8 +58,8 @@ struct Waiter {
 
 long futex(std::atomic<uint32>* word, int operation, uint32 value, const timespec* deadline, uint32 mask) {
     static_assert(sizeof(std::atomic<uint32>) == sizeof(uint32) && std::atomic<uint32>::is_always_lock_free);
-    return syscall(SYS_futex, reinterpret_cast<uint32*>(word), operation | FUTEX_PRIVATE_FLAG, value, deadline,
-                   nullptr, mask);
+    return syscall(SYS_futex, reinterpret_cast<uint32*>(word), operation | FUTEX_PRIVATE_FLAG, value,
+                   deadline, nullptr, mask);
 }
 
 struct Semaphore {

@@ -32,7 +32,8 @@ int32 EngineTest::Frame(const int16* samples, int32 count) {
     FFTVisual* engine = Engine();
     EXPECT_TRUE(eventually([&] {
         for (int32 cell = 0; cell < kCellCount; cell++) {
-            if (!parked_on(FFTVisualInspector::MiniThread(engine, cell), FFTVisualInspector::CellStart(engine, cell)))
+            if (!parked_on(FFTVisualInspector::MiniThread(engine, cell),
+                           FFTVisualInspector::CellStart(engine, cell)))
                 return false;
         }
         return true;

@@ -132,7 +132,8 @@ TEST_F(RenderTest, CellsThatLeaveAndComeBackIntoUseDrawOnTheirOwnThreads) {
         int32 emptied; // a cell whose chain is emptied first, or -1
         int32 filled;  // a cell whose chain is filled first, or -1
     };
-    const Step steps[] = {{3, -1, -1}, {0, -1, -1}, {2, 5, -1}, {2, -1, -1}, {0, -1, 5}, {3, 0, -1}, {3, -1, 0}};
+    const Step steps[] = {{3, -1, -1}, {0, -1, -1}, {2, 5, -1}, {2, -1, -1},
+                          {0, -1, 5},  {3, 0, -1},  {3, -1, 0}};
     std::set<int32> used;
     for (int32 cell = 0; cell < kCellCount; cell++)
         used.insert(cell);
@@ -165,8 +166,10 @@ TEST_F(RenderTest, CellsThatLeaveAndComeBackIntoUseDrawOnTheirOwnThreads) {
             const bool inUse = cell < (1 << (2 * step.mode)) && used.count(cell);
             const sem_id start = FFTVisualInspector::CellStart(Engine(), cell);
             EXPECT_EQ(start == FFTVisualInspector::MiniSem(Engine()), inUse) << "cell " << cell;
-            EXPECT_TRUE(eventually([&] { return parked_on(FFTVisualInspector::MiniThread(Engine(), cell), start); }))
-                << "cell " << cell;
+            EXPECT_TRUE(eventually([&] {
+                return parked_on(FFTVisualInspector::MiniThread(Engine(), cell), start);
+            })) << "cell "
+                << cell;
         }
     }
 }

@@ -273,7 +273,8 @@ TEST_F(SemTest, WaiterWithDeadlineGetsUnitsReleasedInTime) {
         thread_id thread = spawn_thread(
             [](void* data) -> status_t {
                 auto* t = static_cast<Timed*>(data);
-                const bigtime_t timeout = t->flags == B_ABSOLUTE_TIMEOUT ? system_time() + kEventLimit : kEventLimit;
+                const bigtime_t timeout =
+                    t->flags == B_ABSOLUTE_TIMEOUT ? system_time() + kEventLimit : kEventLimit;
                 t->result = acquire_sem_etc(t->sem, 3, t->flags, timeout);
                 release_sem(t->done);
                 return B_OK;
@@ -305,7 +306,8 @@ TEST_F(SemTest, UnitsAreConservedUnderContention) {
         for (int i = 0; i < 1500; i++) {
             const int32 take = 1 + (me + i) % kUnits;
             const bool hurried = i % 7 == 0;
-            const status_t got = acquire_sem_etc(s->sem, take, B_RELATIVE_TIMEOUT, hurried ? 50 : kEventLimit);
+            const status_t got =
+                acquire_sem_etc(s->sem, take, B_RELATIVE_TIMEOUT, hurried ? 50 : kEventLimit);
             if (got == B_TIMED_OUT && hurried)
                 continue;
             if (got != B_OK) {

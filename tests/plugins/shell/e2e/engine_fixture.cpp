@@ -59,7 +59,8 @@ int32 PluginsInEngine::Frame(const std::vector<int16>& block) {
     FFTVisual* engine = Engine();
     EXPECT_TRUE(eventually([&] {
         for (int32 cell = 0; cell < kCellCount; cell++)
-            if (!parked_on(FFTVisualInspector::MiniThread(engine, cell), FFTVisualInspector::CellStart(engine, cell)))
+            if (!parked_on(FFTVisualInspector::MiniThread(engine, cell),
+                           FFTVisualInspector::CellStart(engine, cell)))
                 return false;
         return true;
     })) << "the cell threads did not park";
