@@ -156,31 +156,6 @@ TEST_F(SemTest, ReleaseOfSixtyFourWakesSixtyFourParkedThreads) {
         EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
 }
 
-// Units go to waiters in arrival order: a large request at the head is not
-// overtaken by later small ones.
-TEST_F(SemTest, WaitersAreServedInArrivalOrder) {
-    sem_id sem = Make(0);
-    sem_id done = Make(0);
-    Acquirer big{sem, 2, done}, small{sem, 1, done};
-    thread_id first = Start(&big);
-    ASSERT_TRUE(eventually([&] { return parked_on(first, sem); }));
-    thread_id second = Start(&small);
-    ASSERT_TRUE(eventually([&] { return parked_on(second, sem); }));
-
-    ASSERT_EQ(release_sem(sem), B_OK);
-    int32 count = -1;
-    ASSERT_EQ(get_sem_count(sem, &count), B_OK);
-    EXPECT_EQ(count, 1);
-    EXPECT_TRUE(parked_on(second, sem));
-
-    ASSERT_EQ(release_sem_etc(sem, 2, 0), B_OK);
-    ASSERT_TRUE(Finished(done, 2));
-    EXPECT_EQ(big.result.load(), B_OK);
-    EXPECT_EQ(small.result.load(), B_OK);
-    wait_for_thread(first, nullptr);
-    wait_for_thread(second, nullptr);
-}
-
 TEST_F(SemTest, DeleteReleasesBlockedWaiterWithAnError) {
     sem_id sem = create_sem(0, "doomed");
     sem_id done = Make(0);
@@ -203,17 +178,19 @@ TEST_F(SemTest, DeleteReleasesBlockedWaiterWithAnError) {
     EXPECT_EQ(delete_sem(sem), B_BAD_SEM_ID);
 }
 
-// A waiter at the head that leaves (its deadline passes, or its thread is
-// killed) no longer holds back the smaller requests queued behind it.
-struct LeaveCase {
+// Units go to waiters in arrival order: a large request at the head is not
+// overtaken by a later small one, until the head is served or leaves (its
+// deadline passes, or its thread is killed).
+struct HeadCase {
     const char* how;
-    bigtime_t timeout; // of the head's acquire; 0: it waits until killed
+    bigtime_t timeout; // of the head's acquire; 0: no deadline
+    bool killed;
 };
 
-class SemLeaveTest : public SemTest, public ::testing::WithParamInterface<LeaveCase> {};
+class SemHeadTest : public SemTest, public ::testing::WithParamInterface<HeadCase> {};
 
-TEST_P(SemLeaveTest, HeadThatLeavesLetsTheNextThrough) {
-    const LeaveCase& c = GetParam();
+TEST_P(SemHeadTest, ASmallRequestWaitsBehindTheHead) {
+    const HeadCase& c = GetParam();
     sem_id sem = Make(0);
     sem_id done = Make(0);
     struct Head {
@@ -241,22 +218,28 @@ TEST_P(SemLeaveTest, HeadThatLeavesLetsTheNextThrough) {
     ASSERT_EQ(get_sem_count(sem, &count), B_OK);
     EXPECT_EQ(count, 1);
     EXPECT_TRUE(parked_on(second, sem));
-    if (c.timeout == 0) {
+
+    status_t headResult = B_TIMED_OUT;
+    if (c.killed) {
         ASSERT_EQ(kill_thread(first), B_OK);
+    } else if (c.timeout == 0) {
+        ASSERT_EQ(release_sem_etc(sem, 2, 0), B_OK); // two for the head, then one for the small request
+        headResult = B_OK;
     }
     ASSERT_TRUE(Finished(done));
     EXPECT_EQ(small.result.load(), B_OK);
     EXPECT_EQ(wait_for_thread(second, nullptr), B_OK);
-    if (c.timeout != 0) {
+    if (!c.killed) {
         EXPECT_EQ(wait_for_thread(first, nullptr), B_OK);
-        EXPECT_EQ(head.result.load(), B_TIMED_OUT);
+        EXPECT_EQ(head.result.load(), headResult);
     }
     ASSERT_EQ(get_sem_count(sem, &count), B_OK);
     EXPECT_EQ(count, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, SemLeaveTest,
-                         ::testing::Values(LeaveCase{"TimedOut", 300000}, LeaveCase{"Killed", 0}),
+INSTANTIATE_TEST_SUITE_P(Ways, SemHeadTest,
+                         ::testing::Values(HeadCase{"Served", 0, false}, HeadCase{"TimedOut", 300000, false},
+                                           HeadCase{"Killed", 0, true}),
                          [](const auto& info) { return std::string(info.param.how); });
 
 // A deadline that has not passed does not keep a waiter from units released
