@@ -6,13 +6,13 @@
 //
 // "PeerScope/WIDTH/HEIGHT" is the baseline of "EngineScope/WIDTH/HEIGHT".
 #include <benchmark/benchmark.h>
-#include <libvisual/libvisual.h>
 
 #include <vector>
 
 #include "bench/baseline.h"
 #include "bench/blocks.h"
 #include "bench/engine_session.h"
+#include "bench/lv_scope.h"
 
 namespace {
 
@@ -23,52 +23,19 @@ const std::vector<int16>& NextBlock(size_t& next) {
     return blocks[next++ % 2];
 }
 
-// libvisual once per process; it is never shut down, as a player keeps it.
-bool LibvisualReady() {
-    static const bool ready = [] {
-        visual_log_set_verboseness(VISUAL_LOG_VERBOSENESS_NONE);
-        return visual_is_initialized() || visual_init(nullptr, nullptr) == VISUAL_OK;
-    }();
-    return ready;
-}
-
 void PeerScope(benchmark::State& state) {
-    const int width = int(state.range(0)), height = int(state.range(1));
-    if (!LibvisualReady()) {
-        state.SkipWithError("libvisual does not start");
+    LvScope scope(int(state.range(0)), int(state.range(1)));
+    if (!scope.Valid()) {
+        state.SkipWithError(scope.Error().c_str());
         return;
     }
-    VisActor* actor = visual_actor_new(const_cast<char*>("lv_scope"));
-    if (!actor) {
-        state.SkipWithError("lv_scope is not installed (libvisual-0.4-plugins)");
-        return;
-    }
-    VisVideo* video = visual_video_new();
-    visual_video_set_depth(video, VISUAL_VIDEO_DEPTH_32BIT);
-    visual_video_set_dimension(video, width, height);
-    visual_video_allocate_buffer(video);
-    visual_actor_realize(actor);
-    visual_actor_set_video(actor, video);
-    visual_actor_video_negotiate(actor, 0, FALSE, FALSE);
-    VisAudio* audio = visual_audio_new();
-
     size_t next = 0;
     for (auto _ : state) {
         const std::vector<int16>& block = NextBlock(next);
-        VisBuffer buffer;
-        visual_buffer_init(&buffer, const_cast<int16*>(block.data()), block.size() * sizeof(int16), nullptr);
-        visual_audio_samplepool_input(audio->samplepool, &buffer, VISUAL_AUDIO_SAMPLE_RATE_44100,
-                                      VISUAL_AUDIO_SAMPLE_FORMAT_S16, VISUAL_AUDIO_SAMPLE_CHANNEL_STEREO);
-        visual_audio_analyze(audio);
-        visual_actor_run(actor, audio);
-        benchmark::DoNotOptimize(visual_video_get_pixels(video));
+        benchmark::DoNotOptimize(scope.Draw(block.data(), block.size()));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kFrames);
-
-    visual_object_unref(VISUAL_OBJECT(audio));
-    visual_object_unref(VISUAL_OBJECT(actor));
-    visual_object_unref(VISUAL_OBJECT(video));
 }
 
 void EngineScope(benchmark::State& state) {

@@ -6,9 +6,11 @@
 //
 // Its baseline wakes and collects as many threads as the engine has (65)
 // with raw futexes (bench/futex_frames.h) at the same pace: the least a
-// design with a thread per cell can cost. Both are reported as CPU seconds
-// per run ("manual time"), so the ratio reads "playing costs N times the bare
-// fork and join".
+// design with a thread per cell can cost. A second baseline is the peer,
+// libvisual's lv_scope, drawing the same blocks into a 640 x 480 picture at
+// the same pace. All are reported as CPU seconds per run ("manual time"), so
+// the ratio reads "playing costs N times the bare fork and join" (or the
+// peer).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -19,6 +21,7 @@
 #include "bench/blocks.h"
 #include "bench/engine_session.h"
 #include "bench/futex_frames.h"
+#include "bench/lv_scope.h"
 #include "bench/short_mode.h"
 
 namespace {
@@ -84,8 +87,27 @@ void RealTimeFutex(benchmark::State& state) {
     }
 }
 
+void RealTimePeer(benchmark::State& state) {
+    LvScope scope(640, 480);
+    if (!scope.Valid()) {
+        state.SkipWithError(scope.Error().c_str());
+        return;
+    }
+    const std::vector<int16> blocks[] = {Block(1024, 1, 30000), Block(1024, 2, 3000)};
+    size_t next = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(PlayAtPace(state.range(0), [&] {
+            const std::vector<int16>& block = blocks[next++ % 2];
+            benchmark::DoNotOptimize(scope.Draw(block.data(), block.size()));
+            return true;
+        }));
+    }
+}
+
 } // namespace
 
 BENCHMARK(RealTimeEngine)->Arg(43)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RealTimeFutex)->Arg(43)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RealTimePeer)->Arg(43)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 VX_BENCH_BASELINE(RealTimeEngine, RealTimeFutex);
+static const BaselineFor realTimeAgainstPeer("RealTimeEngine", "RealTimePeer");
