@@ -2,12 +2,12 @@
 // parked until a frame starts, all of them collected before it ends.
 //
 // "SemaphoreHandOff" is the engine's own hand-off (engine/frame_handoff.h)
-// on the platform's counting semaphores: one unit for the separate thread,
-// 64 units released at once to the cell threads, 64 collected at once, then
-// the separate thread's one. "FutexHandOff", its baseline, wakes and collects as
-// many threads with nothing but two futexes: a generation counter they wait
-// on and a done counter the last of them wakes the frame's thread with.
-// Neither does any drawing: the figure is the cost of the hand-off alone.
+// on the platform's counting semaphores, with every cell in use: one unit for
+// the separate thread, one unit on each cell thread's own start semaphore,
+// the 64 cells' units collected at once, then the separate thread's one. "FutexHandOff", its baseline, wakes
+// and collects as many threads with nothing but two futexes: a generation counter they wait on and a done
+// counter the last of them wakes the frame's thread with. Neither does any drawing: the figure is the cost of
+// the hand-off alone.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -27,11 +27,14 @@ constexpr int32 kEngineThreads = 65;
 class SemaphoreFrames {
 public:
     explicit SemaphoreFrames(int32 threads)
-        : fCellThreads(threads - 1), fMini(create_sem(0, "mini window sem")),
-          fIndependent(create_sem(0, "Independant window sem")), fDirect(create_sem(0, "direct sem")),
-          fIndirect(create_sem(0, "indirect sem")) {
-        for (int32 cell = 0; cell < fCellThreads; cell++)
-            fThreads.push_back(spawn_thread(CellLoop, "Mini Window Thread", B_DISPLAY_PRIORITY, this));
+        : fCells(threads - 1), fIndependent(create_sem(0, "Independant window sem")),
+          fDirect(create_sem(0, "direct sem")), fIndirect(create_sem(0, "indirect sem")) {
+        for (Cell& cell : fCells) {
+            cell.owner = this;
+            cell.start = create_sem(0, "cell start sem");
+            fThreads.push_back(spawn_thread(CellLoop, "Mini Window Thread", B_DISPLAY_PRIORITY, &cell));
+            fStarts.push_back(cell.start);
+        }
         fThreads.push_back(spawn_thread(SeparateLoop, "Separate Window Thread", B_DISPLAY_PRIORITY, this));
         for (thread_id thread : fThreads)
             resume_thread(thread);
@@ -39,7 +42,9 @@ public:
 
     // Deleting the semaphores ends every loop.
     ~SemaphoreFrames() {
-        for (sem_id sem : {fMini, fIndependent, fDirect, fIndirect})
+        for (sem_id sem : fStarts)
+            delete_sem(sem);
+        for (sem_id sem : {fIndependent, fDirect, fIndirect})
             delete_sem(sem);
         for (thread_id thread : fThreads) {
             status_t result;
@@ -52,19 +57,29 @@ public:
             if (thread < 0)
                 return false;
         }
-        return fMini >= 0 && fIndependent >= 0 && fDirect >= 0 && fIndirect >= 0;
+        for (sem_id sem : fStarts) {
+            if (sem < 0)
+                return false;
+        }
+        return fIndependent >= 0 && fDirect >= 0 && fIndirect >= 0;
     }
 
     // [frame thread] As the engine's RenderFrame hands a frame over.
     void Frame() {
-        run_frame(FrameHandOff{fMini, fIndependent, fDirect, fIndirect}, true, fCellThreads, nullptr, 0);
+        run_frame(FrameHandOff{fIndependent, fDirect, fIndirect}, true, fStarts.data(),
+                  int32(fStarts.size()));
     }
 
 private:
+    struct Cell {
+        SemaphoreFrames* owner = nullptr;
+        sem_id start = -1;
+    };
+
     static status_t CellLoop(void* data) {
-        auto* self = static_cast<SemaphoreFrames*>(data);
-        while (await_frame(self->fMini))
-            finish_frame(self->fDirect);
+        auto* cell = static_cast<Cell*>(data);
+        while (await_frame(cell->start))
+            finish_frame(cell->owner->fDirect);
         return B_OK;
     }
 
@@ -75,8 +90,9 @@ private:
         return B_OK;
     }
 
-    const int32 fCellThreads;
-    sem_id fMini, fIndependent, fDirect, fIndirect;
+    std::vector<Cell> fCells; // never resized: the threads hold pointers into it
+    std::vector<sem_id> fStarts;
+    sem_id fIndependent, fDirect, fIndirect;
     std::vector<thread_id> fThreads;
 };
 

@@ -55,6 +55,8 @@ FFTVisual::FFTVisual()
 
     fDirectSem = create_sem(0, "direct sem");
     fIndirectSem = create_sem(0, "indirect sem");
+    // Kept in the engine's set of semaphores, but no frame releases it: each
+    // cell thread waits on a start semaphore of its own (fCellStartSems).
     fMiniSem = create_sem(0, "mini window sem");
     fIndependentSem = create_sem(0, "Independant window sem");
     // The engine's set of semaphores keeps the direct window lock, but no
@@ -64,10 +66,8 @@ FFTVisual::FFTVisual()
     fDataLock = create_sem(1, "data lock");
     fConnectLock = create_sem(1, "connect lock");
 
-    for (int32 cell = 0; cell < kCellCount; cell++) {
-        fCellShared[cell].store(true, std::memory_order_relaxed);
-        fCellIdleSems[cell] = create_sem(0, "idle cell sem");
-    }
+    for (sem_id& start : fCellStartSems)
+        start = create_sem(0, "cell start sem");
 
     Run();
     StartRenderThreads();
@@ -192,8 +192,8 @@ FFTVisual::~FFTVisual() {
     delete_sem(fDirectSem);
     delete_sem(fIndirectSem);
     delete_sem(fMiniSem);
-    for (sem_id idle : fCellIdleSems)
-        delete_sem(idle);
+    for (sem_id start : fCellStartSems)
+        delete_sem(start);
     delete_sem(fIndependentSem);
     delete_sem(fDirectLock);
     delete_sem(fDataLock);

@@ -187,12 +187,9 @@ private:
     sem_id fDirectLock;
     sem_id fDataLock;
     sem_id fConnectLock;
-    // Where each cell thread waits for its next frame: fMiniSem while its
-    // cell is in use (true), else its own "idle cell sem", which only a frame
-    // that needs the cell releases. Written by the frame thread before it
-    // starts a frame; read by the cell thread before it reports that frame done.
-    std::atomic<bool> fCellShared[kCellCount];
-    sem_id fCellIdleSems[kCellCount];
+    // Each cell thread waits on its own "cell start sem"; a frame releases
+    // those of the cells it needs (see engine/frame_handoff.h).
+    sem_id fCellStartSems[kCellCount];
     thread_id fMiniThreads[kCellCount];
     thread_id fIndependentThread;
     image_node* fAddOnImages;

@@ -21,8 +21,7 @@ status_t _ind_thread_func(void* arg) {
 
 // Runs until the semaphore goes away; the teardown kills the thread first.
 void FFTVisual::RenderMiniWindow(uint32 cell) {
-    sem_id start = fMiniSem;
-    while (await_frame(start)) {
+    while (await_frame(fCellStartSems[cell])) {
         const mini_screen mode = fMiniMode;
         if (is_split_mode(mode) && fBitmap && fBitmap->Bits()) {
             const BRect bounds = fBitmap->Bounds();
@@ -31,8 +30,6 @@ void FFTVisual::RenderMiniWindow(uint32 cell) {
             if (cell < uint32(layout.perSide * layout.perSide))
                 RenderWindow(cell, layout.cellBytes);
         }
-        // Read before the frame is reported done: the next frame may change it.
-        start = fCellShared[cell].load(std::memory_order_relaxed) ? fMiniSem : fCellIdleSems[cell];
         finish_frame(fDirectSem);
     }
 }

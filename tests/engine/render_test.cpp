@@ -122,8 +122,7 @@ TEST_F(RenderTest, EachActiveCellDrawsItsOwnRegionOnItsOwnThread) {
 }
 
 // Cells leave and come back into use, by the split and by their chains: each
-// frame every cell in use is drawn once, on its own thread, and after it the
-// threads with nothing to draw wait where no frame wakes them.
+// frame every cell in use is drawn once, on its own thread, and no other.
 TEST_F(RenderTest, CellsThatLeaveAndComeBackIntoUseDrawOnTheirOwnThreads) {
     for (int32 cell = 0; cell < kCellCount; cell++)
         ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), cell, 0));
@@ -161,15 +160,6 @@ TEST_F(RenderTest, CellsThatLeaveAndComeBackIntoUseDrawOnTheirOwnThreads) {
                     expected.insert(cell);
             }
             EXPECT_EQ(drawn, expected) << "mode " << step.mode << ", frame " << frame;
-        }
-        for (int32 cell = 0; cell < kCellCount; cell++) {
-            const bool inUse = cell < (1 << (2 * step.mode)) && used.count(cell);
-            const sem_id start = FFTVisualInspector::CellStart(Engine(), cell);
-            EXPECT_EQ(start == FFTVisualInspector::MiniSem(Engine()), inUse) << "cell " << cell;
-            EXPECT_TRUE(eventually([&] {
-                return parked_on(FFTVisualInspector::MiniThread(Engine(), cell), start);
-            })) << "cell "
-                << cell;
         }
     }
 }
