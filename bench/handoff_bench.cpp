@@ -2,12 +2,13 @@
 // parked until a frame starts, all of them collected before it ends.
 //
 // "SemaphoreHandOff" is the engine's own hand-off (engine/frame_handoff.h)
-// on the platform's counting semaphores, with every cell in use: one unit for
-// the separate thread, one unit on each cell thread's own start semaphore,
-// the 64 cells' units collected at once, then the separate thread's one. "FutexHandOff", its baseline, wakes
-// and collects as many threads with nothing but two futexes: a generation counter they wait on and a done
-// counter the last of them wakes the frame's thread with. Neither does any drawing: the figure is the cost of
-// the hand-off alone.
+// on the platform's counting semaphores, every cell in use: one unit for the
+// separate thread, 64 units released at once on the turn's shared start
+// semaphore (even and odd frames take turns), 64 collected at once, then the
+// separate thread's one. "FutexHandOff", its baseline, wakes and collects as
+// many threads with nothing but two futexes: a generation counter they wait
+// on and a done counter the last of them wakes the frame's thread with.
+// Neither does any drawing: the figure is the cost of the hand-off alone.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -27,14 +28,12 @@ constexpr int32 kEngineThreads = 65;
 class SemaphoreFrames {
 public:
     explicit SemaphoreFrames(int32 threads)
-        : fCells(threads - 1), fIndependent(create_sem(0, "Independant window sem")),
-          fDirect(create_sem(0, "direct sem")), fIndirect(create_sem(0, "indirect sem")) {
-        for (Cell& cell : fCells) {
-            cell.owner = this;
-            cell.start = create_sem(0, "cell start sem");
-            fThreads.push_back(spawn_thread(CellLoop, "Mini Window Thread", B_DISPLAY_PRIORITY, &cell));
-            fStarts.push_back(cell.start);
-        }
+        : fCellThreads(threads - 1), fMini{create_sem(0, "mini window sem"),
+                                           create_sem(0, "mini window sem (odd frames)")},
+          fIndependent(create_sem(0, "Independant window sem")), fDirect(create_sem(0, "direct sem")),
+          fIndirect(create_sem(0, "indirect sem")) {
+        for (int32 cell = 0; cell < fCellThreads; cell++)
+            fThreads.push_back(spawn_thread(CellLoop, "Mini Window Thread", B_DISPLAY_PRIORITY, this));
         fThreads.push_back(spawn_thread(SeparateLoop, "Separate Window Thread", B_DISPLAY_PRIORITY, this));
         for (thread_id thread : fThreads)
             resume_thread(thread);
@@ -42,9 +41,7 @@ public:
 
     // Deleting the semaphores ends every loop.
     ~SemaphoreFrames() {
-        for (sem_id sem : fStarts)
-            delete_sem(sem);
-        for (sem_id sem : {fIndependent, fDirect, fIndirect})
+        for (sem_id sem : {fMini[0], fMini[1], fIndependent, fDirect, fIndirect})
             delete_sem(sem);
         for (thread_id thread : fThreads) {
             status_t result;
@@ -57,29 +54,21 @@ public:
             if (thread < 0)
                 return false;
         }
-        for (sem_id sem : fStarts) {
-            if (sem < 0)
-                return false;
-        }
-        return fIndependent >= 0 && fDirect >= 0 && fIndirect >= 0;
+        return fMini[0] >= 0 && fMini[1] >= 0 && fIndependent >= 0 && fDirect >= 0 && fIndirect >= 0;
     }
 
     // [frame thread] As the engine's RenderFrame hands a frame over.
     void Frame() {
-        run_frame(FrameHandOff{fIndependent, fDirect, fIndirect}, true, fStarts.data(),
-                  int32(fStarts.size()));
+        run_frame(FrameHandOff{fMini[fTurn], fIndependent, fDirect, fIndirect}, true, fCellThreads, nullptr,
+                  0);
+        fTurn ^= 1;
     }
 
 private:
-    struct Cell {
-        SemaphoreFrames* owner = nullptr;
-        sem_id start = -1;
-    };
-
     static status_t CellLoop(void* data) {
-        auto* cell = static_cast<Cell*>(data);
-        while (await_frame(cell->start))
-            finish_frame(cell->owner->fDirect);
+        auto* self = static_cast<SemaphoreFrames*>(data);
+        for (int turn = 0; await_frame(self->fMini[turn]); turn ^= 1)
+            finish_frame(self->fDirect);
         return B_OK;
     }
 
@@ -90,9 +79,10 @@ private:
         return B_OK;
     }
 
-    std::vector<Cell> fCells; // never resized: the threads hold pointers into it
-    std::vector<sem_id> fStarts;
+    const int32 fCellThreads;
+    sem_id fMini[2]; // the turns of even and odd frames
     sem_id fIndependent, fDirect, fIndirect;
+    int fTurn = 0;
     std::vector<thread_id> fThreads;
 };
 

@@ -66,8 +66,12 @@ FFTVisual::FFTVisual()
     fDataLock = create_sem(1, "data lock");
     fConnectLock = create_sem(1, "connect lock");
 
-    for (sem_id& start : fCellStartSems)
-        start = create_sem(0, "cell start sem");
+    // Every cell thread first waits for frame 0's turn.
+    fMiniSemOdd = create_sem(0, "mini window sem (odd frames)");
+    for (int32 cell = 0; cell < kCellCount; cell++) {
+        fCellShared[cell].store(true, std::memory_order_relaxed);
+        fCellIdleSems[cell] = create_sem(0, "idle cell sem");
+    }
 
     Run();
     StartRenderThreads();
@@ -192,8 +196,9 @@ FFTVisual::~FFTVisual() {
     delete_sem(fDirectSem);
     delete_sem(fIndirectSem);
     delete_sem(fMiniSem);
-    for (sem_id start : fCellStartSems)
-        delete_sem(start);
+    delete_sem(fMiniSemOdd);
+    for (sem_id idle : fCellIdleSems)
+        delete_sem(idle);
     delete_sem(fIndependentSem);
     delete_sem(fDirectLock);
     delete_sem(fDataLock);

@@ -187,9 +187,19 @@ private:
     sem_id fDirectLock;
     sem_id fDataLock;
     sem_id fConnectLock;
-    // Each cell thread waits on its own "cell start sem"; a frame releases
-    // those of the cells it needs (see engine/frame_handoff.h).
-    sem_id fCellStartSems[kCellCount];
+    // Where each cell thread waits for its next frame (engine/frame_handoff.h):
+    // while its cell is in use (true), on the shared start semaphore of the
+    // next frame's turn, fMiniSem or fMiniSemOdd; otherwise on its own "idle
+    // cell sem". Written by the frame thread before it starts a frame; read
+    // by the cell thread before it reports that frame done.
+    std::atomic<bool> fCellShared[kCellCount];
+    sem_id fCellIdleSems[kCellCount];
+    sem_id fMiniSemOdd;
+    // The turn of the frame being drawn (0: fMiniSem, 1: fMiniSemOdd) and of
+    // the next one. Frame thread only; the cells read fFrameTurn after their
+    // start, which orders it.
+    uint32 fFrameTurn = 0;
+    uint32 fNextTurn = 0;
     thread_id fMiniThreads[kCellCount];
     thread_id fIndependentThread;
     image_node* fAddOnImages;

@@ -66,16 +66,28 @@ void FFTVisual::RenderFrame(const int16* samples, int32 count) {
 // separate thread when its chain is not. The others stay parked; nothing they
 // would have done is seen, since a cell outside the split or with an empty
 // chain calls no plug-in, and an empty separate chain has nobody to call.
+// Every cell thread waiting on this turn's shared semaphore is woken (one
+// wake-up for all of them); a cell that drops out of use wakes once more and
+// then moves to its own semaphore, and a cell that comes into use is woken
+// there and moves back.
 void FFTVisual::HandOffFrame() {
     int32 inSplit = 0;
     if (is_split_mode(fMiniMode) && fBitmap && fBitmap->Bits())
         inSplit = 1 << (2 * fMiniMode);
-    int32 cells = 0;
-    sem_id starts[kCellCount];
-    for (int32 cell = 0; cell < inSplit; cell++) {
-        if (fCells[cell] != nullptr)
-            starts[cells++] = fCellStartSems[cell];
+    int32 shared = 0, own = 0;
+    sem_id ownStarts[kCellCount];
+    for (int32 cell = 0; cell < kCellCount; cell++) {
+        const bool wasShared = fCellShared[cell].load(std::memory_order_relaxed);
+        const bool inUse = cell < inSplit && fCells[cell] != nullptr;
+        if (wasShared)
+            shared++;
+        else if (inUse)
+            ownStarts[own++] = fCellIdleSems[cell];
+        fCellShared[cell].store(inUse, std::memory_order_relaxed);
     }
-    run_frame(FrameHandOff{fIndependentSem, fDirectSem, fIndirectSem}, fIndependent != nullptr, starts,
-              cells);
+    fFrameTurn = fNextTurn;
+    fNextTurn ^= 1;
+    run_frame(
+        FrameHandOff{fFrameTurn == 0 ? fMiniSem : fMiniSemOdd, fIndependentSem, fDirectSem, fIndirectSem},
+        fIndependent != nullptr, shared, ownStarts, own);
 }

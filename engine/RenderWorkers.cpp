@@ -21,7 +21,9 @@ status_t _ind_thread_func(void* arg) {
 
 // Runs until the semaphore goes away; the teardown kills the thread first.
 void FFTVisual::RenderMiniWindow(uint32 cell) {
-    while (await_frame(fCellStartSems[cell])) {
+    sem_id start = fMiniSem;
+    while (await_frame(start)) {
+        const uint32 turn = fFrameTurn;
         const mini_screen mode = fMiniMode;
         if (is_split_mode(mode) && fBitmap && fBitmap->Bits()) {
             const BRect bounds = fBitmap->Bounds();
@@ -30,6 +32,11 @@ void FFTVisual::RenderMiniWindow(uint32 cell) {
             if (cell < uint32(layout.perSide * layout.perSide))
                 RenderWindow(cell, layout.cellBytes);
         }
+        // Chosen before the frame is reported done: the next frame changes
+        // what it is read from. A cell still in use waits for the other turn.
+        start = !fCellShared[cell].load(std::memory_order_relaxed) ? fCellIdleSems[cell]
+                : turn == 0                                        ? fMiniSemOdd
+                                                                   : fMiniSem;
         finish_frame(fDirectSem);
     }
 }

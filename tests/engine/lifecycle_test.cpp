@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 
 #include "platform/automation/Automation.h"
@@ -116,16 +115,10 @@ TEST_F(LifecycleTest, AFreshEngineIsHiddenWithParkedThreadsAndEmptyChains) {
         EXPECT_EQ(info.count, sems[i].count) << sems[i].name;
     }
 
-    std::set<sem_id> starts;
+    // Every cell thread first waits for frame 0's turn.
+    const sem_id start = FFTVisualInspector::MiniSem(engine);
     for (int32 cell = 0; cell < kCellCount; cell++) {
         const thread_id thread = FFTVisualInspector::MiniThread(engine, cell);
-        // Each cell thread waits on a start semaphore of its own.
-        const sem_id start = FFTVisualInspector::CellStart(engine, cell);
-        EXPECT_TRUE(starts.insert(start).second) << "cell " << cell;
-        sem_info startInfo;
-        ASSERT_EQ(get_sem_info(start, &startInfo), B_OK);
-        EXPECT_STREQ(startInfo.name, "cell start sem");
-        EXPECT_EQ(startInfo.count, 0);
         EXPECT_TRUE(eventually([&] { return parked_on(thread, start); })) << "cell " << cell;
         thread_info info;
         ASSERT_EQ(get_thread_info(thread, &info), B_OK);
@@ -151,8 +144,9 @@ TEST_F(LifecycleTest, TheDestroyedEngineLeavesNoThreadOrSemaphoreBehind) {
     std::vector<sem_id> sems;
     for (int i = 0; i < 7; i++)
         sems.push_back(FFTVisualInspector::Semaphore(engine, i));
+    sems.push_back(FFTVisualInspector::MiniSemOdd(engine));
     for (int32 cell = 0; cell < kCellCount; cell++)
-        sems.push_back(FFTVisualInspector::CellStart(engine, cell));
+        sems.push_back(FFTVisualInspector::IdleSem(engine, cell));
     std::vector<thread_id> threads;
     for (int32 cell = 0; cell < kCellCount; cell++)
         threads.push_back(FFTVisualInspector::MiniThread(engine, cell));

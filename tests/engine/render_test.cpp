@@ -122,7 +122,8 @@ TEST_F(RenderTest, EachActiveCellDrawsItsOwnRegionOnItsOwnThread) {
 }
 
 // Cells leave and come back into use, by the split and by their chains: each
-// frame every cell in use is drawn once, on its own thread, and no other.
+// frame every cell in use is drawn once, on its own thread, and no other; the
+// others wait where no frame wakes them.
 TEST_F(RenderTest, CellsThatLeaveAndComeBackIntoUseDrawOnTheirOwnThreads) {
     for (int32 cell = 0; cell < kCellCount; cell++)
         ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), cell, 0));
@@ -160,6 +161,14 @@ TEST_F(RenderTest, CellsThatLeaveAndComeBackIntoUseDrawOnTheirOwnThreads) {
                     expected.insert(cell);
             }
             EXPECT_EQ(drawn, expected) << "mode " << step.mode << ", frame " << frame;
+        }
+        // The threads with nothing to draw wait where no frame wakes them.
+        for (int32 cell = 0; cell < kCellCount; cell++) {
+            const bool inUse = cell < (1 << (2 * step.mode)) && used.count(cell);
+            const sem_id start = FFTVisualInspector::CellStart(Engine(), cell);
+            EXPECT_EQ(start == FFTVisualInspector::IdleSem(Engine(), cell), !inUse) << "cell " << cell;
+            const thread_id thread = FFTVisualInspector::MiniThread(Engine(), cell);
+            EXPECT_TRUE(eventually([&] { return parked_on(thread, start); })) << "cell " << cell;
         }
     }
 }
