@@ -137,7 +137,8 @@ bool PlayerSession::Start(std::string* error) {
         return false;
     }
     AudioOutput* output = fSetup.options.pacing == Pacing::Audio ? &fAudio : nullptr;
-    fFeeder = std::make_unique<Feeder>(*fEngine, fSetup.songs, ModeOf(options.pacing), fClock, output);
+    fFeeder = std::make_unique<Feeder>(*fEngine, fSetup.songs, options.blockFrames, ModeOf(options.pacing),
+                                       fClock, output);
 
     PlayerWindow::Actions actions;
     actions.setPaused = [this](bool paused) { fFeeder->SetPaused(paused); };
@@ -146,7 +147,7 @@ bool PlayerSession::Start(std::string* error) {
     actions.closed = [this] { fFeeder->Stop(); };
     fWindow = new PlayerWindow(BScreen().Frame(), std::move(actions), !fSetup.scripted);
     PlayerWindow* window = fWindow;
-    fFeeder->SetSongListener([window](const std::string& path) { window->ShowSong(path); });
+    fFeeder->SetSongListener([window](const NowPlaying& now) { window->ShowSong(now); });
     fWindow->Show();
     return fFeeder->Start(*error);
 }

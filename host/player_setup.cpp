@@ -5,6 +5,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "host/song_list.h"
+
 namespace vxplay {
 
 namespace {
@@ -126,10 +128,16 @@ SetupResult PreparePlayer(int argc, char** argv, PlayerSetup* setup, std::string
         *error = "no file to play";
         return SetupResult::kBadInput;
     }
-    if (options.demo)
-        setup->songs.push_back(DemoSong(options.blockFrames));
-    else if (!LoadSongs(options.files, options.blockFrames, setup->songs, *error))
-        return SetupResult::kBadInput;
+    if (options.demo) {
+        setup->songs.push_back(DemoSong());
+    } else {
+        std::vector<std::string> skipped;
+        bool collected = CollectSongs(options.files, setup->songs, skipped, *error);
+        for (const std::string& line : skipped)
+            std::fprintf(stderr, "vxplay: %s\n", line.c_str());
+        if (!collected)
+            return SetupResult::kBadInput;
+    }
     std::string enginePath = options.enginePath.empty() ? EngineBesidePlayer() : options.enginePath;
     setup->engine = EngineImage::Load(enginePath, *error);
     if (setup->engine == nullptr)

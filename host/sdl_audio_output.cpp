@@ -44,13 +44,10 @@ SdlAudioOutput::~SdlAudioOutput() {
 void SdlAudioOutput::Fill(void* self, uint8* stream, int length) {
     auto* output = static_cast<SdlAudioOutput*>(self);
     int64 frames = length / int(2 * sizeof(int16));
-    int64 available = std::clamp<int64>(int64(output->fSound.size() / 2) - output->fTaken, 0, frames);
-    if (available > 0) {
-        std::memcpy(stream, output->fSound.data() + output->fTaken * 2,
-                    size_t(available) * 2 * sizeof(int16));
-    }
-    std::memset(stream + available * 2 * sizeof(int16), 0,
-                size_t(length) - size_t(available) * 2 * sizeof(int16));
+    if (output->fFeed != nullptr)
+        output->fFeed->Take(reinterpret_cast<int16*>(stream), frames);
+    else
+        std::memset(stream, 0, size_t(length));
     output->fBufferStart = output->fTaken;
     output->fBufferFrames = frames;
     output->fBufferTime = NowMicroseconds();
@@ -99,14 +96,14 @@ void SdlAudioOutput::CloseDevice() {
     fPlaying = false;
 }
 
-bool SdlAudioOutput::Play(std::span<const int16> sound, int32 sampleRate, std::string& error) {
+bool SdlAudioOutput::Play(SoundFeed& feed, int32 sampleRate, std::string& error) {
     if (fDevice != 0 && sampleRate != fSampleRate)
         CloseDevice();
     if (fDevice == 0 && !OpenDevice(sampleRate, error))
         return false;
     {
         DeviceLock lock(fDevice);
-        fSound = sound;
+        fFeed = &feed;
         fTaken = fBufferStart = fBufferFrames = 0;
         fBufferTime = -1;
         fPaused = false;
@@ -142,7 +139,7 @@ void SdlAudioOutput::Stop() {
         return;
     SDL_PauseAudioDevice(fDevice, 1);
     DeviceLock lock(fDevice);
-    fSound = {};
+    fFeed = nullptr;
     fPlaying = false;
 }
 

@@ -65,6 +65,10 @@ void app_server_quit_all_windows();
 // again. B_BUSY while windows exist.
 status_t app_server_stop();
 
+// [any thread] The title of the display's window for the screen ("Vortaxis"
+// until set), kept for later starts too. Does not start the server.
+void app_server_set_display_title(const std::string& title);
+
 // [any thread] The name of the backend in use, or "" when not started.
 std::string app_server_backend_name();
 // [any thread] True when the backend shows the screen on a real display.

@@ -54,6 +54,9 @@ public:
     virtual bigtime_t PollInterval() const = 0;
     // True when the screen is shown on a real display.
     virtual bool HasDisplay() const = 0;
+    // The name a display shows for the screen (its window's title); also
+    // right after Start. Backends without a display ignore it.
+    virtual void SetTitle(const char* title) { (void)title; }
     // Close the display. No call follows.
     virtual void Stop() = 0;
 };

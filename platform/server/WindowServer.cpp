@@ -14,6 +14,7 @@ namespace {
 std::mutex gServerLock; // guards the two below
 // Never freed at exit: windows may outlive static destruction; app_server_stop frees it.
 WindowServer* gServer = nullptr;
+std::string gDisplayTitle = "Vortaxis"; // guarded by gServerLock
 std::optional<server_config> gConfig;
 
 struct ThreadStart {
@@ -128,7 +129,18 @@ WindowServer::WindowServer(const server_config& config)
         fBackend = create_server_backend("headless", &fBackendName);
         fBackend->Start(fFrameBuffer->surface, this);
     }
+    // Made under gServerLock (Get), which guards the title.
+    fBackend->SetTitle(gDisplayTitle.c_str());
     PaintLocked(RectRegion(ScreenRect()));
+}
+
+void WindowServer::SetDisplayTitle(const std::string& title) {
+    std::lock_guard guard(gServerLock);
+    gDisplayTitle = title;
+    if (gServer) {
+        std::lock_guard serverGuard(gServer->fLock);
+        gServer->fBackend->SetTitle(title.c_str());
+    }
 }
 
 WindowServer::~WindowServer() {

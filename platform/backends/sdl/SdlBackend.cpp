@@ -225,6 +225,11 @@ void SdlBackend::Pump() {
     }
 }
 
+void SdlBackend::SetTitle(const char* title) {
+    if (fWindow != nullptr)
+        SDL_SetWindowTitle(fWindow, title);
+}
+
 bigtime_t SdlBackend::PollInterval() const {
     return bigtime_t(kRefreshMilliseconds) * 1000;
 }

@@ -26,6 +26,7 @@ public:
     void Pump() override;
     bigtime_t PollInterval() const override;
     bool HasDisplay() const override { return true; }
+    void SetTitle(const char* title) override;
     void Stop() override;
 
     // [any thread] Whether a display is there to open a window on.

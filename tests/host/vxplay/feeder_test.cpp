@@ -47,16 +47,17 @@ private:
     std::mutex fLock;
 };
 
-Song MakeSong(int song, int64 blocks, int32 framesPerBlock, int32 rate = 8000) {
+DecodedAudio Numbered(int song, int64 blocks, int32 framesPerBlock, int32 rate) {
     DecodedAudio audio;
     audio.sampleRate = rate;
     audio.samples.assign(size_t(blocks * framesPerBlock * 2), 0);
     for (int64 b = 0; b < blocks; b++)
         audio.samples[size_t(b * framesPerBlock * 2)] = int16(song * 1000 + b);
-    Song result{"song" + std::to_string(song) + ".wav", {}};
-    std::string error;
-    EXPECT_TRUE(BlockSource::Make(std::move(audio), framesPerBlock, result.blocks, error)) << error;
-    return result;
+    return audio;
+}
+
+Song MakeSong(int song, int64 blocks, int32 framesPerBlock, int32 rate = 8000) {
+    return SongInMemory("song" + std::to_string(song) + ".wav", Numbered(song, blocks, framesPerBlock, rate));
 }
 
 class FeederTest : public ::testing::Test {
@@ -66,7 +67,7 @@ protected:
         fSongs.push_back(MakeSong(2, 2, 64));
     }
     std::unique_ptr<Feeder> MakeFeeder(PacingMode mode) {
-        auto feeder = std::make_unique<Feeder>(fSink, fSongs, mode, fClock, nullptr);
+        auto feeder = std::make_unique<Feeder>(fSink, fSongs, fBlockFrames, mode, fClock, nullptr);
         std::string error;
         EXPECT_TRUE(feeder->Start(error)) << error;
         return feeder;
@@ -74,13 +75,14 @@ protected:
 
     RecordingSink fSink;
     std::vector<Song> fSongs;
+    int32 fBlockFrames = 64;
     testing::ManualClock fClock;
 };
 
 TEST_F(FeederTest, FreePlayFeedsEveryBlockOfEveryFileInOrderOnItsOwnThread) {
     for (PacingMode mode : {PacingMode::kFast, PacingMode::kNoAudio}) {
         RecordingSink sink;
-        Feeder feeder(sink, fSongs, mode, fClock, nullptr);
+        Feeder feeder(sink, fSongs, 64, mode, fClock, nullptr);
         std::string error;
         ASSERT_TRUE(feeder.Start(error)) << error;
         FeedResult result = feeder.PlayAll();
@@ -164,7 +166,7 @@ TEST_F(FeederTest, StopEndsAWaitingJobAndRefusesLaterOnes) {
     // Blocks a minute long on the real clock: only Stop() can end this.
     fSongs = {MakeSong(5, 2, 65536, 1000)};
     SteadyPacerClock clock;
-    Feeder feeder(fSink, fSongs, PacingMode::kNoAudio, clock, nullptr);
+    Feeder feeder(fSink, fSongs, 65536, PacingMode::kNoAudio, clock, nullptr);
     std::string error;
     ASSERT_TRUE(feeder.Start(error)) << error;
     std::promise<void> firstBlock;
@@ -178,9 +180,9 @@ TEST_F(FeederTest, StopEndsAWaitingJobAndRefusesLaterOnes) {
 }
 
 TEST_F(FeederTest, SkipMovesFreePlayOnToTheNextFile) {
-    fSongs = {MakeSong(6, 2, 65536, 1000), MakeSong(7, 1, 64)};
+    fSongs = {MakeSong(6, 2, 65536, 1000), MakeSong(7, 1, 65536, 1000000)};
     SteadyPacerClock clock;
-    Feeder feeder(fSink, fSongs, PacingMode::kNoAudio, clock, nullptr);
+    Feeder feeder(fSink, fSongs, 65536, PacingMode::kNoAudio, clock, nullptr);
     std::string error;
     ASSERT_TRUE(feeder.Start(error)) << error;
     // From the feeder thread itself, in the middle of a minute-long block.
@@ -192,7 +194,7 @@ TEST_F(FeederTest, SkipMovesFreePlayOnToTheNextFile) {
     ASSERT_EQ(playing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_EQ(playing.get().end, FeedEnd::kDone);
     EXPECT_EQ(fSink.Events(), (std::vector<std::string>{"file song6.wav", "block 6000 x131072",
-                                                        "file song7.wav", "block 7000 x128"}));
+                                                        "file song7.wav", "block 7000 x131072"}));
 }
 
 } // namespace
