@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "host/feeder.h"
@@ -49,6 +50,29 @@ color_space SpaceOf(int32 depth) {
     default:
         return B_RGB32;
     }
+}
+
+// The application's loop, on a thread of its own: the main thread runs the
+// session. Ctrl+Q in any window asks the application to quit, which ends the
+// session as closing the player's window does.
+class PlayerApplication final : public BApplication {
+public:
+    explicit PlayerApplication(std::function<void()> quit)
+        : BApplication("application/x-vnd.vortaxis-vxplay"), fQuit(std::move(quit)) {}
+
+    // [application thread]
+    bool QuitRequested() override {
+        fQuit();
+        return false;
+    }
+
+private:
+    std::function<void()> fQuit;
+};
+
+status_t RunApplication(void*) {
+    be_app->Run();
+    return B_OK;
 }
 
 // Whether anything will be paced by the sound: free play, or `seconds`.
@@ -98,6 +122,7 @@ private:
     std::unique_ptr<Feeder> fFeeder;
     PlayerWindow* fWindow = nullptr; // refuses to quit on its own; Finish quits it
     bool fAppMade = false;
+    thread_id fAppThread = -1;
     bool fDemoHeadless = false;
     LagStats fLag; // taken as the feeder goes
 };
@@ -118,6 +143,9 @@ bool PlayerSession::Start(std::string* error) {
     config.fullScreenWidth = options.fullscreenWidth;
     config.fullScreenHeight = options.fullscreenHeight;
     config.retraceRate = float(options.retraceHz);
+    // A display smaller than the default screen gets a screen of its size,
+    // rather than a picture shrunk to fit.
+    config.fitDisplay = !options.screenGiven;
     if (options.headless)
         config.backend = "headless";
     if (app_server_configure(config) != B_OK) {
@@ -126,9 +154,18 @@ bool PlayerSession::Start(std::string* error) {
         return false;
     }
 
-    new BApplication("application/x-vnd.vortaxis-vxplay");
+    new PlayerApplication([this] {
+        if (fFeeder)
+            fFeeder->Stop();
+    });
     fAppMade = true;
-    if (fSetup.scripted)
+    fAppThread = spawn_thread(&RunApplication, "vxplay application", B_NORMAL_PRIORITY, nullptr);
+    if (fAppThread < 0 || resume_thread(fAppThread) != B_OK) {
+        fAppThread = -1;
+        *error = "cannot start the application's thread";
+        return false;
+    }
+    if (fSetup.scripted || !fSetup.setup.actions.empty())
         fAutomation = std::make_unique<Automation>();
 
     fEngine = EngineInstance::Make(fSetup.engine->Descriptor(), *error);
@@ -145,6 +182,7 @@ bool PlayerSession::Start(std::string* error) {
     actions.next = [this] { fFeeder->SkipSong(); };
     actions.visuals = [this] { fEngine->Configure(); };
     actions.closed = [this] { fFeeder->Stop(); };
+    actions.songStarted = [](const std::string& name) { app_server_set_display_title(name + " - Vortaxis"); };
     fWindow = new PlayerWindow(BScreen().Frame(), std::move(actions), !fSetup.scripted);
     PlayerWindow* window = fWindow;
     fFeeder->SetSongListener([window](const NowPlaying& now) { window->ShowSong(now); });
@@ -153,8 +191,19 @@ bool PlayerSession::Start(std::string* error) {
 }
 
 int PlayerSession::Play() {
+    if (!fSetup.setup.actions.empty()) {
+        ScriptRunner runner(*fAutomation, *fFeeder, [this] { fEngine->Configure(); });
+        ScriptOutcome outcome = runner.Run(fSetup.setup.actions, fSetup.setup.source);
+        if (outcome.end == ScriptOutcome::kFailed) {
+            Say(outcome.message);
+            return kExitScriptFailed;
+        }
+    }
     if (fSetup.scripted)
         return RunScripts();
+    if (!app_server_has_display() && !fSetup.options.headless)
+        Say("no display here, so this plays without a picture; to see one, write a video (--render OUT.mp4) "
+            "or take pictures with a script (--do 'seconds 5; screenshot shot.png')");
     FeedResult result = fFeeder->PlayAll();
     if (result.end == FeedEnd::kEngineQuit)
         Say("the engine window was closed; stopping");
@@ -203,6 +252,11 @@ void PlayerSession::Finish() {
     if (fAppMade) {
         app_server_quit_all_windows();
         fAutomation.reset();
+        if (fAppThread >= 0) {
+            be_app->Quit();
+            status_t ignored;
+            wait_for_thread(fAppThread, &ignored);
+        }
         delete be_app;
         app_server_stop();
     }
@@ -235,7 +289,10 @@ int RunPlayer(int argc, char** argv) {
     std::string error;
     switch (PreparePlayer(argc, argv, &setup, &error)) {
     case SetupResult::kHelp:
-        std::fputs(player_usage(), stdout);
+        std::fputs(player_usage().c_str(), stdout);
+        return kExitOk;
+    case SetupResult::kVersion:
+        std::printf("%s\n", player_version().c_str());
         return kExitOk;
     case SetupResult::kBadInput:
         Say(error);

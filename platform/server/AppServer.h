@@ -29,6 +29,9 @@ struct server_config {
     float retraceRate = 60;
     // Backend name; empty chooses: sdl where a display is present, else headless.
     std::string backend;
+    // With a display smaller than width x height, the screen takes the
+    // display's usable size instead (each side at most as configured).
+    bool fitDisplay = false;
 };
 
 // Parsers for the player's options and the environment; B_BAD_VALUE (outputs

@@ -2,6 +2,7 @@
 // joining and leaving.
 #include "platform/server/WindowServer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -123,8 +124,13 @@ WindowServer::WindowServer(const server_config& config)
       fWindowedHeight(config.height) {
     fRouter = std::make_unique<InputRouter>(*this);
     std::lock_guard guard(fLock);
-    ReplaceFrameBufferLocked(config.width, config.height, config.space);
     fBackend = create_server_backend(config.backend, &fBackendName);
+    int32 usableWidth, usableHeight;
+    if (config.fitDisplay && fBackend->UsableDisplaySize(&usableWidth, &usableHeight)) {
+        fConfig.width = fWindowedWidth = std::min(config.width, usableWidth);
+        fConfig.height = fWindowedHeight = std::min(config.height, usableHeight);
+    }
+    ReplaceFrameBufferLocked(fConfig.width, fConfig.height, config.space);
     if (fBackend->Start(fFrameBuffer->surface, this) != B_OK) {
         fBackend = create_server_backend("headless", &fBackendName);
         fBackend->Start(fFrameBuffer->surface, this);

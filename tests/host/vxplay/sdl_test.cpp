@@ -84,7 +84,9 @@ TEST(SdlPlayer, TheSdlWindowShowsWhatTheSameScriptLeavesHeadless) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a few refreshes of the window
     vxtest::RgbImage window;
     std::string error;
-    bool captured = vxtest::CaptureWindow(x.Display(), "Vortaxis", folder / "window.xwd", &window, &error);
+    // The display's window is titled after the song playing.
+    bool captured =
+        vxtest::CaptureWindow(x.Display(), "tune.wav - Vortaxis", folder / "window.xwd", &window, &error);
     vxtest::PlayerRun ended = shown.Stop();
     ASSERT_TRUE(captured) << error << "\n" << ended.err;
 
