@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
 
 #include "platform/kernel/OS.h"
 #include "tests/host/audio/pacer_fakes.h"
+#include "tests/host/audio/sound_files.h"
 
 namespace vxplay {
 namespace {
@@ -195,6 +197,60 @@ TEST_F(FeederTest, SkipMovesFreePlayOnToTheNextFile) {
     EXPECT_EQ(playing.get().end, FeedEnd::kDone);
     EXPECT_EQ(fSink.Events(), (std::vector<std::string>{"file song6.wav", "block 6000 x131072",
                                                         "file song7.wav", "block 7000 x131072"}));
+}
+
+// Real files, decoded while they play: one that breaks off half way plays up
+// to the break, is named once, and the next one follows.
+TEST(FeederFiles, AFileThatBreaksOffPlaysToTheBreakAndTheNextOneFollows) {
+    testing::ScratchFolder folder;
+    std::vector<short> values(2 * 88200);
+    for (size_t i = 0; i < values.size(); i++)
+        values[i] = short((i * 37) % 20000 - 10000);
+    std::string whole = folder / "whole.flac";
+    ASSERT_TRUE(testing::WriteSoundFile(whole, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 44100, values));
+    std::ifstream in(whole, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(folder / "broken.flac", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    ASSERT_TRUE(testing::WriteSoundFile(folder / "next.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100,
+                                        std::vector<short>(2 * 4096, 7)));
+
+    std::vector<Song> songs(2);
+    std::string error;
+    ASSERT_TRUE(CheckSong(folder / "broken.flac", songs[0], error)) << error;
+    ASSERT_TRUE(CheckSong(folder / "next.wav", songs[1], error)) << error;
+    const int64 announced = songs[0].BlockCount(1024);
+    EXPECT_EQ(announced, 87);
+
+    for (bool scripted : {false, true}) {
+        SCOPED_TRACE(scripted ? "play N" : "free play");
+        RecordingSink sink;
+        testing::ManualClock clock;
+        Feeder feeder(sink, songs, 1024, PacingMode::kFast, clock, nullptr);
+        std::vector<std::string> notices;
+        feeder.SetNoticeSink([&](const std::string& line) { notices.push_back(line); });
+        ASSERT_TRUE(feeder.Start(error)) << error;
+        if (scripted) {
+            FeedResult result = feeder.PlayBlocks(announced);
+            EXPECT_EQ(result.end, FeedEnd::kRefused);
+            EXPECT_NE(result.message.find("cannot decode '" + (folder / "broken.flac") + "'"),
+                      std::string::npos)
+                << result.message;
+            EXPECT_EQ(feeder.NextSong().end, FeedEnd::kDone);
+            EXPECT_EQ(feeder.PlayBlocks(4).end, FeedEnd::kDone);
+        } else {
+            EXPECT_EQ(feeder.PlayAll().end, FeedEnd::kDone);
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0].rfind("cannot decode '" + (folder / "broken.flac") + "'", 0), 0u)
+                << notices[0];
+        }
+        std::vector<std::string> events = sink.Events();
+        auto next = std::find(events.begin(), events.end(), "file " + (folder / "next.wav"));
+        ASSERT_NE(next, events.end());
+        int64 played = next - events.begin() - 1;
+        EXPECT_GT(played, announced / 4) << "the part before the break plays";
+        EXPECT_LT(played, announced);
+        EXPECT_EQ(events.end() - next - 1, 4) << "and the next file whole";
+    }
 }
 
 } // namespace
