@@ -159,12 +159,6 @@ bool PlayerSession::Start(std::string* error) {
             fFeeder->Stop();
     });
     fAppMade = true;
-    fAppThread = spawn_thread(&RunApplication, "vxplay application", B_NORMAL_PRIORITY, nullptr);
-    if (fAppThread < 0 || resume_thread(fAppThread) != B_OK) {
-        fAppThread = -1;
-        *error = "cannot start the application's thread";
-        return false;
-    }
     if (fSetup.scripted || !fSetup.setup.actions.empty())
         fAutomation = std::make_unique<Automation>();
 
@@ -176,6 +170,13 @@ bool PlayerSession::Start(std::string* error) {
     AudioOutput* output = fSetup.options.pacing == Pacing::Audio ? &fAudio : nullptr;
     fFeeder = std::make_unique<Feeder>(*fEngine, fSetup.songs, options.blockFrames, ModeOf(options.pacing),
                                        fClock, output);
+    // Its loop reaches the feeder, so it starts once the feeder exists.
+    fAppThread = spawn_thread(&RunApplication, "vxplay application", B_NORMAL_PRIORITY, nullptr);
+    if (fAppThread < 0 || resume_thread(fAppThread) != B_OK) {
+        fAppThread = -1;
+        *error = "cannot start the application's thread";
+        return false;
+    }
 
     PlayerWindow::Actions actions;
     actions.setPaused = [this](bool paused) { fFeeder->SetPaused(paused); };
@@ -240,6 +241,14 @@ void PlayerSession::Finish() {
     // Feeding ends first, so that nothing calls the engine while it goes.
     if (fFeeder)
         fFeeder->Stop();
+    // The application's loop reaches the feeder (Ctrl+Q); it ends before the
+    // feeder goes.
+    if (fAppThread >= 0) {
+        be_app->Quit();
+        status_t ignored;
+        wait_for_thread(fAppThread, &ignored);
+        fAppThread = -1;
+    }
     if (fWindow != nullptr && BLooper::LockLooper(fWindow))
         fWindow->Quit();
     fWindow = nullptr;
@@ -252,11 +261,6 @@ void PlayerSession::Finish() {
     if (fAppMade) {
         app_server_quit_all_windows();
         fAutomation.reset();
-        if (fAppThread >= 0) {
-            be_app->Quit();
-            status_t ignored;
-            wait_for_thread(fAppThread, &ignored);
-        }
         delete be_app;
         app_server_stop();
     }
