@@ -86,7 +86,9 @@ void StreamBuffer::Decode() {
         if (got < 0)
             return EndAt(written, error);
         if (got == 0) {
-            if (announced == kUnknownLength)
+            // Some formats only estimate their length (MP3 without an index);
+            // a second short is a cut file, not an estimate.
+            if (announced == kUnknownLength || announced - written < fSampleRate)
                 return EndAt(written, "");
             return EndAt(written, "'" + fName + "' breaks off at " + Clock(written, fSampleRate) +
                                       " of the " + Clock(announced, fSampleRate) + " it announces");

@@ -5,6 +5,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <thread>
 
 #include "platform/automation/Automation.h"
 #include "platform/interface/Bitmap.h"
@@ -284,10 +285,24 @@ TEST_F(DirectOutputTest, AnUncoveredPartShowsThePictureWithoutWaitingForAFrame) 
         menu.AddItem(new BMenuItem(label, nullptr));
     std::future<BMenuItem*> picked;
     const Case cases[] = {
-        {"a pop-up menu", [&] { picked = std::async(std::launch::async, [&] { return menu.Go(inside); }); },
+        {"a pop-up menu",
          [&] {
-             ASSERT_EQ(fAutomation->KeyPress("\x1b"), B_OK);
-             ASSERT_EQ(picked.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+             picked = std::async(std::launch::async, [&] { return menu.Go(inside); });
+             // Go opens its window on its own thread: wait until it is there.
+             auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             while (fAutomation->FindWindow("Choices") == nullptr &&
+                    std::chrono::steady_clock::now() < giveUp)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+         },
+         [&] {
+             // Escape closes it; pressed until Go has returned, so that a
+             // failure cannot leave the test waiting for the menu for ever.
+             for (int i = 0; i < 100; i++) {
+                 fAutomation->KeyPress("\x1b");
+                 if (picked.wait_for(std::chrono::milliseconds(300)) == std::future_status::ready)
+                     break;
+             }
+             ASSERT_EQ(picked.wait_for(std::chrono::seconds(0)), std::future_status::ready);
              EXPECT_EQ(picked.get(), nullptr);
          }},
         {"a window", [&] { Cover(BRect(inside.x, inside.y, inside.x + 199, inside.y + 99)); },
@@ -298,7 +313,7 @@ TEST_F(DirectOutputTest, AnUncoveredPartShowsThePictureWithoutWaitingForAFrame) 
         const Shot before = Screen();
         c.open();
         ASSERT_EQ(fAutomation->WaitForIdle(), B_OK);
-        ASSERT_NE(Screen().rgb, before.rgb) << "nothing covered the engine window";
+        EXPECT_NE(Screen().rgb, before.rgb) << "nothing covered the engine window";
         c.close();
         ASSERT_EQ(fAutomation->WaitForIdle(), B_OK);
         const Shot after = Screen();

@@ -179,6 +179,18 @@ TEST(StreamBuffer, AStreamThatBreaksOffEndsWhereItBrokeAndSaysWhy) {
     }
 }
 
+// A length that was only an estimate, a little off: the end, not a break.
+TEST(StreamBuffer, AnEndLessThanASecondShortIsNoBreak) {
+    auto buffer = Start(std::make_unique<NumberedStream>(100000, 93000, false), 1024, 16384);
+    ASSERT_NE(buffer, nullptr);
+    std::vector<int16> block(2048);
+    int64 index = 0;
+    while (buffer->ReadBlock(index, block.data()))
+        index++;
+    EXPECT_EQ(buffer->FrameCount(), 93000);
+    EXPECT_EQ(buffer->Failure(), "");
+}
+
 TEST(StreamBuffer, CloseEndsAWaitingReaderAtOnce) {
     // A live source that never delivers.
     class Silent final : public SoundStream {
