@@ -43,7 +43,8 @@ struct OptionSpec {
     std::function<bool(PlayerOptions&, std::string_view value, const char** expected)> apply;
 };
 
-// The groups in the order --help lists them.
+// The groups in the order --help lists them; the sound devices, capture and
+// video options (media_options.h) follow "Playing".
 const char* const kGroups[] = {"Playing", "Picture", "Scripts and setups", "Other"};
 
 const std::vector<OptionSpec>& option_specs() {
@@ -51,9 +52,9 @@ const std::vector<OptionSpec>& option_specs() {
     using V = std::string_view;
     static const std::vector<OptionSpec> specs = {
         {"--no-audio", nullptr, "Playing", "no sound; the blocks follow the file's rate by the clock",
-         [](O o, V, const char**) { return o.pacing = Pacing::NoAudio, true; }},
+         [](O o, V, const char**) { return o.pacing = Pacing::NoAudio, o.pacingGiven = true; }},
         {"--fast", nullptr, "Playing", "feed blocks as fast as the engine takes them",
-         [](O o, V, const char**) { return o.pacing = Pacing::Fast, true; }},
+         [](O o, V, const char**) { return o.pacing = Pacing::Fast, o.pacingGiven = true; }},
         {"--block", "N", "Playing", "frames per block, a power of two (default 1024)",
          [](O o, V v, const char** expected) {
              *expected = "a power of two from 1 to 65536";
@@ -83,6 +84,7 @@ const std::vector<OptionSpec>& option_specs() {
         {"--retrace", "HZ|none", "Picture", "the retrace clock (default 60)",
          [](O o, V v, const char** expected) {
              *expected = "a rate in Hz or none";
+             o.retraceGiven = true;
              if (v == "none")
                  return o.retraceHz = 0, true;
              return parse_int(v, &o.retraceHz) && o.retraceHz > 0 && o.retraceHz <= 1000;
@@ -138,6 +140,8 @@ std::string player_usage() {
             left.resize(std::max<size_t>(left.size() + 1, 24), ' ');
             text += left + spec.help + "\n";
         }
+        if (std::strcmp(group, "Playing") == 0)
+            text += std::string("\nSound devices, capture and video:\n") + media_usage();
     }
     return text;
 }
@@ -164,6 +168,11 @@ bool parse_player_options(int argc, char** argv, PlayerOptions* options, std::st
         }
         const OptionSpec* spec = find_option(arg);
         if (spec == nullptr) {
+            if (int media = parse_media_option(argc, argv, &i, &options->media, error); media != 0) {
+                if (media < 0)
+                    return false;
+                continue;
+            }
             *error = "unknown option '" + std::string(arg) + "'";
             return false;
         }

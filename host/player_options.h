@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/media_options.h"
 #include "platform/support/SupportDefs.h"
 
 // How the feeder thread paces the blocks it hands to the engine.
@@ -27,7 +28,8 @@ struct PlayerOptions {
     bool screenGiven = false;  // --screen: the size stays, whatever the display
     int32 fullscreenWidth = 0; // 0: no full-screen mode of its own
     int32 fullscreenHeight = 0;
-    int32 retraceHz = 60;     // 0: no retrace clock
+    int32 retraceHz = 60; // 0: no retrace clock
+    bool retraceGiven = false;
     std::string scriptPath;   // "-" for standard input
     std::string inlineScript; // from --do
     std::string setupPath;    // --setup FILE or kNoSetup; empty: not given
@@ -35,6 +37,8 @@ struct PlayerOptions {
     bool reportLag = false; // print how far the pictures lagged the sound
     bool help = false;
     bool version = false;
+    bool pacingGiven = false; // --no-audio or --fast
+    MediaOptions media;       // sound devices, capture and video
 };
 
 // Parses the command line. On a bad option or value, answers false with one

@@ -10,10 +10,12 @@
 
 #include "host/feeder.h"
 #include "host/player.h"
+#include "host/player_media.h"
 #include "host/player_setup.h"
 #include "host/player_window.h"
 #include "host/script_runner.h"
 #include "host/sdl_audio_output.h"
+#include "host/sound_devices.h"
 #include "platform/app/Application.h"
 #include "platform/automation/Automation.h"
 #include "platform/interface/Screen.h"
@@ -90,7 +92,7 @@ bool WillPlaySound(const PlayerSetup& setup) {
 
 class PlayerSession {
 public:
-    explicit PlayerSession(PlayerSetup& setup) : fSetup(setup) {}
+    explicit PlayerSession(PlayerSetup& setup) : fSetup(setup), fMedia(setup) {}
     PlayerSession(const PlayerSession&) = delete;
     PlayerSession& operator=(const PlayerSession&) = delete;
 
@@ -102,6 +104,12 @@ public:
             return kExitBadInput;
         }
         int status = Play();
+        if (fPlayback != nullptr)
+            fPlayback->Stop();
+        if (!fMedia.Finish(&error)) {
+            Say(error);
+            status = kExitScriptFailed;
+        }
         Finish();
         Report(status);
         return status;
@@ -120,6 +128,9 @@ private:
     std::unique_ptr<Automation> fAutomation;
     std::unique_ptr<EngineInstance> fEngine;
     std::unique_ptr<Feeder> fFeeder;
+    MediaSession fMedia; // capture and render
+    std::unique_ptr<CaptureFeeder> fCaptureFeeder;
+    Playback* fPlayback = nullptr;   // whichever of the two feeds
     PlayerWindow* fWindow = nullptr; // refuses to quit on its own; Finish quits it
     bool fAppMade = false;
     thread_id fAppThread = -1;
@@ -132,8 +143,10 @@ bool PlayerSession::Start(std::string* error) {
     // SDL audio before the window server starts: SDL's own start-up is not
     // thread safe, and once the server runs, its thread calls SDL (the sdl
     // backend) at any time.
+    if (!fMedia.StartSound(fAudio, WillPlaySound(fSetup), error))
+        return false;
     std::string ignored;
-    if (WillPlaySound(fSetup))
+    if (WillPlaySound(fSetup) && !options.media.capture)
         fAudio.Initialise(ignored); // without a device the pacer says so once
 
     server_config config = server_config_from_environment();
@@ -155,11 +168,11 @@ bool PlayerSession::Start(std::string* error) {
     }
 
     new PlayerApplication([this] {
-        if (fFeeder)
-            fFeeder->Stop();
+        if (fPlayback != nullptr)
+            fPlayback->Stop();
     });
     fAppMade = true;
-    if (fSetup.scripted || !fSetup.setup.actions.empty())
+    if (fSetup.scripted || !fSetup.setup.actions.empty() || options.media.Rendering())
         fAutomation = std::make_unique<Automation>();
 
     fEngine = EngineInstance::Make(fSetup.engine->Descriptor(), *error);
@@ -167,10 +180,17 @@ bool PlayerSession::Start(std::string* error) {
         *error = fSetup.engine->Path() + ": " + *error;
         return false;
     }
-    AudioOutput* output = fSetup.options.pacing == Pacing::Audio ? &fAudio : nullptr;
-    fFeeder = std::make_unique<Feeder>(*fEngine, fSetup.songs, options.blockFrames, ModeOf(options.pacing),
-                                       fClock, output);
-    // Its loop reaches the feeder, so it starts once the feeder exists.
+    BlockSink& sink = fMedia.Sink(*fEngine, fAutomation.get(), [this] { fPlayback->Stop(); });
+    fCaptureFeeder = fMedia.MakeCaptureFeeder(sink);
+    if (fCaptureFeeder) {
+        fPlayback = fCaptureFeeder.get();
+    } else {
+        AudioOutput* output = fSetup.options.pacing == Pacing::Audio ? &fAudio : nullptr;
+        fFeeder = std::make_unique<Feeder>(sink, fSetup.songs, options.blockFrames, ModeOf(options.pacing),
+                                           fClock, output);
+        fPlayback = fFeeder.get();
+    }
+    // Its loop reaches the feeding, so it starts once that exists.
     fAppThread = spawn_thread(&RunApplication, "vxplay application", B_NORMAL_PRIORITY, nullptr);
     if (fAppThread < 0 || resume_thread(fAppThread) != B_OK) {
         fAppThread = -1;
@@ -179,21 +199,25 @@ bool PlayerSession::Start(std::string* error) {
     }
 
     PlayerWindow::Actions actions;
-    actions.setPaused = [this](bool paused) { fFeeder->SetPaused(paused); };
-    actions.next = [this] { fFeeder->SkipSong(); };
+    actions.setPaused = [this](bool paused) { fPlayback->SetPaused(paused); };
+    actions.next = [this] { fPlayback->SkipSong(); };
     actions.visuals = [this] { fEngine->Configure(); };
-    actions.closed = [this] { fFeeder->Stop(); };
+    actions.closed = [this] { fPlayback->Stop(); };
     actions.songStarted = [](const std::string& name) { app_server_set_display_title(name + " - Vortaxis"); };
     fWindow = new PlayerWindow(BScreen().Frame(), std::move(actions), !fSetup.scripted);
     PlayerWindow* window = fWindow;
-    fFeeder->SetSongListener([window](const NowPlaying& now) { window->ShowSong(now); });
     fWindow->Show();
+    if (fCaptureFeeder) {
+        window->ShowSong(fCaptureFeeder->DeviceName());
+        return fCaptureFeeder->Start(*error);
+    }
+    fFeeder->SetSongListener([window](const NowPlaying& now) { window->ShowSong(now); });
     return fFeeder->Start(*error);
 }
 
 int PlayerSession::Play() {
     if (!fSetup.setup.actions.empty()) {
-        ScriptRunner runner(*fAutomation, *fFeeder, [this] { fEngine->Configure(); });
+        ScriptRunner runner(*fAutomation, *fPlayback, [this] { fEngine->Configure(); });
         ScriptOutcome outcome = runner.Run(fSetup.setup.actions, fSetup.setup.source);
         if (outcome.end == ScriptOutcome::kFailed) {
             Say(outcome.message);
@@ -202,22 +226,24 @@ int PlayerSession::Play() {
     }
     if (fSetup.scripted)
         return RunScripts();
-    if (!app_server_has_display() && !fSetup.options.headless)
+    if (!app_server_has_display() && !fSetup.options.headless && !fSetup.options.media.Rendering())
         Say("no display here, so this plays without a picture; to see one, write a video (--render OUT.mp4) "
             "or take pictures with a script (--do 'seconds 5; screenshot shot.png')");
-    FeedResult result = fFeeder->PlayAll();
+    FeedResult result = fPlayback->PlayAll();
     if (result.end == FeedEnd::kEngineQuit)
         Say("the engine window was closed; stopping");
+    if (result.end == FeedEnd::kRefused)
+        Say(result.message);
     return kExitOk;
 }
 
 int PlayerSession::RunScripts() {
     std::vector<ScriptBatch> batches = fSetup.scripts;
     if (fSetup.builtInDemoScript) {
-        fDemoHeadless = !app_server_has_display();
+        fDemoHeadless = !app_server_has_display() && !fSetup.options.media.Rendering();
         batches = {DemoScript(!fDemoHeadless)};
     }
-    ScriptRunner runner(*fAutomation, *fFeeder, [this] { fEngine->Configure(); });
+    ScriptRunner runner(*fAutomation, *fPlayback, [this] { fEngine->Configure(); });
     for (const ScriptBatch& batch : batches) {
         ScriptOutcome outcome = runner.Run(batch.actions, batch.source);
         switch (outcome.end) {
@@ -239,10 +265,10 @@ int PlayerSession::RunScripts() {
 
 void PlayerSession::Finish() {
     // Feeding ends first, so that nothing calls the engine while it goes.
-    if (fFeeder)
-        fFeeder->Stop();
-    // The application's loop reaches the feeder (Ctrl+Q); it ends before the
-    // feeder goes.
+    if (fPlayback != nullptr)
+        fPlayback->Stop();
+    // The application's loop reaches the feeding (Ctrl+Q); it ends before the
+    // feeding goes.
     if (fAppThread >= 0) {
         be_app->Quit();
         status_t ignored;
@@ -252,9 +278,11 @@ void PlayerSession::Finish() {
     if (fWindow != nullptr && BLooper::LockLooper(fWindow))
         fWindow->Quit();
     fWindow = nullptr;
-    if (fFeeder)
-        fLag = fFeeder->Lag();
+    if (fPlayback != nullptr)
+        fLag = fPlayback->Lag();
+    fPlayback = nullptr;
     fFeeder.reset();
+    fCaptureFeeder.reset();
     if (fEngine)
         fEngine->Destroy();
     fEngine.reset();
@@ -298,6 +326,8 @@ int RunPlayer(int argc, char** argv) {
     case SetupResult::kVersion:
         std::printf("%s\n", player_version().c_str());
         return kExitOk;
+    case SetupResult::kListDevices:
+        return PrintSoundDevices();
     case SetupResult::kBadInput:
         Say(error);
         return kExitBadInput;

@@ -133,6 +133,15 @@ void PlayerWindow::ShowSong(const NowPlaying& now) {
         fActions.songStarted(SongName(*now.song));
 }
 
+void PlayerWindow::ShowSong(const std::string& name) {
+    BMessage message(kSong);
+    message.AddString("name", name.c_str());
+    message.AddString("place", "live");
+    PostMessage(&message);
+    if (fActions.songStarted)
+        fActions.songStarted(name);
+}
+
 void PlayerWindow::TogglePause() {
     if (!fPlayback)
         return;

@@ -48,6 +48,8 @@ public:
     // on its own (see QuitRequested), so it outlives the feeder that calls
     // this.
     void ShowSong(const NowPlaying& now);
+    // [any thread] Shows a live source (a capture device) by its name.
+    void ShowSong(const std::string& name);
 
     // [window thread]
     void DispatchMessage(BMessage* message, BHandler* handler) override;

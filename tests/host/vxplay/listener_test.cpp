@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/server/PngWriter.h"
+#include "platform/graphics/PngWriter.h"
 #include "tests/host/audio/sound_files.h"
 #include "tests/host/vxplay/run_vxplay.h"
 
