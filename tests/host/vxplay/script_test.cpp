@@ -136,6 +136,21 @@ TEST_F(ScriptTest, PanelActionsWorkWhileTheEngineWindowCoversThePanel) {
     EXPECT_GT(shades.size(), 20u);
 }
 
+// The engine window opens over the panel with its first plug-in; `close`
+// brings the panel to the front first, so that its click lands on the
+// panel's close box and not on the engine window's (which would stop the
+// music).
+TEST_F(ScriptTest, CloseBringsItsWindowToTheFrontFirst) {
+    vxtest::PlayerRun run = Run("configure\nadd Bivane\nclose FFT Configure\nplay 3\n"
+                                "shot FFT Window after.png\n",
+                                {Tune()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "the engine window must still be open";
+    auto [lit, unused] = Read("after.png").Lit(0, 0, 639, 479, make_color(0, 0, 0, 255));
+    (void)unused;
+    EXPECT_GT(lit, 300u) << "the scope drew after the panel was closed";
+}
+
 TEST_F(ScriptTest, AnActionThatCannotBeCarriedOutNamesItsLineAndEndsTheRun) {
     const struct {
         const char* script;
