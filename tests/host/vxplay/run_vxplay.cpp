@@ -43,6 +43,9 @@ namespace {
     const uid_t kNobody = 65534;
     if (call.unprivileged && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
         _exit(125);
+    // A setup of the user's own must not change what a test sees: without a
+    // folder of the test's, the configuration folder is one that holds none.
+    setenv("XDG_CONFIG_HOME", "/nonexistent/vortaxis-tests", 1);
     for (const auto& [name, value] : call.env) {
         if (value.empty())
             unsetenv(name.c_str());
