@@ -137,7 +137,7 @@ std::string player_usage() {
                 continue;
             std::string left =
                 std::string("  ") + spec.name + (spec.value ? std::string(" ") + spec.value : "");
-            left.resize(std::max<size_t>(left.size() + 1, 24), ' ');
+            left.resize(std::max<size_t>(left.size() + 1, 25), ' ');
             text += left + spec.help + "\n";
         }
         if (std::strcmp(group, "Playing") == 0)
