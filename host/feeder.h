@@ -13,51 +13,45 @@
 
 #include "host/engine_instance.h"
 #include "host/pacer.h"
+#include "host/playback.h"
 #include "host/songs.h"
 #include "platform/kernel/OS.h"
 
 namespace vxplay {
 
-// How a job ended.
-enum class FeedEnd {
-    kDone,       // every block it was asked for went to the engine
-    kEngineQuit, // filter answered -1: the engine window was closed
-    kStopped,    // Stop() was called
-    kRefused,    // the job cannot be done (see the message); nothing was fed
+// What is playing, for the player's window.
+struct NowPlaying {
+    const Song* song = nullptr; // one of the feeder's songs
+    size_t track = 0;           // 1-based
+    size_t tracks = 0;
+    int64 elapsedSeconds = 0;
+    int64 totalSeconds = 0; // as announced; -1 when not known
+    bool starting = false;  // the file has just started
 };
 
-struct FeedResult {
-    FeedEnd end = FeedEnd::kDone;
-    std::string message; // why a job was refused
-};
-
-// How far the pictures lag the sound in paced playback: for each block, the
-// sound's position when its filter returned (the picture is on the screen by
-// then) less the block's first frame.
-struct LagStats {
-    int64 blocks = 0;  // blocks handed over while paced
-    int64 skipped = 0; // blocks that went by while filter was busy
-    double totalMs = 0;
-    double maxMs = 0;
-    double AverageMs() const { return blocks > 0 ? totalMs / double(blocks) : 0; }
-};
-
-class Feeder {
+class Feeder final : public Playback {
 public:
-    // [any thread] Told the path of each file as it starts, after the sink.
-    using SongListener = std::function<void(const std::string& path)>;
+    // [feeder thread] Told when a file starts (after the sink) and then each
+    // time a whole second of it has gone by.
+    using SongListener = std::function<void(const NowPlaying& now)>;
+    // [feeder thread] One line for the user: a file that cannot be played
+    // after all, or that broke off part way. The default writes it to stderr.
+    using NoticeSink = std::function<void(const std::string& line)>;
 
     // [host thread] Nothing runs yet. `sink`, `songs`, `clock` and `output`
     // (null: no sound device) are not owned and must outlive the feeder.
-    Feeder(BlockSink& sink, const std::vector<Song>& songs, PacingMode mode, PacerClock& clock,
-           AudioOutput* output);
+    // Each file is opened when it comes up and cut into blocks of
+    // `framesPerBlock` frames.
+    Feeder(BlockSink& sink, const std::vector<Song>& songs, int32 framesPerBlock, PacingMode mode,
+           PacerClock& clock, AudioOutput* output);
     // [host thread] Stops the job in progress and ends the thread.
-    ~Feeder();
+    ~Feeder() override;
     Feeder(const Feeder&) = delete;
     Feeder& operator=(const Feeder&) = delete;
 
     // [host thread, before Start] Called on the feeder thread.
     void SetSongListener(SongListener listener) { fListener = std::move(listener); }
+    void SetNoticeSink(NoticeSink notice) { fNotice = std::move(notice); }
 
     // [host thread] Spawns "vxplay feeder". False with a message if it cannot.
     bool Start(std::string& error);
@@ -66,30 +60,33 @@ public:
     // it is over; blocks meanwhile. The first block of a file is preceded by
     // its file_changed.
     // Every file from the current one (where it stands) to the last, paced;
-    // SkipSong() moves on to the next.
-    FeedResult PlayAll();
+    // SkipSong() moves on to the next. A file that cannot be opened after
+    // all, or breaks off part way, is named in one notice and playing goes
+    // on with the next.
+    FeedResult PlayAll() override;
     // The next `count` blocks of the current file, each as soon as the
-    // previous filter returned. Refused when the file has fewer left.
-    FeedResult PlayBlocks(int64 count);
+    // previous filter returned. Refused when the file has fewer left, or
+    // (after feeding what there was) when it breaks off before.
+    FeedResult PlayBlocks(int64 count) override;
     // The next `seconds` of the current file, paced: blocks go by unseen if
-    // filter is slow. Refused when the file has less left.
-    FeedResult PlaySeconds(int64 seconds);
+    // filter is slow. Refused like PlayBlocks.
+    FeedResult PlaySeconds(int64 seconds) override;
     // Moves to the start of the next file and calls file_changed. Refused
     // after the last.
-    FeedResult NextSong();
+    FeedResult NextSong() override;
 
     // [any thread] Hold or resume paced playback; time stands still.
-    void SetPaused(bool paused);
+    void SetPaused(bool paused) override;
     // [any thread] In PlayAll, ends the current file; the next one starts.
-    void SkipSong();
+    void SkipSong() override;
     // [any thread] Ends the job in progress and refuses every later one
     // (they answer kStopped). Never blocks on the engine.
-    void Stop();
+    void Stop() override;
 
     // [any thread] The file playing, or to be played next; empty when none.
     std::string CurrentPath() const;
     // [any thread] The figures so far.
-    LagStats Lag() const;
+    LagStats Lag() const override;
 
 private:
     struct Job {
@@ -107,16 +104,31 @@ private:
     FeedResult RunNextSong();
     // Refusal for `blocks` more blocks of the current file, or nullopt.
     std::optional<FeedResult> CheckLeftLocked(int64 blocks) const;
-    void Announce(size_t song);
+    int64 BlockCountLocked() const;
+    // Opens the current file unless it is open; false with the reason.
+    bool OpenLocked(std::string& error);
+    // Closes the current file and makes the next one current.
+    void MoveOnLocked(size_t next);
+    void Announce(size_t song, int64 firstBlock);
+    void Tell(size_t song, int64 frame);
     // Feeds what the pacer hands until it runs out; fNextBlock is left alone.
-    FeedEnd FeedPaced(const Song& song);
-    int32 FeedBlock(const Song& song, int64 index);
+    FeedEnd FeedPaced(size_t song);
+    // filter's answer, or kBlockMissing when the stream has no such block.
+    int32 FeedBlock(int64 index);
+    // The refusal for a stream that ended before the blocks asked for.
+    FeedResult Shortfall(const std::string& path);
+
+    static constexpr int32 kBlockMissing = -2;
 
     BlockSink& fSink;
     const std::vector<Song>& fSongs;
+    const int32 fFramesPerBlock;
     Pacer fPacer;
     SongListener fListener;
+    NoticeSink fNotice;
     std::vector<int16> fScratch; // feeder thread only
+    int64 fToldSecond = -1;      // feeder thread only
+    bool fStarting = false;      // feeder thread only
 
     mutable std::mutex fLock;
     std::condition_variable fChanged;
@@ -125,9 +137,10 @@ private:
     std::optional<FeedResult> fResult;
     bool fExit = false;
     bool fStopping = false;
-    size_t fSong = 0;        // current file
-    int64 fNextBlock = 0;    // its next block
-    bool fAnnounced = false; // file_changed was called for it
+    size_t fSong = 0;                     // current file
+    std::unique_ptr<BlockStream> fStream; // its sound, once opened (feeder thread)
+    int64 fNextBlock = 0;                 // its next block
+    bool fAnnounced = false;              // file_changed was called for it
     LagStats fLag;
 };
 

@@ -5,14 +5,17 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "host/feeder.h"
 #include "host/player.h"
+#include "host/player_media.h"
 #include "host/player_setup.h"
 #include "host/player_window.h"
 #include "host/script_runner.h"
 #include "host/sdl_audio_output.h"
+#include "host/sound_devices.h"
 #include "platform/app/Application.h"
 #include "platform/automation/Automation.h"
 #include "platform/interface/Screen.h"
@@ -51,6 +54,29 @@ color_space SpaceOf(int32 depth) {
     }
 }
 
+// The application's loop, on a thread of its own: the main thread runs the
+// session. Ctrl+Q in any window asks the application to quit, which ends the
+// session as closing the player's window does.
+class PlayerApplication final : public BApplication {
+public:
+    explicit PlayerApplication(std::function<void()> quit)
+        : BApplication("application/x-vnd.vortaxis-vxplay"), fQuit(std::move(quit)) {}
+
+    // [application thread]
+    bool QuitRequested() override {
+        fQuit();
+        return false;
+    }
+
+private:
+    std::function<void()> fQuit;
+};
+
+status_t RunApplication(void*) {
+    be_app->Run();
+    return B_OK;
+}
+
 // Whether anything will be paced by the sound: free play, or `seconds`.
 bool WillPlaySound(const PlayerSetup& setup) {
     if (setup.options.pacing != Pacing::Audio)
@@ -66,7 +92,7 @@ bool WillPlaySound(const PlayerSetup& setup) {
 
 class PlayerSession {
 public:
-    explicit PlayerSession(PlayerSetup& setup) : fSetup(setup) {}
+    explicit PlayerSession(PlayerSetup& setup) : fSetup(setup), fMedia(setup) {}
     PlayerSession(const PlayerSession&) = delete;
     PlayerSession& operator=(const PlayerSession&) = delete;
 
@@ -78,6 +104,12 @@ public:
             return kExitBadInput;
         }
         int status = Play();
+        if (fPlayback != nullptr)
+            fPlayback->Stop();
+        if (!fMedia.Finish(&error)) {
+            Say(error);
+            status = kExitScriptFailed;
+        }
         Finish();
         Report(status);
         return status;
@@ -96,8 +128,12 @@ private:
     std::unique_ptr<Automation> fAutomation;
     std::unique_ptr<EngineInstance> fEngine;
     std::unique_ptr<Feeder> fFeeder;
+    MediaSession fMedia; // capture and render
+    std::unique_ptr<CaptureFeeder> fCaptureFeeder;
+    Playback* fPlayback = nullptr;   // whichever of the two feeds
     PlayerWindow* fWindow = nullptr; // refuses to quit on its own; Finish quits it
     bool fAppMade = false;
+    thread_id fAppThread = -1;
     bool fDemoHeadless = false;
     LagStats fLag; // taken as the feeder goes
 };
@@ -107,8 +143,10 @@ bool PlayerSession::Start(std::string* error) {
     // SDL audio before the window server starts: SDL's own start-up is not
     // thread safe, and once the server runs, its thread calls SDL (the sdl
     // backend) at any time.
+    if (!fMedia.StartSound(fAudio, WillPlaySound(fSetup), error))
+        return false;
     std::string ignored;
-    if (WillPlaySound(fSetup))
+    if (WillPlaySound(fSetup) && !options.media.capture)
         fAudio.Initialise(ignored); // without a device the pacer says so once
 
     server_config config = server_config_from_environment();
@@ -118,6 +156,9 @@ bool PlayerSession::Start(std::string* error) {
     config.fullScreenWidth = options.fullscreenWidth;
     config.fullScreenHeight = options.fullscreenHeight;
     config.retraceRate = float(options.retraceHz);
+    // A display smaller than the default screen gets a screen of its size,
+    // rather than a picture shrunk to fit.
+    config.fitDisplay = !options.screenGiven;
     if (options.headless)
         config.backend = "headless";
     if (app_server_configure(config) != B_OK) {
@@ -126,9 +167,12 @@ bool PlayerSession::Start(std::string* error) {
         return false;
     }
 
-    new BApplication("application/x-vnd.vortaxis-vxplay");
+    new PlayerApplication([this] {
+        if (fPlayback != nullptr)
+            fPlayback->Stop();
+    });
     fAppMade = true;
-    if (fSetup.scripted)
+    if (fSetup.scripted || !fSetup.setup.actions.empty() || options.media.Rendering())
         fAutomation = std::make_unique<Automation>();
 
     fEngine = EngineInstance::Make(fSetup.engine->Descriptor(), *error);
@@ -136,37 +180,70 @@ bool PlayerSession::Start(std::string* error) {
         *error = fSetup.engine->Path() + ": " + *error;
         return false;
     }
-    AudioOutput* output = fSetup.options.pacing == Pacing::Audio ? &fAudio : nullptr;
-    fFeeder = std::make_unique<Feeder>(*fEngine, fSetup.songs, ModeOf(options.pacing), fClock, output);
+    BlockSink& sink = fMedia.Sink(*fEngine, fAutomation.get(), [this] { fPlayback->Stop(); });
+    fCaptureFeeder = fMedia.MakeCaptureFeeder(sink);
+    if (fCaptureFeeder) {
+        fPlayback = fCaptureFeeder.get();
+    } else {
+        AudioOutput* output = fSetup.options.pacing == Pacing::Audio ? &fAudio : nullptr;
+        fFeeder = std::make_unique<Feeder>(sink, fSetup.songs, options.blockFrames, ModeOf(options.pacing),
+                                           fClock, output);
+        fPlayback = fFeeder.get();
+    }
+    // Its loop reaches the feeding, so it starts once that exists.
+    fAppThread = spawn_thread(&RunApplication, "vxplay application", B_NORMAL_PRIORITY, nullptr);
+    if (fAppThread < 0 || resume_thread(fAppThread) != B_OK) {
+        fAppThread = -1;
+        *error = "cannot start the application's thread";
+        return false;
+    }
 
     PlayerWindow::Actions actions;
-    actions.setPaused = [this](bool paused) { fFeeder->SetPaused(paused); };
-    actions.next = [this] { fFeeder->SkipSong(); };
+    actions.setPaused = [this](bool paused) { fPlayback->SetPaused(paused); };
+    actions.next = [this] { fPlayback->SkipSong(); };
     actions.visuals = [this] { fEngine->Configure(); };
-    actions.closed = [this] { fFeeder->Stop(); };
+    actions.closed = [this] { fPlayback->Stop(); };
+    actions.songStarted = [](const std::string& name) { app_server_set_display_title(name + " - Vortaxis"); };
     fWindow = new PlayerWindow(BScreen().Frame(), std::move(actions), !fSetup.scripted);
     PlayerWindow* window = fWindow;
-    fFeeder->SetSongListener([window](const std::string& path) { window->ShowSong(path); });
     fWindow->Show();
+    if (fCaptureFeeder) {
+        window->ShowSong(fCaptureFeeder->DeviceName());
+        return fCaptureFeeder->Start(*error);
+    }
+    fFeeder->SetSongListener([window](const NowPlaying& now) { window->ShowSong(now); });
     return fFeeder->Start(*error);
 }
 
 int PlayerSession::Play() {
+    if (!fSetup.setup.actions.empty()) {
+        ScriptRunner runner(*fAutomation, *fPlayback, [this] { fEngine->Configure(); });
+        ScriptOutcome outcome = runner.Run(fSetup.setup.actions, fSetup.setup.source);
+        if (outcome.end == ScriptOutcome::kFailed) {
+            Say(outcome.message);
+            return kExitScriptFailed;
+        }
+    }
     if (fSetup.scripted)
         return RunScripts();
-    FeedResult result = fFeeder->PlayAll();
+    if (!app_server_has_display() && !fSetup.options.headless && !fSetup.options.media.Rendering())
+        Say("no display here, so this plays without a picture; to see one, write a video (--render OUT.mp4) "
+            "or take pictures with a script (--do 'seconds 5; screenshot shot.png')");
+    FeedResult result = fPlayback->PlayAll();
     if (result.end == FeedEnd::kEngineQuit)
         Say("the engine window was closed; stopping");
+    if (result.end == FeedEnd::kRefused)
+        Say(result.message);
     return kExitOk;
 }
 
 int PlayerSession::RunScripts() {
     std::vector<ScriptBatch> batches = fSetup.scripts;
     if (fSetup.builtInDemoScript) {
-        fDemoHeadless = !app_server_has_display();
+        fDemoHeadless = !app_server_has_display() && !fSetup.options.media.Rendering();
         batches = {DemoScript(!fDemoHeadless)};
     }
-    ScriptRunner runner(*fAutomation, *fFeeder, [this] { fEngine->Configure(); });
+    ScriptRunner runner(*fAutomation, *fPlayback, [this] { fEngine->Configure(); });
     for (const ScriptBatch& batch : batches) {
         ScriptOutcome outcome = runner.Run(batch.actions, batch.source);
         switch (outcome.end) {
@@ -188,14 +265,24 @@ int PlayerSession::RunScripts() {
 
 void PlayerSession::Finish() {
     // Feeding ends first, so that nothing calls the engine while it goes.
-    if (fFeeder)
-        fFeeder->Stop();
+    if (fPlayback != nullptr)
+        fPlayback->Stop();
+    // The application's loop reaches the feeding (Ctrl+Q); it ends before the
+    // feeding goes.
+    if (fAppThread >= 0) {
+        be_app->Quit();
+        status_t ignored;
+        wait_for_thread(fAppThread, &ignored);
+        fAppThread = -1;
+    }
     if (fWindow != nullptr && BLooper::LockLooper(fWindow))
         fWindow->Quit();
     fWindow = nullptr;
-    if (fFeeder)
-        fLag = fFeeder->Lag();
+    if (fPlayback != nullptr)
+        fLag = fPlayback->Lag();
+    fPlayback = nullptr;
     fFeeder.reset();
+    fCaptureFeeder.reset();
     if (fEngine)
         fEngine->Destroy();
     fEngine.reset();
@@ -234,8 +321,13 @@ int RunPlayer(int argc, char** argv) {
     std::string error;
     switch (PreparePlayer(argc, argv, &setup, &error)) {
     case SetupResult::kHelp:
-        std::fputs(player_usage(), stdout);
+        std::fputs(player_usage().c_str(), stdout);
         return kExitOk;
+    case SetupResult::kVersion:
+        std::printf("%s\n", player_version().c_str());
+        return kExitOk;
+    case SetupResult::kListDevices:
+        return PrintSoundDevices();
     case SetupResult::kBadInput:
         Say(error);
         return kExitBadInput;

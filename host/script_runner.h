@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/feeder.h"
+#include "host/playback.h"
 #include "host/script.h"
 
 class Automation;
@@ -36,7 +36,7 @@ class ScriptRunner {
 public:
     // [host thread] `automation` and `feeder` must outlive the runner.
     // `configure` calls the engine's configure.
-    ScriptRunner(Automation& automation, Feeder& feeder, std::function<void()> configure);
+    ScriptRunner(Automation& automation, Playback& feeder, std::function<void()> configure);
 
     // [host thread, holding no window lock] Runs the actions in order.
     // `source` names them in messages ("script 'demo.txt'", "--do"; actions
@@ -74,6 +74,8 @@ private:
     BWindow* FrontWindow(std::string* error);
     // The shown window with that title, or null with the reason.
     BWindow* Window(const std::string& title, std::string* error);
+    // Brings the window to the front unless it is there; "" or why not.
+    std::string InFront(const std::string& title);
     // The control panel, brought to the front first when another window covers
     // it (the engine window opens over it once a cell has a plug-in).
     BWindow* Panel(std::string* error);
@@ -81,7 +83,7 @@ private:
     static std::string Failed(const char* what, status_t status);
 
     Automation& fAutomation;
-    Feeder& fFeeder;
+    Playback& fFeeder;
     std::function<void()> fConfigure;
 };
 

@@ -1,9 +1,7 @@
 // The script actions on windows: bringing to the front, moving, closing,
 // clicking, keys, typing and pictures.
 
-#include <algorithm>
-#include <cmath>
-
+#include "host/screen_picture.h"
 #include "host/script_runner.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/ControlAutomation.h"
@@ -53,6 +51,16 @@ BWindow* ScriptRunner::Panel(std::string* error) {
     return panel;
 }
 
+std::string ScriptRunner::InFront(const std::string& title) {
+    std::string error;
+    BWindow* window = Window(title, &error);
+    if (window == nullptr)
+        return error;
+    if (window->IsFront())
+        return "";
+    return Front(title);
+}
+
 std::string ScriptRunner::Front(const std::string& title) {
     std::string error;
     if (Window(title, &error) == nullptr)
@@ -70,22 +78,37 @@ std::string ScriptRunner::Move(const std::string& title, int32 x, int32 y) {
 }
 
 std::string ScriptRunner::Close(const std::string& title) {
-    std::string error;
-    if (Window(title, &error) == nullptr)
-        return error;
+    // In front first, as a person would bring it: its close box may be under
+    // another window.
+    if (std::string fault = InFront(title); !fault.empty())
+        return fault;
     status_t status = fAutomation.ClickCloseBox(title.c_str());
     return status == B_OK ? "" : Failed(("clicking the close box of '" + title + "'").c_str(), status);
 }
 
 std::string ScriptRunner::Click(const std::string& label) {
     std::string error;
-    BWindow* window = FrontWindow(&error);
-    if (window == nullptr)
+    BWindow* front = FrontWindow(&error);
+    if (front == nullptr)
         return error;
-    BView* view = fAutomation.FindViewByLabel(window, label.c_str());
+    // The front window first, then the others front to back; the one that
+    // has it comes to the front before the click.
+    BView* view = fAutomation.FindViewByLabel(front, label.c_str());
+    BWindow* window = front;
+    for (const std::string& title : fAutomation.WindowTitles()) {
+        if (view != nullptr)
+            break;
+        window = fAutomation.FindWindow(title.c_str());
+        view = window == nullptr ? nullptr : fAutomation.FindViewByLabel(window, label.c_str());
+    }
     if (view == nullptr) {
+        std::string title = ReadLocked(front, std::string(), [&] { return std::string(front->Title()); });
+        return "no shown window has anything labelled '" + label + "' (the front one is '" + title + "')";
+    }
+    if (window != front) {
         std::string title = ReadLocked(window, std::string(), [&] { return std::string(window->Title()); });
-        return "the front window '" + title + "' has nothing labelled '" + label + "'";
+        if (std::string fault = InFront(title); !fault.empty())
+            return fault;
     }
     status_t status = fAutomation.ClickView(view);
     return status == B_OK ? "" : Failed(("clicking '" + label + "'").c_str(), status);
@@ -113,6 +136,8 @@ std::string ScriptRunner::Set(const std::string& viewName, const std::string& te
         BView* view = window == nullptr ? nullptr : fAutomation.FindView(window, viewName.c_str());
         if (view == nullptr)
             continue;
+        if (std::string fault = InFront(title); !fault.empty())
+            return fault;
         // A text control's text is replaced, as a user selects it all and types.
         BTextControl* control = ReadLocked(window, static_cast<BTextControl*>(nullptr),
                                            [&] { return dynamic_cast<BTextControl*>(view); });
@@ -130,28 +155,13 @@ std::string ScriptRunner::Screenshot(const std::string& path) {
 
 std::string ScriptRunner::Shot(const std::string& title, const std::string& path) {
     std::string error;
-    BWindow* window = Window(title, &error);
-    if (window == nullptr)
+    if (Window(title, &error) == nullptr)
         return error;
-    BRect frame = ReadLocked(window, BRect(), [&] { return window->Frame(); });
-    std::vector<uint8> screen;
+    std::vector<uint8> content;
     int32 width = 0, height = 0;
-    if (status_t status = fAutomation.ReadScreen(&screen, &width, &height); status != B_OK)
-        return Failed("reading the screen", status);
-    // The content area as it is on the screen, cut to the screen's edges.
-    int32 left = std::max<int32>(0, int32(std::floor(frame.left)));
-    int32 top = std::max<int32>(0, int32(std::floor(frame.top)));
-    int32 right = std::min<int32>(width - 1, int32(std::floor(frame.right)));
-    int32 bottom = std::min<int32>(height - 1, int32(std::floor(frame.bottom)));
-    if (!frame.IsValid() || left > right || top > bottom)
-        return "the window '" + title + "' is not on the screen";
-    int32 shotWidth = right - left + 1, shotHeight = bottom - top + 1;
-    std::vector<uint8> content(size_t(shotWidth) * shotHeight * 3);
-    for (int32 y = 0; y < shotHeight; y++) {
-        const uint8* row = &screen[(size_t(top + y) * width + left) * 3];
-        std::copy(row, row + size_t(shotWidth) * 3, &content[size_t(y) * shotWidth * 3]);
-    }
-    status_t status = write_png_rgb24(path.c_str(), content.data(), shotWidth, shotHeight);
+    if (std::string fault = ReadWindowPicture(fAutomation, title, &content, &width, &height); !fault.empty())
+        return fault;
+    status_t status = write_png_rgb24(path.c_str(), content.data(), width, height);
     return status == B_OK ? "" : Failed(("writing '" + path + "'").c_str(), status);
 }
 

@@ -1,6 +1,8 @@
 // Sound output through SDL audio.
 #pragma once
 
+#include <string>
+
 #include "host/audio_output.h"
 
 namespace vxplay {
@@ -24,13 +26,16 @@ public:
     // SDL (the sdl display backend does, on the window server's thread).
     // False with SDL's reason when there is no audio here; Play() then fails.
     bool Initialise(std::string& error);
+    // [host thread, before the first Play()] Plays through the output device
+    // of that name (as SDL lists it) instead of the default one.
+    void SetDevice(std::string name) { fDeviceName = std::move(name); }
 
     // [host thread] Closes the device and shuts SDL audio down again.
     ~SdlAudioOutput() override;
     SdlAudioOutput(const SdlAudioOutput&) = delete;
     SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
 
-    bool Play(std::span<const int16> sound, int32 sampleRate, std::string& error) override;
+    bool Play(SoundFeed& feed, int32 sampleRate, std::string& error) override;
     void SetPaused(bool paused) override;
     void Stop() override;
     int64 FramesPlayed() override;
@@ -46,12 +51,13 @@ private:
     int64 EstimateLocked(bigtime_t now) const;
 
     bool fInitialised = false;
+    std::string fDeviceName; // "": the default output
     uint32 fDevice = 0;
     int32 fSampleRate = 0;
     bool fPlaying = false; // between Play() and Stop(); only the host side writes it
 
     // Guarded by SDL's device lock (the callback runs under it).
-    std::span<const int16> fSound;
+    SoundFeed* fFeed = nullptr;
     int64 fTaken = 0;           // frames handed to the device, silence included
     int64 fBufferStart = 0;     // frame at which the latest buffer began
     int64 fBufferFrames = 0;    // its length
