@@ -22,8 +22,7 @@
 
 #include "host/engine_image.h"
 #include "host/engine_instance.h"
-#include "host/feeder.h"
-#include "host/pacer.h"
+#include "host/playback.h"
 #include "host/script.h"
 #include "host/script_runner.h"
 #include "platform/app/Application.h"
@@ -42,6 +41,24 @@ struct Options {
     double seconds = 600;
     uint32_t seed = 0;
     std::string engine;
+};
+
+// The units use no playback actions: blocks come from Soak::Feed().
+class NoPlayback final : public vxplay::Playback {
+public:
+    vxplay::FeedResult PlayAll() override { return Refused(); }
+    vxplay::FeedResult PlayBlocks(int64) override { return Refused(); }
+    vxplay::FeedResult PlaySeconds(int64) override { return Refused(); }
+    vxplay::FeedResult NextSong() override { return Refused(); }
+    void SetPaused(bool) override {}
+    void SkipSong() override {}
+    void Stop() override {}
+    vxplay::LagStats Lag() const override { return {}; }
+
+private:
+    static vxplay::FeedResult Refused() {
+        return {vxplay::FeedEnd::kRefused, "the soak feeds blocks itself"};
+    }
 };
 
 // The figures the soak's own threads keep.
@@ -206,11 +223,8 @@ void Soak::Act(int worker) {
     const int slot = fStates.Register(worker == 0 ? "panel user" : "window user");
     std::mt19937 random(fOptions.seed * 7919u + uint32_t(worker));
     Automation& automation = *fAutomation;
-    // The runner's playback actions are not used: blocks come from Feed().
-    std::vector<vxplay::Song> noSongs;
-    vxplay::SteadyPacerClock clock;
-    vxplay::Feeder unusedFeeder(*fEngine, noSongs, vxplay::PacingMode::kFast, clock, nullptr);
-    vxplay::ScriptRunner runner(automation, unusedFeeder, [this] { fEngine->Configure(); });
+    NoPlayback noPlayback;
+    vxplay::ScriptRunner runner(automation, noPlayback, [this] { fEngine->Configure(); });
     while (!fStopActing.load()) {
         std::atomic<int64_t>* counter = nullptr;
         const std::string text = Unit(worker, random, &counter);
