@@ -26,11 +26,12 @@ protected:
     }
     std::string Tune() const { return fFolder / "tune.wav"; }
 
-    vxtest::PlayerRun Run(const std::string& script, std::vector<std::string> files) {
+    vxtest::PlayerRun Run(const std::string& script, std::vector<std::string> files,
+                          int timeoutSeconds = 120) {
         std::ofstream(fFolder / "script.txt") << script;
         std::vector<std::string> args = {"--headless", "--script", fFolder / "script.txt"};
         args.insert(args.end(), files.begin(), files.end());
-        return vxtest::RunPlayer({args, fFolder / "", {}, "", 120});
+        return vxtest::RunPlayer({args, fFolder / "", {}, "", timeoutSeconds});
     }
 
     struct Picture {
@@ -166,3 +167,25 @@ TEST_F(ScriptTest, AnActionThatCannotBeCarriedOutNamesItsLineAndEndsTheRun) {
 }
 
 } // namespace
+
+// A panel showing an about box holds its own lock while it waits for the
+// answer; however the run ends, the box goes with it.
+TEST_F(ScriptTest, TheRunEndsWhileAnAboutBoxIsOpen) {
+    const struct {
+        const char* how;
+        const char* ending;
+    } cases[] = {
+        {"quit", "quit\n"},
+        {"the engine window closed", "close FFT Window\n"},
+        {"the file played out", "play 43\n"},
+        {"the script ran out", ""},
+    };
+    for (const auto& c : cases) {
+        vxtest::PlayerRun run = Run(
+            std::string("configure\nadd Bivane\nfront FFT Configure\nselect available 0\nclick About...\n") +
+                c.ending,
+            {Tune()}, 30);
+        EXPECT_FALSE(run.timedOut) << c.how;
+        EXPECT_EQ(run.status, 0) << c.how << ": " << run.err;
+    }
+}
