@@ -87,14 +87,17 @@ struct OpenFile {
 // Opens the file ourselves first, so that a missing or unreadable file gets
 // the system's reason rather than libsndfile's guess.
 bool OpenForDecoding(const std::string& path, OpenFile& open_file, SF_INFO& info, std::string& error) {
-    open_file.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a pipe nobody writes would wait for ever;
+    // on a regular file it changes nothing.
+    open_file.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (open_file.fd < 0) {
         error = "cannot open " + Quoted(path) + ": " + std::strerror(errno);
         return false;
     }
-    struct stat status;
-    if (fstat(open_file.fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-        error = "cannot open " + Quoted(path) + ": " + std::strerror(EISDIR);
+    struct stat status {};
+    if (fstat(open_file.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = "cannot open " + Quoted(path) + ": " +
+                (S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file");
         return false;
     }
     info = SF_INFO{};

@@ -1,29 +1,65 @@
 #include "host/player_setup.h"
 
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace vxplay {
 
 namespace {
 
-bool ReadText(const std::string& path, std::string* text, std::string* error) {
-    if (path == "-") {
-        std::ostringstream all;
-        all << std::cin.rdbuf();
-        *text = all.str();
-        return true;
+// Larger than any script a person writes; what passes it is not a script.
+constexpr size_t kScriptLimit = 1 << 20;
+
+// Reads at most one byte past the limit; false on a read error.
+bool ReadAtMost(int fd, size_t limit, std::string* text) {
+    char chunk[16384];
+    while (text->size() <= limit) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        text->append(chunk, size_t(got));
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = "cannot read the script '" + path + "'";
+    return true;
+}
+
+bool ReadText(const std::string& path, std::string* text, std::string* error) {
+    const std::string named = path == "-" ? "the script on standard input" : "the script '" + path + "'";
+    int fd = STDIN_FILENO;
+    if (path != "-") {
+        // Only a regular file is read: a pipe nobody writes would block the
+        // open, a device would never end.
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat status {};
+        if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            *error = "cannot read " + named + ": " +
+                     (fd < 0                    ? std::strerror(errno)
+                      : S_ISDIR(status.st_mode) ? "it is a folder"
+                                                : "not a regular file");
+            if (fd >= 0)
+                close(fd);
+            return false;
+        }
+    }
+    const bool read = ReadAtMost(fd, kScriptLimit, text);
+    const int readError = errno;
+    if (fd != STDIN_FILENO)
+        close(fd);
+    if (!read) {
+        *error = "cannot read " + named + ": " + std::strerror(readError);
         return false;
     }
-    std::ostringstream all;
-    all << file.rdbuf();
-    *text = all.str();
+    if (text->size() > kScriptLimit) {
+        *error = named + " is larger than " + std::to_string(kScriptLimit >> 20) + " MiB; a script is text";
+        return false;
+    }
     return true;
 }
 

@@ -54,6 +54,9 @@ image_id load_add_on(const char* path) {
         return B_ENTRY_NOT_FOUND;
     if (S_ISDIR(info.st_mode))
         return B_IS_A_DIRECTORY;
+    // A pipe or a device would block the loader's open() for ever.
+    if (!S_ISREG(info.st_mode))
+        return B_NOT_AN_EXECUTABLE;
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         return B_NOT_AN_EXECUTABLE;

@@ -29,9 +29,20 @@ protected:
         ASSERT_TRUE(vxplay::testing::WriteSoundFile(Good(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, tone));
         std::ofstream(Garbage()) << "this is no sound at all, only words";
         std::filesystem::create_directories(fFolder / "folder.wav");
+        // Nobody writes the pipe: opening it to read would wait for ever.
+        ASSERT_EQ(mkfifo(Pipe().c_str(), 0644), 0);
     }
+    std::string Pipe() const { return fFolder / "pipe"; }
     std::string Good() const { return fFolder / "good.wav"; }
     std::string Garbage() const { return fFolder / "garbage.flac"; }
+    // A script of 2 MiB of comment lines.
+    std::string Huge() const {
+        const std::string path = fFolder / "huge.txt";
+        std::ofstream script(path);
+        for (int i = 0; i < 32768; i++)
+            script << "# " << std::string(61, 'x') << "\n";
+        return path;
+    }
 
     ScratchFolder fFolder;
 };
@@ -50,13 +61,22 @@ TEST_F(BadInputTest, EachGetsOneMessageNamingItAndStatusTwo) {
         {"engine image without get_plugin_list", {"--engine", VX_NO_ENTRY_IMAGE, Good()}, "get_plugin_list"},
         {"malformed script line", {"--do", "play 1; dance", Good()}, "action 2"},
         {"missing script", {"--script", missing, Good()}, missing},
+        {"a pipe for a file", {Pipe()}, Pipe()},
+        {"a pipe for a script", {"--script", Pipe(), Good()}, Pipe()},
+        {"a pipe for the engine", {"--engine", Pipe(), Good()}, Pipe()},
+        {"a device for a script", {"--script", "/dev/zero", Good()}, "/dev/zero"},
+        {"a folder for a script", {"--script", folder, Good()}, folder},
+        {"a script past the size limit", {"--script", Huge(), Good()}, Huge()},
         {"nothing to play", {}, "no file"},
     };
     for (const BadInput& c : cases) {
-        vxtest::PlayerRun run = vxtest::RunPlayer({c.args, "", {}, "", 60});
+        vxtest::PlayerRun run = vxtest::RunPlayer({c.args, "", {}, "", 20});
+        EXPECT_FALSE(run.timedOut) << c.what;
         EXPECT_EQ(run.status, 2) << c.what << ": " << run.err;
         std::vector<std::string> lines = vxtest::Lines(run.err);
-        ASSERT_EQ(lines.size(), 1u) << c.what << ": " << run.err;
+        EXPECT_EQ(lines.size(), 1u) << c.what << ": " << run.err;
+        if (lines.empty())
+            continue;
         EXPECT_NE(lines[0].find(c.named), std::string::npos) << c.what << ": " << lines[0];
         EXPECT_EQ(lines[0].rfind("vxplay: ", 0), 0u) << lines[0];
         EXPECT_TRUE(run.out.empty()) << c.what << ": " << run.out;
