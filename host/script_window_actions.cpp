@@ -7,6 +7,7 @@
 #include "host/script_runner.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/ControlAutomation.h"
+#include "platform/interface/Control.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/View.h"
 #include "platform/interface/Window.h"
@@ -87,6 +88,13 @@ std::string ScriptRunner::Click(const std::string& label) {
         std::string title = ReadLocked(window, std::string(), [&] { return std::string(window->Title()); });
         return "the front window '" + title + "' has nothing labelled '" + label + "'";
     }
+    // A click on a greyed-out control does nothing; the script asked for something.
+    const bool disabled = ReadLocked(window, false, [&] {
+        const BControl* control = dynamic_cast<const BControl*>(view);
+        return control != nullptr && !control->IsEnabled();
+    });
+    if (disabled)
+        return "'" + label + "' is disabled";
     status_t status = fAutomation.ClickView(view);
     return status == B_OK ? "" : Failed(("clicking '" + label + "'").c_str(), status);
 }

@@ -153,13 +153,20 @@ TEST_F(ScriptTest, AnActionThatCannotBeCarriedOutNamesItsLineAndEndsTheRun) {
         {"configure\ntab Independant\nscreen 3\n", true, "line 3 (screen 3): the panel shows no screen menu"},
         {"configure\nremove 0\n", true, "line 2 (remove 0): the Active list has no row 0"},
         {"close Nowhere\n", true, "line 1 (close Nowhere): no window 'Nowhere' is shown"},
+        // Greyed out until a row is chosen.
+        {"configure\nclick About...\nquit\n", true, "line 2 (click About...): 'About...' is disabled"},
+        // The pointer cannot take a window's tab off the screen.
+        {"configure\nmove FFT Configure 5000 5000\nadd Bivane\n", true,
+         "line 2 (move FFT Configure 5000 5000): moving 'FFT Configure' by its tab: bad value"},
     };
     for (const auto& c : cases) {
         vxtest::PlayerRun run =
             Run(c.script, c.withFile ? std::vector<std::string>{Tune()} : std::vector<std::string>{});
         EXPECT_EQ(run.status, 1) << c.script << run.err;
         std::vector<std::string> lines = vxtest::Lines(run.err);
-        ASSERT_EQ(lines.size(), 1u) << c.script << run.err;
+        EXPECT_EQ(lines.size(), 1u) << c.script << run.err;
+        if (lines.empty())
+            continue;
         EXPECT_NE(lines[0].find(std::string("script '") + (fFolder / "script.txt") + "' " + c.said),
                   std::string::npos)
             << lines[0];
