@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -42,6 +43,23 @@ protected:
         for (int i = 0; i < 32768; i++)
             script << "# " << std::string(61, 'x') << "\n";
         return path;
+    }
+
+    // The player and the libraries beside it in the build, copied into the
+    // scratch folder; its run path finds them there as in the build.
+    std::string CopyOfThePlayer() const {
+        namespace fs = std::filesystem;
+        const fs::path copy = fFolder / "player";
+        fs::create_directories(copy / "bin");
+        fs::create_directories(copy / "lib");
+        fs::copy_file(vxtest::PlayerPath(), copy / "bin/vxplay");
+        for (const fs::directory_entry& entry :
+             fs::directory_iterator(fs::path(vxtest::BinFolder()) / "../lib"))
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), copy / "lib" / entry.path().filename());
+        for (const char* folder : {"", "bin", "lib"})
+            fs::permissions(copy / folder, fs::perms(0755));
+        return copy / "bin/vxplay";
     }
 
     ScratchFolder fFolder;
@@ -91,7 +109,19 @@ TEST_F(BadInputTest, AnUnreadableFileIsNamed) {
     chmod((fFolder / "").c_str(), 0755);
     vxtest::PlayerCall call{{locked}, "", {}, "", 60};
     call.unprivileged = true;
+    if (geteuid() == 0) {
+        // Run as nobody, who may not reach the build (a clone in a folder only
+        // root enters): a copy of the player and its libraries in the open
+        // scratch folder runs instead.
+        call.program = CopyOfThePlayer();
+        // Nor the leak checker's suppressions; every other run checks leaks.
+        if (const char* asan = std::getenv("ASAN_OPTIONS"))
+            call.env.emplace_back("ASAN_OPTIONS", std::string(asan) + ":detect_leaks=0");
+    }
     vxtest::PlayerRun run = vxtest::RunPlayer(call);
+    if (run.status == 126 || run.status == 127)
+        GTEST_SKIP() << "the unprivileged user cannot run " << call.program << " (status " << run.status
+                     << "), so an unreadable file cannot be shown here";
     EXPECT_EQ(run.status, 2);
     ASSERT_EQ(vxtest::Lines(run.err).size(), 1u) << run.err;
     EXPECT_NE(run.err.find(locked), std::string::npos) << run.err;
