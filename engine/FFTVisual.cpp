@@ -157,7 +157,7 @@ void FFTVisual::Quit() {
         status_t locked;
         do
             end_alerts_waited_in(looper);
-        while ((locked = looper->LockWithTimeout(kAlertEndRetry)) == B_TIMED_OUT);
+        while ((locked = BLooper::LockLooperWithTimeout(looper, kAlertEndRetry)) == B_TIMED_OUT);
         if (locked == B_OK)
             looper->Quit();
     }

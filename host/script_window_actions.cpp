@@ -19,7 +19,7 @@ namespace {
 
 // Everything the script compares is read under the window's lock.
 template <typename Result, typename Read> Result ReadLocked(BWindow* window, Result fallback, Read read) {
-    if (!BLooper::LockLooper(window))
+    if (BLooper::LockLooperWithTimeout(window, kWindowLockWait) != B_OK)
         return fallback;
     Result result = read();
     window->Unlock();
@@ -38,8 +38,13 @@ BWindow* ScriptRunner::FrontWindow(std::string* error) {
 
 BWindow* ScriptRunner::Window(const std::string& title, std::string* error) {
     BWindow* window = fAutomation.FindWindow(title.c_str());
-    if (window == nullptr)
+    if (window == nullptr) {
         *error = "no window '" + title + "' is shown";
+    } else if (fAutomation.WaitsForAlert(window)) {
+        // As a person must, the script answers the alert first.
+        *error = "'" + title + "' waits for its alert to be answered";
+        window = nullptr;
+    }
     return window;
 }
 

@@ -114,8 +114,10 @@ status_t Automation::ViewCenter(BView* view, BPoint* screenPoint) {
     if (!view || !screenPoint)
         return B_BAD_VALUE;
     BWindow* window = view->Window();
-    if (!window || !BLooper::LockLooper(window))
+    if (!window)
         return B_BAD_VALUE;
+    if (status_t status = BLooper::LockLooperWithTimeout(window, fTimeout); status != B_OK)
+        return status == B_TIMED_OUT ? B_TIMED_OUT : B_BAD_VALUE;
     // The view's part inside every ancestor and the window.
     BRect visible = view->ConvertToScreen(view->Bounds());
     for (BView* parent = view->Parent(); parent; parent = parent->Parent())

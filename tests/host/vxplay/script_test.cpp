@@ -155,6 +155,9 @@ TEST_F(ScriptTest, AnActionThatCannotBeCarriedOutNamesItsLineAndEndsTheRun) {
         {"close Nowhere\n", true, "line 1 (close Nowhere): no window 'Nowhere' is shown"},
         // Greyed out until a row is chosen.
         {"configure\nclick About...\nquit\n", true, "line 2 (click About...): 'About...' is disabled"},
+        // The panel's thread waits in the alert holding the panel's lock.
+        {"configure\nselect available 0\nclick About...\nshot FFT Configure panel.png\n", true,
+         "line 4 (shot FFT Configure panel.png): 'FFT Configure' waits for its alert to be answered"},
         // The pointer cannot take a window's tab off the screen.
         {"configure\nmove FFT Configure 5000 5000\nadd Bivane\n", true,
          "line 2 (move FFT Configure 5000 5000): moving 'FFT Configure' by its tab: bad value"},
