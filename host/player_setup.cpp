@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/player_media.h"
+
 namespace vxplay {
 
 namespace {
@@ -152,13 +154,17 @@ SetupResult PreparePlayer(int argc, char** argv, PlayerSetup* setup, std::string
     const PlayerOptions& options = setup->options;
     if (options.help)
         return SetupResult::kHelp;
+    if (options.media.listDevices)
+        return SetupResult::kListDevices;
+    if (!PrepareMedia(setup, error))
+        return SetupResult::kBadInput;
     if (options.demo && !options.files.empty()) {
         *error = "--demo plays its own song; leave out the files ('" + options.files[0] + "')";
         return SetupResult::kBadInput;
     }
     if (!ReadScripts(setup, error))
         return SetupResult::kBadInput;
-    if (options.files.empty() && !options.demo && !setup->scripted) {
+    if (options.files.empty() && !options.demo && !setup->scripted && !options.media.capture) {
         *error = "no file to play";
         return SetupResult::kBadInput;
     }
