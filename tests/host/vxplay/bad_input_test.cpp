@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,20 @@ protected:
         return copy / "bin/vxplay";
     }
 
+    // Sanitizer options with their suppressions file copied beside the player.
+    std::string WithCopiedSuppressions(std::string options) const {
+        const std::string key = "suppressions=";
+        const size_t at = options.find(key);
+        if (at == std::string::npos)
+            return options;
+        const size_t start = at + key.size();
+        const size_t end = std::min(options.find(':', start), options.size());
+        const std::filesystem::path file = options.substr(start, end - start);
+        const std::string copy = fFolder / ("player/" + file.filename().string());
+        std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+        return options.replace(start, end - start, copy);
+    }
+
     ScratchFolder fFolder;
 };
 
@@ -114,9 +129,10 @@ TEST_F(BadInputTest, AnUnreadableFileIsNamed) {
         // root enters): a copy of the player and its libraries in the open
         // scratch folder runs instead.
         call.program = CopyOfThePlayer();
-        // Nor the leak checker's suppressions; every other run checks leaks.
-        if (const char* asan = std::getenv("ASAN_OPTIONS"))
-            call.env.emplace_back("ASAN_OPTIONS", std::string(asan) + ":detect_leaks=0");
+        // Nor the sanitizers' suppression files: copies of those too.
+        for (const char* name : {"LSAN_OPTIONS", "TSAN_OPTIONS"})
+            if (const char* options = std::getenv(name))
+                call.env.emplace_back(name, WithCopiedSuppressions(options));
     }
     vxtest::PlayerRun run = vxtest::RunPlayer(call);
     if (run.status == 126 || run.status == 127)
