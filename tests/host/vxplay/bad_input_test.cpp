@@ -97,6 +97,7 @@ TEST_F(BadInputTest, EachGetsOneMessageNamingItAndStatusTwo) {
         {"a pipe for a file", {Pipe()}, Pipe()},
         {"a pipe for a script", {"--script", Pipe(), Good()}, Pipe()},
         {"a pipe for the engine", {"--engine", Pipe(), Good()}, Pipe()},
+        {"a pipe for a setup", {"--setup", Pipe(), Good()}, Pipe()},
         {"a device for a script", {"--script", "/dev/zero", Good()}, "/dev/zero"},
         {"a folder for a script", {"--script", folder, Good()}, folder},
         {"a script past the size limit", {"--script", Huge(), Good()}, Huge()},
