@@ -69,14 +69,35 @@ install(FILES ${PROJECT_SOURCE_DIR}/dist/vxplay.1 DESTINATION ${CMAKE_INSTALL_MA
 install(FILES ${PROJECT_SOURCE_DIR}/dist/vxplay.bash-completion
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME vxplay)
 
-# The plug-in SDK. Headers go by folder, so that a kit's new header needs no
-# edit here; the platform's private headers and its backends stay out.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/interface/ DESTINATION ${VX_INSTALL_INCLUDEDIR}/interface
-  FILES_MATCHING PATTERN "*.h")
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/ DESTINATION ${VX_INSTALL_INCLUDEDIR}/platform
-  FILES_MATCHING PATTERN "*.h"
-  PATTERN "*_private.h" EXCLUDE
-  PATTERN "backends" EXCLUDE)
+# The plug-in SDK. Its headers: the plug-in interface, every public header of
+# the kits a plug-in uses, the window server's start and stop, and whatever
+# platform header those include in turn, found by following their includes
+# (so that a header moving between kits needs no edit here). Private headers
+# and the backends stay out.
+set(VX_SDK_KITS kernel support app storage interface game)
+set(vx_sdk_headers "")
+set(vx_sdk_queue interface/plugin_interface.h platform/server/AppServer.h)
+foreach(kit IN LISTS VX_SDK_KITS)
+  file(GLOB kit_headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/${kit}/*.h)
+  list(FILTER kit_headers EXCLUDE REGEX "_private\\.h$")
+  list(APPEND vx_sdk_queue ${kit_headers})
+endforeach()
+while(vx_sdk_queue)
+  list(POP_FRONT vx_sdk_queue header)
+  if(header IN_LIST vx_sdk_headers OR NOT EXISTS ${PROJECT_SOURCE_DIR}/${header})
+    continue()
+  endif()
+  list(APPEND vx_sdk_headers ${header})
+  file(STRINGS ${PROJECT_SOURCE_DIR}/${header} includes REGEX "^#include \"(platform|interface)/")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
+    list(APPEND vx_sdk_queue ${included})
+  endforeach()
+endwhile()
+foreach(header IN LISTS vx_sdk_headers)
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${VX_INSTALL_INCLUDEDIR}/${folder})
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/platform/app/image_start.cpp DESTINATION ${VX_INSTALL_SDKDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/plugins/shell/exports.map DESTINATION ${VX_INSTALL_SDKDIR}
   RENAME plugin.map)
