@@ -182,6 +182,23 @@ private:
     std::optional<std::string> fOld;
 };
 
+TEST_F(LoadingTest, TheProgramsFolderReachedAsTheUsersIsLoadedOnce) {
+    // $XDG_DATA_HOME/vortaxis leads to the program's folder, so both names
+    // are one folder.
+    const std::filesystem::path data =
+        std::filesystem::path(plugin_folder::Path(Folder::User)).parent_path().parent_path() / "same";
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directory_symlink(std::filesystem::path(plugin_folder::Path()).parent_path(),
+                                              data / "vortaxis");
+    {
+        ScopedVariable dataVariable("XDG_DATA_HOME", data.string());
+        EXPECT_EQ(Host().PluginIds(), kRecordingIds);
+        fHost.reset();
+    }
+    std::filesystem::remove_all(data);
+}
+
 struct DataHomeCase {
     const char* what;
     std::optional<std::string> value; // of XDG_DATA_HOME
