@@ -1,14 +1,5 @@
 #include "bench/engine_session.h"
 
-#include <cxxabi.h>
-#include <dlfcn.h>
-#include <elf.h>
-#include <stdlib.h>
-
-#include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <vector>
 
 #include "bench/run_end.h"
@@ -18,42 +9,12 @@
 #include "platform/automation/Automation.h"
 #include "platform/interface/Screen.h"
 #include "platform/server/AppServer.h"
+#include "tests/support/EngineMethods.h"
+#include "tests/support/ImageSymbols.h"
 
 namespace {
 
 EngineSession* gSession = nullptr;
-
-const char kAddSubscriber[] = "FFTVisual::AddSubscriber(plugin_descriptor*, int, unsigned int)";
-const char kGetPluginCount[] = "FFTVisual::GetPluginCount()";
-const char kGetPlugin[] = "FFTVisual::GetPlugin(int)";
-
-// The image-relative addresses of the wanted functions in an ELF file's
-// static symbol table, by demangled name.
-std::map<std::string, uintptr_t> find_functions(const char* path, const std::vector<std::string>& wanted) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::map<std::string, uintptr_t> found;
-    if (file.size() < sizeof(Elf64_Ehdr))
-        return found;
-    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(file.data());
-    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(file.data() + header->e_shoff);
-    for (int i = 0; i < header->e_shnum; i++) {
-        if (sections[i].sh_type != SHT_SYMTAB)
-            continue;
-        const char* names = file.data() + sections[sections[i].sh_link].sh_offset;
-        const auto* symbols = reinterpret_cast<const Elf64_Sym*>(file.data() + sections[i].sh_offset);
-        for (size_t s = 0; s < sections[i].sh_size / sizeof(Elf64_Sym); s++) {
-            if (ELF64_ST_TYPE(symbols[s].st_info) != STT_FUNC || symbols[s].st_value == 0)
-                continue;
-            int status = 0;
-            char* demangled = abi::__cxa_demangle(names + symbols[s].st_name, nullptr, nullptr, &status);
-            if (status == 0 && std::find(wanted.begin(), wanted.end(), demangled) != wanted.end())
-                found[demangled] = symbols[s].st_value;
-            free(demangled);
-        }
-    }
-    return found;
-}
 
 // The engine's chain operations, called on an engine as its members.
 struct ChainOperations {
@@ -62,17 +23,11 @@ struct ChainOperations {
     plugin_descriptor* (*getPlugin)(FFTVisual*, int32) = nullptr;
 
     bool Find(void* anyEntry) {
-        Dl_info info;
-        if (!dladdr(anyEntry, &info))
-            return false;
-        const auto base = reinterpret_cast<uintptr_t>(info.dli_fbase);
-        const auto found = find_functions(VX_ENGINE_IMAGE, {kAddSubscriber, kGetPluginCount, kGetPlugin});
-        if (found.size() != 3)
-            return false;
-        addSubscriber = reinterpret_cast<decltype(addSubscriber)>(base + found.at(kAddSubscriber));
-        getPluginCount = reinterpret_cast<decltype(getPluginCount)>(base + found.at(kGetPluginCount));
-        getPlugin = reinterpret_cast<decltype(getPlugin)>(base + found.at(kGetPlugin));
-        return true;
+        const ImageFunctions functions = ImageFunctions::Read(VX_ENGINE_IMAGE, anyEntry);
+        addSubscriber = ENGINE_OVERLOAD(functions, AddSubscriber, bool(plugin_descriptor*, int32, uint32));
+        getPluginCount = ENGINE_METHOD(functions, GetPluginCount);
+        getPlugin = ENGINE_METHOD(functions, GetPlugin);
+        return addSubscriber && getPluginCount && getPlugin;
     }
 
     plugin_descriptor* Plugin(FFTVisual* engine, const std::string& id) const {

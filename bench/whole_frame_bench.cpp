@@ -23,7 +23,7 @@
 #include "bench/aligned_buffer.h"
 #include "bench/baseline.h"
 #include "bench/engine_session.h"
-#include "engine/spectrum_transform.h"
+#include "engine/frame_transform.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "host/script_runner.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/ControlAutomation.h"
+#include "platform/graphics/PngWriter.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/View.h"
 #include "platform/interface/Window.h"
-#include "platform/server/PngWriter.h"
 
 namespace vxplay {
 

@@ -164,5 +164,19 @@ VX_STATIC_ASSERT(offsetof(visual_ops, direct) == 80, "natural offsets");
 VX_STATIC_ASSERT(sizeof(visual_ops) == 88, "natural size");
 #endif
 VX_STATIC_ASSERT(sizeof(mini_screen) == 4, "mini_screen crosses as an int32");
+/* Images built elsewhere read the records as words, in this order, at any word size. */
+VX_STATIC_ASSERT(offsetof(plugin_descriptor, magic) == 0 && offsetof(plugin_descriptor, descriptor_version) == 4,
+                 "the descriptor starts with its magic and version words");
+VX_STATIC_ASSERT(sizeof(((plugin_descriptor*)0)->flags) == 4, "flags is one 32-bit word");
+VX_STATIC_ASSERT(offsetof(visual_ops, magic) == 0 && offsetof(visual_ops, ops_version) == 4,
+                 "the table starts with its magic and version words");
+VX_STATIC_ASSERT(offsetof(visual_ops_host, configure) == offsetof(visual_ops, configure) &&
+                     offsetof(visual_ops_host, reserved6) == offsetof(visual_ops, reserved6) &&
+                     sizeof(visual_ops_host) == offsetof(visual_ops, reserved7),
+                 "the host-facing table is a prefix of the full one");
+VX_STATIC_ASSERT(offsetof(visual_ops, direct) + sizeof(void*) == sizeof(visual_ops), "direct is the last word");
+/* The magic words spell their four characters, most significant first. */
+VX_STATIC_ASSERT(VX_PLUGIN_DESCRIPTOR_MAGIC == (('d' << 24) | ('e' << 16) | ('s' << 8) | 'c'), "'desc'");
+VX_STATIC_ASSERT(VX_VISUAL_OPS_MAGIC == (('v' << 24) | ('i' << 16) | ('s' << 8) | 'u'), "'visu'");
 
 #endif /* VORTAXIS_PLUGIN_INTERFACE_H */

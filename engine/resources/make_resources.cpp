@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/interface/Palette.h"
-#include "platform/server/PngWriter.h"
+#include "platform/graphics/Palette.h"
+#include "platform/graphics/PngWriter.h"
 #include "platform/storage/Resources.h"
 
 namespace {

@@ -6,15 +6,13 @@
 #include <cstring>
 
 #include "platform/app/Application.h"
+#include "platform/graphics/PngWriter.h"
 #include "platform/interface/View.h"
 #include "platform/interface/Window.h"
 #include "platform/interface/interface_private.h"
-#include "platform/server/PngWriter.h"
 #include "platform/server/WindowServer.h"
 
 namespace {
-
-std::atomic<int32> gActiveCount{0};
 
 // Depth first, in child order; hidden views (and their children) skipped.
 BView* find_by_label(BView* view, const char* label) {
@@ -47,16 +45,16 @@ BRect to_rect(const clipping_rect& r) {
 } // namespace
 
 Automation::Automation() {
-    gActiveCount++;
+    alert_answerer_attach();
     WindowServer::Get();
 }
 
 Automation::~Automation() {
-    gActiveCount--;
+    alert_answerer_detach();
 }
 
 bool Automation::IsActive() {
-    return gActiveCount.load() > 0;
+    return alert_has_answerer();
 }
 
 status_t Automation::WaitForIdle() {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/graphics/Palette.h"
 #include "platform/interface/ColorControl.h"
 #include "platform/interface/ListView.h"
 #include "platform/interface/MenuField.h"
-#include "platform/interface/Palette.h"
 #include "platform/interface/TabView.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/Window.h"

@@ -2,15 +2,30 @@
 
 #include "platform/server/WindowServer.h"
 
+namespace {
+
+// What the server calls on a direct window: its ordinary part, and the hook.
+class DirectWindowLink final : public WindowClient {
+public:
+    explicit DirectWindowLink(BDirectWindow* window) : fWindow(window) {}
+    BLooper* WindowLooper() override { return fWindow; }
+    void DeliverDirect(direct_buffer_info* info) override { fWindow->DirectConnected(info); }
+
+private:
+    BDirectWindow* const fWindow;
+};
+
+} // namespace
+
 BDirectWindow::BDirectWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
     : BWindow(frame, title, type, flags, workspace) {
-    fServer->server->MakeDirect(fServer.get(), this);
+    fServer->server->MakeDirect(fServer.get(), std::make_unique<DirectWindowLink>(this));
 }
 
 BDirectWindow::BDirectWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
                              uint32 workspace)
     : BWindow(frame, title, look, feel, flags, workspace) {
-    fServer->server->MakeDirect(fServer.get(), this);
+    fServer->server->MakeDirect(fServer.get(), std::make_unique<DirectWindowLink>(this));
 }
 
 BDirectWindow::~BDirectWindow() {
@@ -21,10 +36,6 @@ BDirectWindow::~BDirectWindow() {
 }
 
 void BDirectWindow::DirectConnected(direct_buffer_info*) {}
-
-void BDirectWindow::DeliverDirect(direct_buffer_info* info) {
-    DirectConnected(info);
-}
 
 status_t BDirectWindow::SetFullScreen(bool enable) {
     return fServer->server->SetFullScreen(fServer.get(), enable);

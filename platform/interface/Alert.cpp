@@ -3,10 +3,10 @@
 #include "platform/interface/Alert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/app/Application.h"
-#include "platform/automation/Automation.h"
 #include "platform/interface/Screen.h"
 #include "platform/interface/View.h"
 #include "platform/interface/interface_private.h"
@@ -180,6 +180,7 @@ private:
 
 std::mutex gWaitLock;
 std::vector<BLooper*> gWaiting; // a looper may wait in nested alerts: once each
+std::atomic<int32> gAnswerers{0};
 
 } // namespace
 
@@ -198,6 +199,18 @@ void alert_wait_end(BLooper* looper) {
 bool alert_waits_in(const BLooper* looper) {
     std::lock_guard guard(gWaitLock);
     return std::find(gWaiting.begin(), gWaiting.end(), looper) != gWaiting.end();
+}
+
+void alert_answerer_attach() {
+    gAnswerers++;
+}
+
+void alert_answerer_detach() {
+    gAnswerers--;
+}
+
+bool alert_has_answerer() {
+    return gAnswerers.load() > 0;
 }
 
 int32 alert_wait_count() {
@@ -288,7 +301,7 @@ int32 BAlert::Go() {
     int32 choice = B_ERROR;
     if (fButtons.empty() || find_thread(nullptr) == Thread()) {
         // Nothing to wait for, or a wait the alert itself would have to end.
-    } else if (!app_server_has_display() && !Automation::IsActive()) {
+    } else if (!app_server_has_display() && !alert_has_answerer()) {
         choice = GoInTerminal();
     } else {
         // Called from a window's (or the application's) thread, that looper

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/server/PixelFormat.h"
+#include "platform/graphics/PixelFormat.h"
 
 namespace {
 

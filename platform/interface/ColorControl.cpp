@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/graphics/Palette.h"
 #include "platform/interface/ControlLook.h"
 #include "platform/interface/KeyboardNavigation.h"
-#include "platform/interface/Palette.h"
 
 namespace {
 

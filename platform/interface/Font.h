@@ -2,7 +2,7 @@
 // style and size; measuring goes to the font engine.
 #pragma once
 
-#include "platform/server/FontEngine.h"
+#include "platform/graphics/FontEngine.h"
 #include "platform/support/SupportDefs.h"
 
 struct font_height {

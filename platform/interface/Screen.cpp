@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "platform/graphics/Palette.h"
 #include "platform/interface/InterfaceDefs.h"
-#include "platform/interface/Palette.h"
 #include "platform/server/WindowServer.h"
 
 BScreen::BScreen(screen_id id) : fValid(id == B_MAIN_SCREEN_ID) {

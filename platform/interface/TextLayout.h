@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/server/FontEngine.h"
+#include "platform/graphics/FontEngine.h"
 #include "platform/support/SupportDefs.h"
 
 // One laid-out line: bytes [start, end) are shown; a hard break ('\n') after

@@ -43,6 +43,17 @@ BRect to_rect(const clipping_rect& r) {
     return RectRegion::ToRect(r);
 }
 
+// What the server calls on an ordinary window.
+class WindowLink final : public WindowClient {
+public:
+    explicit WindowLink(BWindow* window) : fWindow(window) {}
+    BLooper* WindowLooper() override { return fWindow; }
+    void DeliverDirect(direct_buffer_info*) override {} // never connected
+
+private:
+    BWindow* const fWindow;
+};
+
 } // namespace
 
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32)
@@ -59,7 +70,8 @@ BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel f
 void BWindow::Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags) {
     fTitle = title ? title : "";
     fDirty = std::make_unique<RectRegion>();
-    fServer = WindowServer::Get().AddWindow(this, frame, fTitle.c_str(), look, feel, flags);
+    fServer = WindowServer::Get().AddWindow(this, std::make_unique<WindowLink>(this), frame, fTitle.c_str(),
+                                            look, feel, flags);
     const clipping_rect f = WindowServer::Get().Frame(fServer.get());
     fTop = new BView(BRect(0, 0, float(f.right - f.left), float(f.bottom - f.top)), "_top_", B_FOLLOW_ALL,
                      B_WILL_DRAW);

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/server/Painter.h"
-#include "platform/server/Region.h"
+#include "platform/graphics/Painter.h"
+#include "platform/graphics/Region.h"
 #include "platform/support/SupportDefs.h"
 
 class BView;
@@ -55,3 +55,11 @@ void alert_wait_begin(BLooper* looper);
 void alert_wait_end(BLooper* looper);
 bool alert_waits_in(const BLooper* looper);
 int32 alert_wait_count();
+
+// While one answers alerts (automation does, as a person at the screen would),
+// Go() waits for a button even without a display instead of asking on the
+// terminal. Counted, so drivers may overlap. [any thread] Never blocks.
+// Used only inside the library, so not exported.
+[[gnu::visibility("hidden")]] void alert_answerer_attach();
+[[gnu::visibility("hidden")]] void alert_answerer_detach();
+[[gnu::visibility("hidden")]] bool alert_has_answerer();

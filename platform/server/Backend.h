@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Surface.h"
 #include "platform/kernel/OS.h"
-#include "platform/server/Surface.h"
 #include "platform/support/GraphicsDefs.h"
 #include "platform/support/Point.h"
 

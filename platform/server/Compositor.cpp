@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/game/DirectWindow.h"
-#include "platform/interface/Window.h"
+#include "platform/app/Looper.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/PixelFormat.h"
 #include "platform/server/DirectConnection.h"
 #include "platform/server/InputRouter.h"
-#include "platform/server/PixelFormat.h"
 #include "platform/server/WindowServer.h"
 
 namespace {
@@ -259,7 +259,7 @@ bool WindowServer::VisiblePoint(BWindow* client, BPoint* where) {
 BWindow* WindowServer::WindowOfThread(thread_id thread) {
     std::lock_guard guard(fLock);
     for (const auto& window : fStack) {
-        if (window->client->Thread() == thread)
+        if (window->link->WindowLooper()->Thread() == thread)
             return window->client;
     }
     return nullptr;
@@ -268,7 +268,7 @@ BWindow* WindowServer::WindowOfThread(thread_id thread) {
 bool WindowServer::WindowsIdle(bool (*skip)(const BLooper*)) {
     std::lock_guard guard(fLock);
     for (const auto& window : fStack) {
-        if (!window->client->IsIdle() && !(skip && skip(window->client)))
+        if (BLooper* looper = window->link->WindowLooper(); !looper->IsIdle() && !(skip && skip(looper)))
             return false;
     }
     return true;

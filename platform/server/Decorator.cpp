@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/server/FontEngine.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/FontEngine.h"
 
 namespace {
 

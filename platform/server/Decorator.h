@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/interface/InterfaceDefs.h"
-#include "platform/server/Painter.h"
-#include "platform/server/Region.h"
+#include "platform/graphics/Painter.h"
+#include "platform/graphics/Region.h"
+#include "platform/server/WindowDefs.h"
 
 struct DecoratorGeometry {
     clipping_rect content;  // the content area, screen coordinates

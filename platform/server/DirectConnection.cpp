@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/game/DirectWindow.h"
-
 namespace {
 
 uint32 bits_per_pixel_of(color_space space) {
@@ -29,7 +27,7 @@ bool DirectState::operator==(const DirectState& other) const {
     return bounds == other.bounds && clip == other.clip && buffer == other.buffer;
 }
 
-DirectConnection::DirectConnection(WindowServer& server, BDirectWindow* window)
+DirectConnection::DirectConnection(WindowServer& server, WindowClient* window)
     : fServer(server), fWindow(window) {}
 
 DirectConnection::~DirectConnection() = default;

@@ -14,7 +14,7 @@
 
 class DirectConnection {
 public:
-    DirectConnection(WindowServer& server, BDirectWindow* window);
+    DirectConnection(WindowServer& server, WindowClient* window);
     // The thread must have been stopped.
     ~DirectConnection();
     DirectConnection(const DirectConnection&) = delete;
@@ -46,7 +46,7 @@ private:
     void Deliver(const DirectState& from, const DirectState& to, std::unique_lock<std::mutex>& lock);
 
     WindowServer& fServer;
-    BDirectWindow* const fWindow;
+    WindowClient* const fWindow;
     std::condition_variable fChanged;
     thread_id fThread = -1;
     DirectState fWanted;

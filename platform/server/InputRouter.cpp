@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/interface/InterfaceDefs.h"
-#include "platform/interface/Window.h"
+#include "platform/app/Looper.h"
+#include "platform/server/WindowDefs.h"
 #include "platform/server/WindowServer.h"
 
 namespace {
@@ -156,7 +156,7 @@ void InputRouter::Up(BPoint where) {
             BMessage drop(*fDrag);
             drop.SetDropInfo(where, fDragOffset);
             BHandler* reply = BHandler::IsAlive(fDragReply) ? fDragReply : nullptr;
-            drop.SetReturnAddress(fDragSource ? fDragSource->client : nullptr, reply);
+            drop.SetReturnAddress(fDragSource ? fDragSource->link->WindowLooper() : nullptr, reply);
             fServer.Post(target, &drop);
         }
         fDrag.reset();

@@ -1,7 +1,6 @@
 // Input entering the server: queued by backends and automation, handed to the
 // router on the server thread.
 #include "platform/app/Application.h"
-#include "platform/interface/Window.h"
 #include "platform/server/InputRouter.h"
 #include "platform/server/WindowServer.h"
 

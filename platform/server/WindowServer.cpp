@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/game/DirectWindow.h"
+#include "platform/app/Looper.h"
 #include "platform/server/DirectConnection.h"
 #include "platform/server/InputRouter.h"
 
@@ -136,9 +136,11 @@ WindowServer::~WindowServer() {
     fBackend->Stop();
 }
 
-std::shared_ptr<ServerWindow> WindowServer::AddWindow(BWindow* client, BRect frame, const char* title,
-                                                      window_look look, window_feel feel, uint32 flags) {
+std::shared_ptr<ServerWindow> WindowServer::AddWindow(BWindow* client, std::unique_ptr<WindowClient> link,
+                                                      BRect frame, const char* title, window_look look,
+                                                      window_feel feel, uint32 flags) {
     auto window = std::make_shared<ServerWindow>(this, client);
+    window->link = std::move(link);
     clipping_rect pixels = RectRegion::ToPixels(frame);
     if (RectRegion::IsEmpty(pixels))
         pixels = {pixels.left, pixels.top, pixels.left, pixels.top};
@@ -203,16 +205,17 @@ void WindowServer::RemoveWindow(ServerWindow* window) {
         wait_for_thread(serverThread, nullptr);
 }
 
-void WindowServer::MakeDirect(ServerWindow* window, BDirectWindow* direct) {
+void WindowServer::MakeDirect(ServerWindow* window, std::unique_ptr<WindowClient> link) {
     std::lock_guard guard(fLock);
-    window->direct = direct;
+    window->link = std::move(link);
+    window->direct = true;
 }
 
 void WindowServer::DropDirect(ServerWindow* window) {
     std::unique_ptr<DirectConnection> connection;
     {
         std::lock_guard guard(fLock);
-        window->direct = nullptr;
+        window->direct = false;
         window->connectAfterPaint = false;
         connection = std::move(window->connection);
         fActivity++;
@@ -235,7 +238,7 @@ void WindowServer::ShowWindow(ServerWindow* window) {
         fActive = window;
     if (window->direct) {
         if (!window->connection)
-            window->connection = std::make_unique<DirectConnection>(*this, window->direct);
+            window->connection = std::make_unique<DirectConnection>(*this, window->link.get());
         window->connection->Start();
         window->connectAfterPaint = true;
     }
@@ -349,7 +352,7 @@ void WindowServer::WakeLocked() {
 
 void WindowServer::Post(ServerWindow* window, BMessage* message) {
     fActivity++;
-    window->client->PostMessage(message);
+    window->link->WindowLooper()->PostMessage(message);
 }
 
 bool WindowServer::IsIdle() {
@@ -379,14 +382,14 @@ std::string WindowServer::BackendName() {
 }
 
 void WindowServer::QuitAllWindows() {
-    std::vector<BWindow*> clients;
+    std::vector<BLooper*> clients;
     {
         std::lock_guard guard(fLock);
         for (const auto& window : fStack)
-            clients.push_back(window->client);
+            clients.push_back(window->link->WindowLooper());
     }
     const thread_id me = find_thread(nullptr);
-    for (BWindow* client : clients) {
+    for (BLooper* client : clients) {
         if (!BLooper::LockLooper(client))
             continue; // gone meanwhile
         // A window's own thread cannot quit it from here and go on.

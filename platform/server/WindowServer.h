@@ -20,16 +20,16 @@
 #include <vector>
 
 #include "platform/app/Message.h"
-#include "platform/interface/InterfaceDefs.h"
+#include "platform/graphics/Region.h"
+#include "platform/graphics/Surface.h"
 #include "platform/kernel/OS.h"
 #include "platform/server/AppServer.h"
 #include "platform/server/Backend.h"
 #include "platform/server/Decorator.h"
-#include "platform/server/Region.h"
-#include "platform/server/Surface.h"
+#include "platform/server/WindowClient.h"
+#include "platform/server/WindowDefs.h"
 
-class BDirectWindow;
-class BWindow;
+class BWindow; // an identity only: the server reaches a window through its WindowClient
 class DirectConnection;
 class WindowServer;
 
@@ -67,10 +67,13 @@ public:
 
     WindowServer* const server;
     BWindow* const client;
+    // How the server reaches the window; set by AddWindow, replaced by
+    // MakeDirect, read and replaced under the server lock.
+    std::unique_ptr<WindowClient> link;
     WindowBuffer buffer;
 
     // Guarded by the server lock.
-    BDirectWindow* direct = nullptr;
+    bool direct = false;                  // connected while shown (MakeDirect)
     clipping_rect frame = {0, 0, -1, -1}; // content area, screen coordinates
     std::string title;
     float titleWidth = 0;
@@ -102,13 +105,15 @@ public:
     ~WindowServer() override;
 
     // Windows. [any thread, not the server thread]
-    std::shared_ptr<ServerWindow> AddWindow(BWindow* client, BRect frame, const char* title, window_look look,
-                                            window_feel feel, uint32 flags);
+    std::shared_ptr<ServerWindow> AddWindow(BWindow* client, std::unique_ptr<WindowClient> link, BRect frame,
+                                            const char* title, window_look look, window_feel feel,
+                                            uint32 flags);
     // Hides it (waiting for B_DIRECT_STOP), ends its connection thread and
     // forgets it; the last window also ends the server thread. Never on the
     // server or the window's connection thread.
     void RemoveWindow(ServerWindow* window);
-    void MakeDirect(ServerWindow* window, BDirectWindow* direct);
+    // `link` replaces the window's own and delivers its DirectConnected calls.
+    void MakeDirect(ServerWindow* window, std::unique_ptr<WindowClient> link);
     // The direct window is being destroyed: end its connection thread without
     // another DirectConnected, and treat it as an ordinary window from now on.
     void DropDirect(ServerWindow* window);

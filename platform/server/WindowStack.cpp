@@ -2,8 +2,6 @@
 // each direct window is to be told.
 #include <algorithm>
 
-#include "platform/game/DirectWindow.h"
-#include "platform/interface/Window.h"
 #include "platform/server/DirectConnection.h"
 #include "platform/server/InputRouter.h"
 #include "platform/server/WindowServer.h"

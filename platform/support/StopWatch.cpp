@@ -1,21 +1,29 @@
 #include "platform/support/StopWatch.h"
 
 #include <atomic>
-
-#include "platform/kernel/OS.h"
+#include <chrono>
 
 namespace {
 std::atomic<stopwatch_clock> gClock{nullptr};
 }
 
-void set_stopwatch_clock(stopwatch_clock clock) { gClock.store(clock, std::memory_order_release); }
+void set_stopwatch_clock(stopwatch_clock clock) {
+    gClock.store(clock, std::memory_order_release);
+}
 
 bigtime_t stopwatch_now() {
     stopwatch_clock clock = gClock.load(std::memory_order_acquire);
-    return clock ? clock() : system_time();
+    if (clock)
+        return clock();
+    // The monotonic clock system_time() reads; the support kit sits below the
+    // kernel kit, and only differences of these times are ever used.
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-BStopWatch::BStopWatch(const char* name, bool) : fName(name), fStart(stopwatch_now()), fSuspendTime(0), fSuspended(false) {}
+BStopWatch::BStopWatch(const char* name, bool)
+    : fName(name), fStart(stopwatch_now()), fSuspendTime(0), fSuspended(false) {}
 
 BStopWatch::~BStopWatch() = default;
 
@@ -33,7 +41,9 @@ void BStopWatch::Resume() {
     }
 }
 
-bigtime_t BStopWatch::ElapsedTime() const { return (fSuspended ? fSuspendTime : stopwatch_now()) - fStart; }
+bigtime_t BStopWatch::ElapsedTime() const {
+    return (fSuspended ? fSuspendTime : stopwatch_now()) - fStart;
+}
 
 void BStopWatch::Reset() {
     fStart = stopwatch_now();
@@ -41,4 +51,6 @@ void BStopWatch::Reset() {
         fSuspendTime = fStart;
 }
 
-const char* BStopWatch::Name() const { return fName; }
+const char* BStopWatch::Name() const {
+    return fName;
+}

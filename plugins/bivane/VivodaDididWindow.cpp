@@ -23,17 +23,8 @@ int32 VivodaDididWindow::RenderDirect(void* bits, const short* frame, int32 coun
     const int32 turn = CheckTurnDirect();
     if (turn != B_OK)
         return turn;
-    switch (shell::DepthOf(fColorSpace)) {
-    case shell::PixelDepth::k8:
-        return Render8(static_cast<int8*>(bits), frame, count);
-    case shell::PixelDepth::k16:
-        return Render16(static_cast<int16*>(bits), frame, count);
-    case shell::PixelDepth::k32:
-        return Render32(static_cast<int32*>(bits), frame, count);
-    case shell::PixelDepth::kNone:
-        break;
-    }
-    return B_ERROR;
+    return bivane::RenderDirect(bits, shell::CellSizeOf(fCellRect), fColorSpace, fColor, &ScreenIndexForColor,
+                                frame, count);
 }
 
 int32 VivodaDididWindow::Render8(int8* bits, const short* frame, int32 count) {

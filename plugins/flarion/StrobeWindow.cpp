@@ -31,17 +31,8 @@ int32 StrobeWindow::RenderDirect(void* bits, const short* frame, int32 count) {
         return turn;
     // The level follows every frame let through, drawn or not.
     UpdateLevel(frame, count);
-    switch (shell::DepthOf(fColorSpace)) {
-    case shell::PixelDepth::k8:
-        return Render8(static_cast<int8*>(bits), frame, count);
-    case shell::PixelDepth::k16:
-        return Render16(static_cast<int16*>(bits), frame, count);
-    case shell::PixelDepth::k32:
-        return Render32(static_cast<int32*>(bits), frame, count);
-    case shell::PixelDepth::kNone:
-        break;
-    }
-    return B_ERROR;
+    return flarion::RenderDirect(bits, shell::CellSizeOf(fCellRect), fColorSpace,
+                                 flarion::ScaledColor(fColor, fStrobeLevel), &ScreenIndexForColor);
 }
 
 int32 StrobeWindow::Render8(int8* bits, const short*, int32) {

@@ -37,53 +37,52 @@ void EngineHost::FileChanged(const char* path) {
 }
 
 bool EngineHost::AddSubscriber(plugin_descriptor* descriptor, int32 chain, uint32 position) {
-    return call_engine<bool>(fEngine, "FFTVisual::AddSubscriber(plugin_descriptor*, int, unsigned int)",
-                             descriptor, chain, position);
+    return TEST_ENGINE_OVERLOAD(AddSubscriber, bool(plugin_descriptor*, int32, uint32))(fEngine, descriptor,
+                                                                                        chain, position);
 }
 
 bool EngineHost::RemoveSubscriber(int32 chain, uint32 position) {
-    return call_engine<bool>(fEngine, "FFTVisual::RemoveSubscriber(int, unsigned int)", chain, position);
+    return TEST_ENGINE_METHOD(RemoveSubscriber)(fEngine, chain, position);
 }
 
 subscriber_list* EngineHost::RemoveInternalSubscriber(int32 chain, uint32 position) {
-    return call_engine<subscriber_list*>(fEngine, "FFTVisual::RemoveInternalSubscriber(int, unsigned int)",
-                                         chain, position);
+    return TEST_ENGINE_METHOD(RemoveInternalSubscriber)(fEngine, chain, position);
 }
 
 plugin_descriptor* EngineHost::GetSubscriber(int32 chain, int32 position) {
-    return call_engine<plugin_descriptor*>(fEngine, "FFTVisual::GetSubscriber(int, int)", chain, position);
+    return TEST_ENGINE_METHOD(GetSubscriber)(fEngine, chain, position);
 }
 
 int32 EngineHost::GetSubscriberCount(int32 chain) {
-    return call_engine<int32>(fEngine, "FFTVisual::GetSubscriberCount(int)", chain);
+    return TEST_ENGINE_METHOD(GetSubscriberCount)(fEngine, chain);
 }
 
 BView* EngineHost::GetConfigure(int32 chain, uint32 position) {
-    return call_engine<BView*>(fEngine, "FFTVisual::GetConfigure(int, unsigned int)", chain, position);
+    return TEST_ENGINE_METHOD(GetConfigure)(fEngine, chain, position);
 }
 
 bool EngineHost::HasConfigure(int32 chain, uint32 position) {
-    return call_engine<bool>(fEngine, "FFTVisual::HasConfigure(int, unsigned int)", chain, position);
+    return TEST_ENGINE_METHOD(HasConfigure)(fEngine, chain, position);
 }
 
 plugin_descriptor* EngineHost::GetPlugin(int32 position) {
-    return call_engine<plugin_descriptor*>(fEngine, "FFTVisual::GetPlugin(int)", position);
+    return TEST_ENGINE_METHOD(GetPlugin)(fEngine, position);
 }
 
 int32 EngineHost::GetPluginCount() {
-    return call_engine<int32>(fEngine, "FFTVisual::GetPluginCount()");
+    return TEST_ENGINE_METHOD(GetPluginCount)(fEngine);
 }
 
 void EngineHost::PseudoAddHandler(BHandler* handler) {
-    call_engine<void>(fEngine, "FFTVisual::PseudoAddHandler(BHandler*)", handler);
+    TEST_ENGINE_METHOD(PseudoAddHandler)(fEngine, handler);
 }
 
 void EngineHost::PseudoRemoveHandler(BHandler* handler) {
-    call_engine<void>(fEngine, "FFTVisual::PseudoRemoveHandler(BHandler*)", handler);
+    TEST_ENGINE_METHOD(PseudoRemoveHandler)(fEngine, handler);
 }
 
 BRect EngineHost::MiniBounds(int32 d) {
-    return call_engine<BRect>(fEngine, "FFTVisual::MiniBounds(int)", d);
+    return TEST_ENGINE_METHOD(MiniBounds)(fEngine, d);
 }
 
 plugin_descriptor* EngineHost::Plugin(const char* id, int which) {

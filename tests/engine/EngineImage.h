@@ -1,8 +1,12 @@
 // The engine image as a host loads it (load_add_on, get_image_symbol
 // "get_plugin_list", instantiate ...), and FFTVisual's own member functions
-// reached through the image's symbol table, so that the tests run the image's
-// code rather than a copy of it.
+// reached through the image's symbol table (typed, see
+// tests/support/EngineMethods.h), so that the tests run the image's code
+// rather than a copy of it.
 #pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +14,8 @@
 #include "engine/FFTVisual.h"
 #include "interface/plugin_interface.h"
 #include "platform/kernel/image.h"
+#include "tests/support/EngineMethods.h"
+#include "tests/support/ImageSymbols.h"
 
 class EngineImage {
 public:
@@ -18,24 +24,32 @@ public:
 
     image_id Image() const { return fImage; }
     plugin_descriptor** PluginList() const { return fList; }
-    // The address of a function of the image by its demangled name, e.g.
-    // "FFTVisual::GetSubscriberCount(int)"; fails the test when missing.
-    void* Function(const std::string& demangled) const;
+    // The image's functions found through its symbol table.
+    const ImageFunctions& Functions() const { return fFunctions; }
 
 private:
     EngineImage();
     image_id fImage = -1;
     plugin_descriptor** fList = nullptr;
-    std::vector<std::pair<std::string, uintptr_t>> fFunctions;
-    uintptr_t fBase = 0;
+    ImageFunctions fFunctions;
 };
 
-// Calls a non-virtual member function of the image on `engine`.
-template <typename Result, typename... Args>
-Result call_engine(FFTVisual* engine, const char* demangled, Args... args) {
-    auto function = reinterpret_cast<Result (*)(FFTVisual*, Args...)>(EngineImage::Get().Function(demangled));
-    return function(engine, args...);
+// Fails the test (and stops it: the call would jump to null) when the image
+// lacks the function.
+template <typename Function> Function engine_function_or_fail(Function function, const char* method) {
+    if (!function) {
+        ADD_FAILURE() << "the engine image has no function FFTVisual::" << method;
+        abort();
+    }
+    return function;
 }
+
+// FFTVisual's member `method` in the loaded image, typed from its declaration;
+// call it with the engine first: TEST_ENGINE_METHOD(GetPluginCount)(engine).
+#define TEST_ENGINE_METHOD(method)                                                                           \
+    engine_function_or_fail(ENGINE_METHOD(EngineImage::Get().Functions(), method), #method)
+#define TEST_ENGINE_OVERLOAD(method, ...)                                                                    \
+    engine_function_or_fail(ENGINE_OVERLOAD(EngineImage::Get().Functions(), method, __VA_ARGS__), #method)
 
 // Reads the fields of an engine (a friend of FFTVisual).
 struct FFTVisualInspector {

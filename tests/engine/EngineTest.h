@@ -11,8 +11,8 @@
 #include "platform/app/Handler.h"
 #include "platform/app/Looper.h"
 #include "tests/engine/EngineHost.h"
-#include "tests/engine/Wait.h"
 #include "tests/engine/recorder/Recorder.h"
+#include "tests/support/Wait.h"
 
 class EngineTest : public ::testing::Test {
 protected:

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "platform/automation/Automation.h"
+#include "platform/graphics/PixelFormat.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/Window.h"
 #include "platform/server/AppServer.h"
-#include "platform/server/PixelFormat.h"
 #include "tests/engine/EngineTest.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // The image's entries as the host sees them, a fresh engine, closing and
 // quitting, and the image started as a program.
 
-#include <elf.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,8 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -19,30 +16,11 @@
 #include "platform/interface/Screen.h"
 #include "platform/interface/View.h"
 #include "tests/engine/EngineTest.h"
+#include "tests/support/ImageSymbols.h"
 
 extern char** environ;
 
 namespace {
-
-// The names of the symbols the image file defines for others.
-std::set<std::string> exported_symbols(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::set<std::string> names;
-    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(file.data());
-    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(file.data() + header->e_shoff);
-    for (int i = 0; i < header->e_shnum; i++) {
-        if (sections[i].sh_type != SHT_DYNSYM)
-            continue;
-        const char* strings = file.data() + sections[sections[i].sh_link].sh_offset;
-        const auto* symbols = reinterpret_cast<const Elf64_Sym*>(file.data() + sections[i].sh_offset);
-        for (size_t s = 0; s < sections[i].sh_size / sizeof(Elf64_Sym); s++) {
-            if (symbols[s].st_shndx != SHN_UNDEF && ELF64_ST_BIND(symbols[s].st_info) != STB_LOCAL)
-                names.insert(strings + symbols[s].st_name);
-        }
-    }
-    return names;
-}
 
 TEST(EngineImageTest, ExportsOnlyItsEntryAndTheEnginePointer) {
     EXPECT_EQ(exported_symbols(VX_ENGINE_IMAGE), (std::set<std::string>{"get_plugin_list", "win"}));
@@ -213,7 +191,7 @@ class ListLike : public BView {
 public:
     ListLike(EngineHost& host, const char* name)
         : BView(BRect(0, 0, 9, 9), name, B_FOLLOW_NONE, 0), fEngine(host.Engine()) {}
-    ~ListLike() override { call_engine<void>(fEngine, "FFTVisual::PseudoRemoveHandler(BHandler*)", this); }
+    ~ListLike() override { TEST_ENGINE_METHOD(PseudoRemoveHandler)(fEngine, this); }
 
 private:
     FFTVisual* fEngine;

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/interface/Palette.h"
-#include "platform/server/PngWriter.h"
+#include "platform/graphics/Palette.h"
+#include "platform/graphics/PngWriter.h"
 #include "platform/storage/Resources.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/backends/sdl/SdlWindowManager.h"
-#include "platform/server/PixelFormat.h"
+#include "platform/graphics/PixelFormat.h"
 
 #if defined(__SANITIZE_THREAD__)
 extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/interface/InterfaceDefs.h"
+#include "platform/server/WindowDefs.h"
 
 ScreenPlacement ScreenPlacement::Fit(int32 screenWidth, int32 screenHeight, int32 windowWidth,
                                      int32 windowHeight) {

@@ -6,7 +6,7 @@
 #include "platform/interface/MenuBar.h"
 #include "platform/interface/TabView.h"
 #include "platform/server/AppServer.h"
-#include "tests/engine/Wait.h"
+#include "tests/support/Wait.h"
 
 namespace fs = std::filesystem;
 

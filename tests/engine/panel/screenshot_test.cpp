@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/server/PngWriter.h"
+#include "platform/graphics/PngWriter.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/server/PixelFormat.h"
+#include "platform/graphics/PixelFormat.h"
 
 struct Recorder::Instance {
     int32 serial = 0;

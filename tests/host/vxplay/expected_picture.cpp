@@ -1,8 +1,8 @@
 #include "tests/host/vxplay/expected_picture.h"
 
 #include "engine/frame_transform.h"
-#include "platform/interface/Palette.h"
-#include "platform/server/PixelFormat.h"
+#include "platform/graphics/Palette.h"
+#include "platform/graphics/PixelFormat.h"
 #include "plugins/bivane/scope_renderer.h"
 #include "plugins/flarion/strobe_renderer.h"
 

@@ -9,7 +9,7 @@
 
 #include "host/audio_file.h"
 #include "host/block_source.h"
-#include "platform/server/PngWriter.h"
+#include "platform/graphics/PngWriter.h"
 #include "tests/host/audio/sound_files.h"
 #include "tests/host/vxplay/expected_picture.h"
 #include "tests/host/vxplay/run_vxplay.h"

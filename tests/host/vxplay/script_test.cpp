@@ -6,7 +6,7 @@
 #include <fstream>
 #include <set>
 
-#include "platform/server/PngWriter.h"
+#include "platform/graphics/PngWriter.h"
 #include "tests/host/audio/sound_files.h"
 #include "tests/host/vxplay/run_vxplay.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/server/PngWriter.h"
+#include "platform/graphics/PngWriter.h"
 #include "tests/host/audio/sound_files.h"
 #include "tests/host/vxplay/run_vxplay.h"
 #include "tests/platform/backends/sdl/xvfb.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/app/Application.h"
-#include "tests/platform/wait_helpers.h"
+#include "tests/support/Wait.h"
 
 namespace {
 

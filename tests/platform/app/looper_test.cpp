@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/app/Looper.h"
-#include "tests/platform/wait_helpers.h"
+#include "tests/support/Wait.h"
 
 namespace {
 

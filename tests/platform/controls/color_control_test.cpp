@@ -1,6 +1,6 @@
 #include "platform/automation/ControlAutomation.h"
+#include "platform/graphics/Palette.h"
 #include "platform/interface/ColorControl.h"
-#include "platform/interface/Palette.h"
 #include "tests/platform/controls/control_fixture.h"
 
 namespace {

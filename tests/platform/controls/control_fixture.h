@@ -15,7 +15,7 @@
 #include "platform/interface/View.h"
 #include "platform/interface/Window.h"
 #include "platform/server/AppServer.h"
-#include "tests/platform/wait_helpers.h"
+#include "tests/support/Wait.h"
 
 // Keeps a copy of every message it receives.
 class MessageRecorder : public BLooper {

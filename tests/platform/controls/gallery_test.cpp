@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/graphics/PngWriter.h"
 #include "platform/interface/Box.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/ColorControl.h"
@@ -19,7 +20,6 @@
 #include "platform/interface/TabView.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/TextView.h"
-#include "platform/server/PngWriter.h"
 #include "tests/platform/controls/control_fixture.h"
 
 namespace {

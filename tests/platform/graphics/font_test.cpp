@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/graphics/FontEngine.h"
 #include "platform/interface/Font.h"
-#include "platform/server/FontEngine.h"
 
 TEST(FontEngine, StandardFacesAreFoundAndDiffer) {
     std::string plain = font_file_for(plain_font_spec());

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/server/Painter.h"
+#include "platform/graphics/Painter.h"
 #include "surface_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/server/Painter.h"
+#include "platform/graphics/Painter.h"
 #include "surface_fixture.h"
 
 namespace {

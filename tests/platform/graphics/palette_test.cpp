@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/interface/Palette.h"
+#include "platform/graphics/Palette.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/interface/Palette.h"
-#include "platform/server/PixelFormat.h"
+#include "platform/graphics/Palette.h"
+#include "platform/graphics/PixelFormat.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/server/PngWriter.h"
+#include "platform/graphics/PngWriter.h"
 
 namespace {
 

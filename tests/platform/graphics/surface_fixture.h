@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/server/PixelFormat.h"
-#include "platform/server/Surface.h"
+#include "platform/graphics/PixelFormat.h"
+#include "platform/graphics/Surface.h"
 
 class GuardedSurface {
 public:

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/interface/Palette.h"
-#include "platform/server/Painter.h"
+#include "platform/graphics/Painter.h"
+#include "platform/graphics/Palette.h"
 #include "surface_fixture.h"
 
 namespace {

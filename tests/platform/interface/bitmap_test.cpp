@@ -2,9 +2,9 @@
 
 #include <type_traits>
 
+#include "platform/graphics/Palette.h"
+#include "platform/graphics/PixelFormat.h"
 #include "platform/interface/Bitmap.h"
-#include "platform/interface/Palette.h"
-#include "platform/server/PixelFormat.h"
 
 namespace {
 

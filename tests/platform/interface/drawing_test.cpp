@@ -1,6 +1,6 @@
+#include "platform/graphics/Palette.h"
+#include "platform/graphics/PixelFormat.h"
 #include "platform/interface/Bitmap.h"
-#include "platform/interface/Palette.h"
-#include "platform/server/PixelFormat.h"
 #include "platform/server/WindowServer.h"
 #include "tests/platform/server/server_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/kernel/OS.h"
-#include "tests/platform/wait_helpers.h"
+#include "tests/support/Wait.h"
 
 namespace {
 

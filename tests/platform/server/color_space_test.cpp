@@ -1,8 +1,8 @@
 // Every screen colour space, through the whole road: views drawn in windows,
 // composited into the frame buffer, converted for the screenshot.
+#include "platform/graphics/PixelFormat.h"
+#include "platform/graphics/PngWriter.h"
 #include "platform/interface/Screen.h"
-#include "platform/server/PixelFormat.h"
-#include "platform/server/PngWriter.h"
 #include "tests/platform/server/server_fixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "platform/game/DirectWindow.h"
-#include "platform/server/PixelFormat.h"
-#include "platform/server/Region.h"
+#include "platform/graphics/PixelFormat.h"
+#include "platform/graphics/Region.h"
 #include "tests/platform/server/server_fixture.h"
 
 struct DirectCall {

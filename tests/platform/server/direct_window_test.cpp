@@ -1,8 +1,10 @@
+#include <algorithm>
+#include <atomic>
 #include <thread>
 
+#include "platform/graphics/PixelFormat.h"
+#include "platform/graphics/PngWriter.h"
 #include "platform/interface/Screen.h"
-#include "platform/server/PixelFormat.h"
-#include "platform/server/PngWriter.h"
 #include "tests/platform/server/direct_fixture.h"
 
 namespace {
@@ -141,8 +143,16 @@ TEST_F(DirectWindowTest, CloseBoxQuitStopsBeforeDestruction) {
 }
 
 TEST_F(DirectWindowTest, NoCallReachesAWindowBeingDestroyed) {
+    // A window moving over the direct one keeps B_DIRECT_MODIFY calls in
+    // flight while it quits: the last call must be B_DIRECT_STOP, before the
+    // subclass's destructor runs, and nothing may follow it (a late call on
+    // the freed window would also be a use after free the sanitizers see).
     for (int round = 0; round < 5; round++) {
-        auto* direct = ShowDirect();
+        EventLog log;
+        auto* direct = new RecordingDirectWindow(kDirectFrame);
+        direct->fLog = &log;
+        direct->Show();
+        ASSERT_TRUE(direct->WaitFor([](const DirectCall& c) { return mode_of(c) == B_DIRECT_START; }));
         auto* cover = new BWindow(BRect(150, 150, 250, 250), "Mover", B_TITLED_WINDOW, 0);
         cover->Show();
         std::atomic<bool> stop{false};
@@ -150,11 +160,18 @@ TEST_F(DirectWindowTest, NoCallReachesAWindowBeingDestroyed) {
             for (int i = 0; !stop; i++)
                 cover->MoveTo(150 + float(i % 40), 150);
         });
-        snooze(5000);
-        quit_window(direct); // the destructor records any late call; asan sees any use after it
+        ASSERT_TRUE(eventually([&] { return log.Last() == "modify"; }));
+        quit_window(direct);
         stop = true;
         mover.join();
         quit_window(cover);
+
+        const std::vector<std::string> events = log.Take();
+        const auto firstStop = std::find(events.begin(), events.end(), "stop");
+        ASSERT_NE(firstStop, events.end()) << "round " << round;
+        EXPECT_EQ(std::vector<std::string>(firstStop, events.end()),
+                  (std::vector<std::string>{"stop", "destroyed"}))
+            << "round " << round;
     }
 }
 

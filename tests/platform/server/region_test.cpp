@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "platform/server/Region.h"
+#include "platform/graphics/Region.h"
 
 namespace {
 

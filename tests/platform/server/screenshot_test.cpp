@@ -3,8 +3,8 @@
 // VX_SCREENSHOT_DIR to keep the PNG.
 #include <cstdlib>
 
+#include "platform/graphics/PngWriter.h"
 #include "platform/interface/InterfaceDefs.h"
-#include "platform/server/PngWriter.h"
 #include "tests/platform/server/server_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/interface/View.h"
 #include "platform/interface/Window.h"
 #include "platform/server/AppServer.h"
-#include "tests/platform/wait_helpers.h"
+#include "tests/support/Wait.h"
 
 // Starts each test with a fresh server of the given screen and leaves none
 // behind: every window quit, the server stopped.

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "platform/automation/Automation.h"
+#include "platform/graphics/PngWriter.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/ColorControl.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/Window.h"
 #include "platform/server/AppServer.h"
-#include "platform/server/PngWriter.h"
 #include "plugins/shell/SettingsView.h"
 #include "tests/plugins/shell/loaded_image.h"
 #include "tests/plugins/shell/shell_test_support.h"
@@ -38,7 +38,7 @@ protected:
         EXPECT_EQ(fRobot.WaitForIdle(), B_OK);
         EXPECT_EQ(fRobot.FindWindow(kSettingsTitle), nullptr);
         // Nothing is left behind: with every window gone the server stops.
-        EXPECT_TRUE(WaitFor([] { return app_server_stop() == B_OK; }));
+        EXPECT_TRUE(eventually([] { return app_server_stop() == B_OK; }));
     }
 
     PluginWindow* Instance() const { return static_cast<PluginWindow*>(fMade.data); }
@@ -374,7 +374,7 @@ TEST(SettingsScreenshot, ThePickedColourDrawsTheNextFrame) {
     image.Destroy(made);
     EXPECT_EQ(robot.WaitForIdle(), B_OK);
     EXPECT_EQ(robot.FindWindow(kSettingsTitle), nullptr);
-    EXPECT_TRUE(WaitFor([] { return app_server_stop() == B_OK; }));
+    EXPECT_TRUE(eventually([] { return app_server_stop() == B_OK; }));
 }
 
 } // namespace

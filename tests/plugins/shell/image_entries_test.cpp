@@ -211,7 +211,8 @@ TEST_P(ImageEntriesTest, AboutShowsItsAlertUntilOkIsPressed) {
     std::atomic<int32> result{-2};
     std::thread shower([&] { result = fLoaded->Descriptor()->about(); });
     BWindow* window = nullptr;
-    EXPECT_TRUE(WaitFor([&] { return (window = automation.FindWindow(GetParam().aboutTitle)) != nullptr; }));
+    EXPECT_TRUE(
+        eventually([&] { return (window = automation.FindWindow(GetParam().aboutTitle)) != nullptr; }));
     if (window && BLooper::LockLooper(window)) {
         BAlert* alert = dynamic_cast<BAlert*>(window);
         EXPECT_NE(alert, nullptr);
@@ -228,7 +229,7 @@ TEST_P(ImageEntriesTest, AboutShowsItsAlertUntilOkIsPressed) {
         window->Unlock();
         EXPECT_EQ(automation.ClickView(automation.FindViewByLabel(window, "OK")), B_OK);
     }
-    EXPECT_TRUE(WaitFor([&] { return result.load() != -2; })) << "about is still waiting";
+    EXPECT_TRUE(eventually([&] { return result.load() != -2; })) << "about is still waiting";
     if (result.load() == -2)
         automation.KeyPress("\n"); // the front alert's default button, so that the thread can be joined
     shower.join();

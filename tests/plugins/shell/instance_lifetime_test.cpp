@@ -16,7 +16,7 @@ TEST(InstanceLifetime, TheCloseBoxKeepsTheWindowAndTheNextFrameAnswersMinusOne) 
                                                       ShowWindow::OnEveryFrame),
               B_OK);
     ASSERT_EQ(instance->PostMessage(B_QUIT_REQUESTED), B_OK);
-    ASSERT_TRUE(WaitFor([&] { return !Locked(instance.get(), [](auto* w) { return w->fAlive; }); }));
+    ASSERT_TRUE(eventually([&] { return !Locked(instance.get(), [](auto* w) { return w->fAlive; }); }));
     EXPECT_TRUE(BLooper::IsValid(instance.get())) << "the window does not close";
     EXPECT_EQ(window_filter_window<VivodaDididWindow>(instance.data(), frame.data(), int32(frame.size()),
                                                       ShowWindow::OnEveryFrame),
@@ -41,7 +41,7 @@ TEST(InstanceLifetime, SetHandlerTakesOneSettingsViewAndQuitClosesItsWindow) {
         EXPECT_EQ(w->fConfigView, first);
         return 0;
     });
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(eventually([&] {
         return BLooper::LockLooper(settings) && [&] {
             const bool shown = !settings->IsHidden();
             settings->Unlock();
@@ -150,7 +150,7 @@ TEST(InstanceLifetime, InstancesEndWhileFramesRunElsewhere) {
         }
     });
 
-    const bool finished = WaitFor([&] { return finishedSlots.load() == kCells + kWindows; });
+    const bool finished = eventually([&] { return finishedSlots.load() == kCells + kWindows; });
     stop.store(true);
     host.join();
     // A slot that did not finish is stuck; detaching would hide it, so report and

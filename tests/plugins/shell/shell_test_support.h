@@ -3,9 +3,7 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <functional>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +12,7 @@
 #include "plugins/bivane/VivodaDididWindow.h"
 #include "plugins/flarion/StrobeWindow.h"
 #include "plugins/shell/PluginEntries.h"
+#include "tests/support/Wait.h"
 
 namespace shell_test {
 
@@ -35,17 +34,6 @@ private:
     static bigtime_t Now() { return sNow.load(); }
     static inline std::atomic<bigtime_t> sNow{0};
 };
-
-// Waits until `done` holds, for at most a few seconds.
-inline bool WaitFor(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Runs `body` with the window locked, as every entry does.
 template <class Window, class Body> auto Locked(Window* window, Body body) {

@@ -165,7 +165,7 @@ TYPED_TEST(TurnCheckTest, FirstTurnCountsFromConstruction) {
 TYPED_TEST(TurnCheckTest, ClosedWindowAnswersMinusOneOnEveryFrame) {
     this->SetLimits(1000, 2);
     ASSERT_EQ(this->Get()->PostMessage(B_QUIT_REQUESTED), B_OK);
-    ASSERT_TRUE(WaitFor([&] { return !this->Read(&PluginWindow::fAlive); }));
+    ASSERT_TRUE(eventually([&] { return !this->Read(&PluginWindow::fAlive); }));
     for (int frame = 0; frame < 3; frame++) {
         this->fClock.Advance(10 * kSecond);
         EXPECT_EQ(this->Frame(), B_ERROR);

@@ -3,8 +3,8 @@
 // every colour space the engine hands over.
 #include <cstring>
 
+#include "platform/graphics/PixelFormat.h"
 #include "platform/interface/Screen.h"
-#include "platform/server/PixelFormat.h"
 #include "tests/plugins/shell/shell_test_support.h"
 
 namespace shell_test {

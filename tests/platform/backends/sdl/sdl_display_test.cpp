@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/server/PixelFormat.h"
+#include "platform/graphics/PixelFormat.h"
 #include "tests/platform/backends/sdl/xvfb.h"
 
 namespace {

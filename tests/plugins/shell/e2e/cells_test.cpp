@@ -3,10 +3,10 @@
 // the turns of a cell chain on a driven clock.
 #include <cstring>
 
+#include "platform/graphics/Palette.h"
+#include "platform/graphics/PixelFormat.h"
 #include "platform/interface/Bitmap.h"
-#include "platform/interface/Palette.h"
 #include "platform/server/AppServer.h"
-#include "platform/server/PixelFormat.h"
 #include "plugins/bivane/scope_renderer.h"
 #include "plugins/flarion/strobe_renderer.h"
 #include "tests/plugins/shell/e2e/engine_fixture.h"

@@ -11,7 +11,7 @@
 #include "platform/automation/Automation.h"
 #include "plugins/shell/PluginWindow.h"
 #include "tests/engine/EngineHost.h"
-#include "tests/engine/Wait.h"
+#include "tests/support/Wait.h"
 
 namespace plugins_in_engine {
 

@@ -2,7 +2,7 @@
 // screen, when each shows its window, removal when a turn ends, and the close box.
 #include <cstring>
 
-#include "platform/interface/Palette.h"
+#include "platform/graphics/Palette.h"
 #include "plugins/bivane/scope_renderer.h"
 #include "plugins/flarion/strobe_renderer.h"
 #include "tests/plugins/shell/e2e/engine_fixture.h"

@@ -1,8 +1,8 @@
-#include "platform/server/PixelFormat.h"
+#include "platform/graphics/PixelFormat.h"
 
 #include <cstring>
 
-#include "platform/interface/Palette.h"
+#include "platform/graphics/Palette.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/server/PainterGeometry.h"
+#include "platform/graphics/PainterGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/server/FontEngine.h"
+#include "platform/graphics/FontEngine.h"
 
 // Guards FreeType, fontconfig and every cache of the font engine.
 std::mutex& font_engine_mutex();

@@ -1,12 +1,12 @@
-// Bounded waits for the platform tests: a test waiting for an event fails after a
-// while instead of hanging.
+// Bounded waits for every test: a test waiting for an event fails after a while
+// instead of hanging.
 #pragma once
 
 #include <functional>
 
 #include "platform/kernel/OS.h"
 
-constexpr bigtime_t kEventLimit = 10000000; // 10 s: generous for loaded machines
+constexpr bigtime_t kEventLimit = 20000000; // 20 s: generous, machines are shared and sanitizers slow
 
 // Polls `condition` until it holds or the limit passes.
 inline bool eventually(const std::function<bool()>& condition, bigtime_t limit = kEventLimit) {

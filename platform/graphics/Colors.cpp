@@ -1,4 +1,4 @@
-#include "platform/interface/InterfaceDefs.h"
+#include "platform/graphics/Colors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // or the frame buffer.
 #pragma once
 
-#include "platform/server/PixelFormat.h"
+#include "platform/graphics/PixelFormat.h"
 #include "platform/support/GraphicsDefs.h"
 
 // A borrowed view of pixel memory: it owns nothing, and whoever hands it out

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "platform/server/Painter.h"
-#include "platform/server/PainterGeometry.h"
+#include "platform/graphics/Painter.h"
+#include "platform/graphics/PainterGeometry.h"
 
 void Painter::DrawString(const char* utf8, BPoint baseline, const FontSpec& font, rgb_color high, rgb_color) {
     if (fClip.empty() || utf8 == nullptr || *utf8 == 0 || high.alpha == 0)

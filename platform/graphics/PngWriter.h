@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/server/Surface.h"
+#include "platform/graphics/Surface.h"
 #include "platform/support/SupportDefs.h"
 
 // Writes an 8-bit RGB PNG of the whole surface (each pixel converted from its

@@ -1,4 +1,4 @@
-#include "platform/interface/Palette.h"
+#include "platform/graphics/Palette.h"
 
 #include <array>
 

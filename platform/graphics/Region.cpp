@@ -1,4 +1,4 @@
-#include "platform/server/Region.h"
+#include "platform/graphics/Region.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/server/FontFaces.h"
+#include "platform/graphics/FontFaces.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/server/FontEngine.h"
-#include "platform/server/Surface.h"
+#include "platform/graphics/FontEngine.h"
+#include "platform/graphics/Surface.h"
 #include "platform/support/GraphicsDefs.h"
 #include "platform/support/Point.h"
 #include "platform/support/Rect.h"

@@ -1,10 +1,10 @@
-#include "platform/server/FontEngine.h"
+#include "platform/graphics/FontEngine.h"
 
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/server/FontFaces.h"
+#include "platform/graphics/FontFaces.h"
 
 namespace {
 

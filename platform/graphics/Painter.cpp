@@ -1,10 +1,10 @@
-#include "platform/server/Painter.h"
+#include "platform/graphics/Painter.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/server/PainterGeometry.h"
-#include "platform/server/Region.h"
+#include "platform/graphics/PainterGeometry.h"
+#include "platform/graphics/Region.h"
 
 namespace {
 

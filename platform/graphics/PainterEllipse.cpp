@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/server/Painter.h"
-#include "platform/server/PainterGeometry.h"
+#include "platform/graphics/Painter.h"
+#include "platform/graphics/PainterGeometry.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/server/Painter.h"
-#include "platform/server/PainterGeometry.h"
+#include "platform/graphics/Painter.h"
+#include "platform/graphics/PainterGeometry.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/server/PngWriter.h"
+#include "platform/graphics/PngWriter.h"
 
 #include <png.h>
 
