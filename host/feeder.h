@@ -13,36 +13,13 @@
 
 #include "host/engine_instance.h"
 #include "host/pacer.h"
+#include "host/playback.h"
 #include "host/songs.h"
 #include "platform/kernel/OS.h"
 
 namespace vxplay {
 
-// How a job ended.
-enum class FeedEnd {
-    kDone,       // every block it was asked for went to the engine
-    kEngineQuit, // filter answered -1: the engine window was closed
-    kStopped,    // Stop() was called
-    kRefused,    // the job cannot be done (see the message); nothing was fed
-};
-
-struct FeedResult {
-    FeedEnd end = FeedEnd::kDone;
-    std::string message; // why a job was refused
-};
-
-// How far the pictures lag the sound in paced playback: for each block, the
-// sound's position when its filter returned (the picture is on the screen by
-// then) less the block's first frame.
-struct LagStats {
-    int64 blocks = 0;  // blocks handed over while paced
-    int64 skipped = 0; // blocks that went by while filter was busy
-    double totalMs = 0;
-    double maxMs = 0;
-    double AverageMs() const { return blocks > 0 ? totalMs / double(blocks) : 0; }
-};
-
-class Feeder {
+class Feeder final : public Playback {
 public:
     // [any thread] Told the path of each file as it starts, after the sink.
     using SongListener = std::function<void(const std::string& path)>;
@@ -52,7 +29,7 @@ public:
     Feeder(BlockSink& sink, const std::vector<Song>& songs, PacingMode mode, PacerClock& clock,
            AudioOutput* output);
     // [host thread] Stops the job in progress and ends the thread.
-    ~Feeder();
+    ~Feeder() override;
     Feeder(const Feeder&) = delete;
     Feeder& operator=(const Feeder&) = delete;
 
@@ -67,29 +44,29 @@ public:
     // its file_changed.
     // Every file from the current one (where it stands) to the last, paced;
     // SkipSong() moves on to the next.
-    FeedResult PlayAll();
+    FeedResult PlayAll() override;
     // The next `count` blocks of the current file, each as soon as the
     // previous filter returned. Refused when the file has fewer left.
-    FeedResult PlayBlocks(int64 count);
+    FeedResult PlayBlocks(int64 count) override;
     // The next `seconds` of the current file, paced: blocks go by unseen if
     // filter is slow. Refused when the file has less left.
-    FeedResult PlaySeconds(int64 seconds);
+    FeedResult PlaySeconds(int64 seconds) override;
     // Moves to the start of the next file and calls file_changed. Refused
     // after the last.
-    FeedResult NextSong();
+    FeedResult NextSong() override;
 
     // [any thread] Hold or resume paced playback; time stands still.
-    void SetPaused(bool paused);
+    void SetPaused(bool paused) override;
     // [any thread] In PlayAll, ends the current file; the next one starts.
-    void SkipSong();
+    void SkipSong() override;
     // [any thread] Ends the job in progress and refuses every later one
     // (they answer kStopped). Never blocks on the engine.
-    void Stop();
+    void Stop() override;
 
     // [any thread] The file playing, or to be played next; empty when none.
     std::string CurrentPath() const;
     // [any thread] The figures so far.
-    LagStats Lag() const;
+    LagStats Lag() const override;
 
 private:
     struct Job {

@@ -87,8 +87,10 @@ bool parse_player_options(int argc, char** argv, PlayerOptions* options, std::st
                 return bad_value("--block", value, "a power of two from 1 to 65536");
         } else if (arg == "--no-audio") {
             options->pacing = Pacing::NoAudio;
+            options->pacingGiven = true;
         } else if (arg == "--fast") {
             options->pacing = Pacing::Fast;
+            options->pacingGiven = true;
         } else if (arg == "--headless") {
             options->headless = true;
         } else if (arg == "--screen") {
@@ -107,6 +109,7 @@ bool parse_player_options(int argc, char** argv, PlayerOptions* options, std::st
         } else if (arg == "--retrace") {
             if (!value_of(i, "--retrace", &value))
                 return false;
+            options->retraceGiven = true;
             if (value == "none")
                 options->retraceHz = 0;
             else if (!parse_int(value, &options->retraceHz) || options->retraceHz <= 0 ||
@@ -126,6 +129,9 @@ bool parse_player_options(int argc, char** argv, PlayerOptions* options, std::st
             options->demo = true;
         } else if (arg == "--report-lag") {
             options->reportLag = true;
+        } else if (int media = parse_media_option(argc, argv, &i, &options->media, error); media != 0) {
+            if (media < 0)
+                return false;
         } else {
             *error = "unknown option '" + std::string(arg) + "'";
             return false;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/media_options.h"
 #include "platform/support/SupportDefs.h"
 
 // How the feeder thread paces the blocks it hands to the engine.
@@ -23,12 +24,15 @@ struct PlayerOptions {
     int32 screenDepth = 32;
     int32 fullscreenWidth = 0; // 0: no full-screen mode of its own
     int32 fullscreenHeight = 0;
-    int32 retraceHz = 60;     // 0: no retrace clock
+    int32 retraceHz = 60; // 0: no retrace clock
+    bool retraceGiven = false;
     std::string scriptPath;   // "-" for standard input
     std::string inlineScript; // from --do
     bool demo = false;
     bool reportLag = false; // print how far the pictures lagged the sound
     bool help = false;
+    bool pacingGiven = false; // --no-audio or --fast
+    MediaOptions media;
 };
 
 // Parses the command line. On a bad option or value, answers false with one

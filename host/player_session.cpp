@@ -9,10 +9,12 @@
 
 #include "host/feeder.h"
 #include "host/player.h"
+#include "host/player_media.h"
 #include "host/player_setup.h"
 #include "host/player_window.h"
 #include "host/script_runner.h"
 #include "host/sdl_audio_output.h"
+#include "host/sound_devices.h"
 #include "platform/app/Application.h"
 #include "platform/automation/Automation.h"
 #include "platform/interface/Screen.h"
@@ -66,7 +68,7 @@ bool WillPlaySound(const PlayerSetup& setup) {
 
 class PlayerSession {
 public:
-    explicit PlayerSession(PlayerSetup& setup) : fSetup(setup) {}
+    explicit PlayerSession(PlayerSetup& setup) : fSetup(setup), fMedia(setup) {}
     PlayerSession(const PlayerSession&) = delete;
     PlayerSession& operator=(const PlayerSession&) = delete;
 
@@ -78,6 +80,12 @@ public:
             return kExitBadInput;
         }
         int status = Play();
+        if (fPlayback != nullptr)
+            fPlayback->Stop();
+        if (!fMedia.Finish(&error)) {
+            Say(error);
+            status = kExitScriptFailed;
+        }
         Finish();
         Report(status);
         return status;
@@ -96,6 +104,9 @@ private:
     std::unique_ptr<Automation> fAutomation;
     std::unique_ptr<EngineInstance> fEngine;
     std::unique_ptr<Feeder> fFeeder;
+    MediaSession fMedia; // capture and render
+    std::unique_ptr<CaptureFeeder> fCaptureFeeder;
+    Playback* fPlayback = nullptr;   // whichever of the two feeds
     PlayerWindow* fWindow = nullptr; // refuses to quit on its own; Finish quits it
     bool fAppMade = false;
     bool fDemoHeadless = false;
@@ -107,8 +118,10 @@ bool PlayerSession::Start(std::string* error) {
     // SDL audio before the window server starts: SDL's own start-up is not
     // thread safe, and once the server runs, its thread calls SDL (the sdl
     // backend) at any time.
+    if (!fMedia.StartSound(fAudio, WillPlaySound(fSetup), error))
+        return false;
     std::string ignored;
-    if (WillPlaySound(fSetup))
+    if (WillPlaySound(fSetup) && !options.media.capture)
         fAudio.Initialise(ignored); // without a device the pacer says so once
 
     server_config config = server_config_from_environment();
@@ -128,7 +141,7 @@ bool PlayerSession::Start(std::string* error) {
 
     new BApplication("application/x-vnd.vortaxis-vxplay");
     fAppMade = true;
-    if (fSetup.scripted)
+    if (fSetup.scripted || options.media.Rendering())
         fAutomation = std::make_unique<Automation>();
 
     fEngine = EngineInstance::Make(fSetup.engine->Descriptor(), *error);
@@ -136,37 +149,50 @@ bool PlayerSession::Start(std::string* error) {
         *error = fSetup.engine->Path() + ": " + *error;
         return false;
     }
-    AudioOutput* output = fSetup.options.pacing == Pacing::Audio ? &fAudio : nullptr;
-    fFeeder = std::make_unique<Feeder>(*fEngine, fSetup.songs, ModeOf(options.pacing), fClock, output);
+    BlockSink& sink = fMedia.Sink(*fEngine, fAutomation.get(), [this] { fPlayback->Stop(); });
+    fCaptureFeeder = fMedia.MakeCaptureFeeder(sink);
+    if (fCaptureFeeder) {
+        fPlayback = fCaptureFeeder.get();
+    } else {
+        AudioOutput* output = fSetup.options.pacing == Pacing::Audio ? &fAudio : nullptr;
+        fFeeder = std::make_unique<Feeder>(sink, fSetup.songs, ModeOf(options.pacing), fClock, output);
+        fPlayback = fFeeder.get();
+    }
 
     PlayerWindow::Actions actions;
-    actions.setPaused = [this](bool paused) { fFeeder->SetPaused(paused); };
-    actions.next = [this] { fFeeder->SkipSong(); };
+    actions.setPaused = [this](bool paused) { fPlayback->SetPaused(paused); };
+    actions.next = [this] { fPlayback->SkipSong(); };
     actions.visuals = [this] { fEngine->Configure(); };
-    actions.closed = [this] { fFeeder->Stop(); };
+    actions.closed = [this] { fPlayback->Stop(); };
     fWindow = new PlayerWindow(BScreen().Frame(), std::move(actions), !fSetup.scripted);
     PlayerWindow* window = fWindow;
-    fFeeder->SetSongListener([window](const std::string& path) { window->ShowSong(path); });
     fWindow->Show();
+    if (fCaptureFeeder) {
+        window->ShowSong(fCaptureFeeder->DeviceName());
+        return fCaptureFeeder->Start(*error);
+    }
+    fFeeder->SetSongListener([window](const std::string& path) { window->ShowSong(path); });
     return fFeeder->Start(*error);
 }
 
 int PlayerSession::Play() {
     if (fSetup.scripted)
         return RunScripts();
-    FeedResult result = fFeeder->PlayAll();
+    FeedResult result = fPlayback->PlayAll();
     if (result.end == FeedEnd::kEngineQuit)
         Say("the engine window was closed; stopping");
+    if (result.end == FeedEnd::kRefused)
+        Say(result.message);
     return kExitOk;
 }
 
 int PlayerSession::RunScripts() {
     std::vector<ScriptBatch> batches = fSetup.scripts;
     if (fSetup.builtInDemoScript) {
-        fDemoHeadless = !app_server_has_display();
+        fDemoHeadless = !app_server_has_display() && !fSetup.options.media.Rendering();
         batches = {DemoScript(!fDemoHeadless)};
     }
-    ScriptRunner runner(*fAutomation, *fFeeder, [this] { fEngine->Configure(); });
+    ScriptRunner runner(*fAutomation, *fPlayback, [this] { fEngine->Configure(); });
     for (const ScriptBatch& batch : batches) {
         ScriptOutcome outcome = runner.Run(batch.actions, batch.source);
         switch (outcome.end) {
@@ -188,14 +214,16 @@ int PlayerSession::RunScripts() {
 
 void PlayerSession::Finish() {
     // Feeding ends first, so that nothing calls the engine while it goes.
-    if (fFeeder)
-        fFeeder->Stop();
+    if (fPlayback != nullptr)
+        fPlayback->Stop();
     if (fWindow != nullptr && BLooper::LockLooper(fWindow))
         fWindow->Quit();
     fWindow = nullptr;
-    if (fFeeder)
-        fLag = fFeeder->Lag();
+    if (fPlayback != nullptr)
+        fLag = fPlayback->Lag();
+    fPlayback = nullptr;
     fFeeder.reset();
+    fCaptureFeeder.reset();
     if (fEngine)
         fEngine->Destroy();
     fEngine.reset();
@@ -235,7 +263,10 @@ int RunPlayer(int argc, char** argv) {
     switch (PreparePlayer(argc, argv, &setup, &error)) {
     case SetupResult::kHelp:
         std::fputs(player_usage(), stdout);
+        std::fputs(media_usage(), stdout);
         return kExitOk;
+    case SetupResult::kListDevices:
+        return PrintSoundDevices();
     case SetupResult::kBadInput:
         Say(error);
         return kExitBadInput;

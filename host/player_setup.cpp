@@ -1,5 +1,7 @@
 #include "host/player_setup.h"
 
+#include "host/player_media.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -116,13 +118,17 @@ SetupResult PreparePlayer(int argc, char** argv, PlayerSetup* setup, std::string
     const PlayerOptions& options = setup->options;
     if (options.help)
         return SetupResult::kHelp;
+    if (options.media.listDevices)
+        return SetupResult::kListDevices;
+    if (!PrepareMedia(setup, error))
+        return SetupResult::kBadInput;
     if (options.demo && !options.files.empty()) {
         *error = "--demo plays its own song; leave out the files ('" + options.files[0] + "')";
         return SetupResult::kBadInput;
     }
     if (!ReadScripts(setup, error))
         return SetupResult::kBadInput;
-    if (options.files.empty() && !options.demo && !setup->scripted) {
+    if (options.files.empty() && !options.demo && !setup->scripted && !options.media.capture) {
         *error = "no file to play";
         return SetupResult::kBadInput;
     }

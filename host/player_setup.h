@@ -11,6 +11,7 @@
 #include "host/player_options.h"
 #include "host/script.h"
 #include "host/songs.h"
+#include "host/video_target.h"
 
 namespace vxplay {
 
@@ -27,9 +28,10 @@ struct PlayerSetup {
     std::vector<ScriptBatch> scripts;
     std::vector<Song> songs;
     std::unique_ptr<EngineImage> engine;
+    VideoTarget renderTarget; // with --render
 };
 
-enum class SetupResult { kReady, kHelp, kBadInput };
+enum class SetupResult { kReady, kHelp, kListDevices, kBadInput };
 
 // [main thread] Reads the command line, then the scripts, decodes the files
 // and loads the engine image, in that order, stopping at the first fault

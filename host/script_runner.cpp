@@ -7,7 +7,7 @@
 
 namespace vxplay {
 
-ScriptRunner::ScriptRunner(Automation& automation, Feeder& feeder, std::function<void()> configure)
+ScriptRunner::ScriptRunner(Automation& automation, Playback& feeder, std::function<void()> configure)
     : fAutomation(automation), fFeeder(feeder), fConfigure(std::move(configure)) {}
 
 ScriptOutcome ScriptRunner::Run(const std::vector<ScriptAction>& actions, const std::string& source) {

@@ -1,9 +1,7 @@
 // The script actions on windows: bringing to the front, moving, closing,
 // clicking, keys, typing and pictures.
 
-#include <algorithm>
-#include <cmath>
-
+#include "host/screen_picture.h"
 #include "host/script_runner.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/ControlAutomation.h"
@@ -130,28 +128,13 @@ std::string ScriptRunner::Screenshot(const std::string& path) {
 
 std::string ScriptRunner::Shot(const std::string& title, const std::string& path) {
     std::string error;
-    BWindow* window = Window(title, &error);
-    if (window == nullptr)
+    if (Window(title, &error) == nullptr)
         return error;
-    BRect frame = ReadLocked(window, BRect(), [&] { return window->Frame(); });
-    std::vector<uint8> screen;
+    std::vector<uint8> content;
     int32 width = 0, height = 0;
-    if (status_t status = fAutomation.ReadScreen(&screen, &width, &height); status != B_OK)
-        return Failed("reading the screen", status);
-    // The content area as it is on the screen, cut to the screen's edges.
-    int32 left = std::max<int32>(0, int32(std::floor(frame.left)));
-    int32 top = std::max<int32>(0, int32(std::floor(frame.top)));
-    int32 right = std::min<int32>(width - 1, int32(std::floor(frame.right)));
-    int32 bottom = std::min<int32>(height - 1, int32(std::floor(frame.bottom)));
-    if (!frame.IsValid() || left > right || top > bottom)
-        return "the window '" + title + "' is not on the screen";
-    int32 shotWidth = right - left + 1, shotHeight = bottom - top + 1;
-    std::vector<uint8> content(size_t(shotWidth) * shotHeight * 3);
-    for (int32 y = 0; y < shotHeight; y++) {
-        const uint8* row = &screen[(size_t(top + y) * width + left) * 3];
-        std::copy(row, row + size_t(shotWidth) * 3, &content[size_t(y) * shotWidth * 3]);
-    }
-    status_t status = write_png_rgb24(path.c_str(), content.data(), shotWidth, shotHeight);
+    if (std::string fault = ReadWindowPicture(fAutomation, title, &content, &width, &height); !fault.empty())
+        return fault;
+    status_t status = write_png_rgb24(path.c_str(), content.data(), width, height);
     return status == B_OK ? "" : Failed(("writing '" + path + "'").c_str(), status);
 }
 

@@ -83,7 +83,8 @@ bool SdlAudioOutput::OpenDevice(int32 sampleRate, std::string& error) {
     SDL_AudioSpec obtained{};
     // No changes allowed: SDL converts our format for the hardware, so the
     // callback always counts frames at the sound's own rate.
-    fDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    fDevice =
+        SDL_OpenAudioDevice(fDeviceName.empty() ? nullptr : fDeviceName.c_str(), 0, &wanted, &obtained, 0);
     if (fDevice == 0) {
         error = SDL_GetError();
         return false;

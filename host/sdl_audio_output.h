@@ -1,6 +1,8 @@
 // Sound output through SDL audio.
 #pragma once
 
+#include <string>
+
 #include "host/audio_output.h"
 
 namespace vxplay {
@@ -24,6 +26,9 @@ public:
     // SDL (the sdl display backend does, on the window server's thread).
     // False with SDL's reason when there is no audio here; Play() then fails.
     bool Initialise(std::string& error);
+    // [host thread, before the first Play()] Plays through the output device
+    // of that name (as SDL lists it) instead of the default one.
+    void SetDevice(std::string name) { fDeviceName = std::move(name); }
 
     // [host thread] Closes the device and shuts SDL audio down again.
     ~SdlAudioOutput() override;
@@ -46,6 +51,7 @@ private:
     int64 EstimateLocked(bigtime_t now) const;
 
     bool fInitialised = false;
+    std::string fDeviceName; // "": the default output
     uint32 fDevice = 0;
     int32 fSampleRate = 0;
     bool fPlaying = false; // between Play() and Stop(); only the host side writes it

@@ -1,0 +1,166 @@
+#include "host/capture_feeder.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace vxplay {
+
+namespace {
+
+// Longest wait between looks at the queue: short enough that Stop() and a
+// lost device are seen at once, long enough to cost nothing.
+constexpr int64 kLongestWaitMicroseconds = 20000;
+
+} // namespace
+
+CaptureFeeder::CaptureFeeder(BlockSink& sink, CaptureSource& source, int32 framesPerBlock)
+    : fSink(sink), fSource(source), fFramesPerBlock(framesPerBlock), fBlock(size_t(framesPerBlock) * 2) {}
+
+CaptureFeeder::~CaptureFeeder() {
+    Stop();
+    {
+        std::lock_guard lock(fLock);
+        fExit = true;
+    }
+    fChanged.notify_all();
+    if (fThread >= 0) {
+        status_t ignored;
+        wait_for_thread(fThread, &ignored);
+    }
+}
+
+bool CaptureFeeder::Start(std::string& error) {
+    fThread =
+        spawn_thread(&CaptureFeeder::ThreadEntry, "vxplay capture feeder", B_URGENT_DISPLAY_PRIORITY, this);
+    if (fThread < 0 || resume_thread(fThread) != B_OK) {
+        error = "cannot start the capture feeder thread";
+        fThread = -1;
+        return false;
+    }
+    return true;
+}
+
+status_t CaptureFeeder::ThreadEntry(void* self) {
+    static_cast<CaptureFeeder*>(self)->Loop();
+    return B_OK;
+}
+
+void CaptureFeeder::Loop() {
+    std::unique_lock lock(fLock);
+    for (;;) {
+        fChanged.wait(lock, [this] { return fExit || fJob.has_value(); });
+        if (fExit)
+            return;
+        Job job = *fJob;
+        lock.unlock();
+        FeedResult result = Feed(job);
+        lock.lock();
+        fJob.reset();
+        fResult = std::move(result);
+        fChanged.notify_all();
+    }
+}
+
+FeedResult CaptureFeeder::Run(Job job) {
+    std::unique_lock lock(fLock);
+    if (fStopping || fThread < 0)
+        return {FeedEnd::kStopped, ""};
+    fResult.reset();
+    fJob = job;
+    fChanged.notify_all();
+    fChanged.wait(lock, [this] { return fResult.has_value(); });
+    FeedResult result = std::move(*fResult);
+    fResult.reset();
+    return result;
+}
+
+FeedResult CaptureFeeder::PlayAll() {
+    return Run({-1, true});
+}
+
+FeedResult CaptureFeeder::PlayBlocks(int64 count) {
+    return Run({count, false});
+}
+
+FeedResult CaptureFeeder::PlaySeconds(int64 seconds) {
+    int64 frames = seconds * fSource.SampleRate();
+    return Run({(frames + fFramesPerBlock - 1) / fFramesPerBlock, true});
+}
+
+FeedResult CaptureFeeder::NextSong() {
+    return {FeedEnd::kRefused, "a capture has no next file"};
+}
+
+void CaptureFeeder::SetPaused(bool paused) {
+    std::lock_guard lock(fLock);
+    fPaused = paused;
+    fChanged.notify_all();
+}
+
+void CaptureFeeder::Stop() {
+    std::lock_guard lock(fLock);
+    fStopping = true;
+    fChanged.notify_all();
+}
+
+LagStats CaptureFeeder::Lag() const {
+    std::lock_guard lock(fLock);
+    return fLag;
+}
+
+bool CaptureFeeder::WaitForBlock() {
+    std::unique_lock lock(fLock);
+    for (;;) {
+        if (fStopping)
+            return false;
+        int64 queued = fSource.FramesQueued();
+        if (fPaused) {
+            fSource.Skip(queued);
+        } else if (queued >= fFramesPerBlock) {
+            return true;
+        }
+        if (fSource.Lost())
+            return false;
+        int64 missing = std::max<int64>(fFramesPerBlock - queued, 1);
+        int64 wait = std::min(kLongestWaitMicroseconds, missing * 1000000 / fSource.SampleRate() + 1);
+        fChanged.wait_for(lock, std::chrono::microseconds(wait));
+    }
+}
+
+FeedResult CaptureFeeder::Feed(const Job& job) {
+    if (!fAnnounced) {
+        fAnnounced = true;
+        fSink.FileChanged(fSource.DeviceName());
+    }
+    for (int64 done = 0; job.blocks < 0 || done < job.blocks;) {
+        if (!WaitForBlock()) {
+            std::lock_guard lock(fLock);
+            if (fStopping)
+                return {FeedEnd::kStopped, ""};
+            return {FeedEnd::kRefused, "the capture device '" + fSource.DeviceName() + "' went away"};
+        }
+        if (job.keepUp) {
+            // Only the newest whole block is worth a picture; the rest went by.
+            int64 behind = fSource.FramesQueued() / fFramesPerBlock - 1;
+            if (job.blocks >= 0)
+                behind = std::min(behind, job.blocks - done - 1);
+            if (behind > 0) {
+                fSource.Skip(behind * fFramesPerBlock);
+                done += behind;
+                std::lock_guard lock(fLock);
+                fLag.skipped += behind;
+            }
+        }
+        fSource.Read(fBlock.data(), fFramesPerBlock);
+        done++;
+        {
+            std::lock_guard lock(fLock);
+            fLag.blocks++;
+        }
+        if (fSink.Filter(fBlock.data(), int32(fBlock.size())) == -1)
+            return {FeedEnd::kEngineQuit, ""};
+    }
+    return {FeedEnd::kDone, ""};
+}
+
+} // namespace vxplay

@@ -1,0 +1,60 @@
+// The session's parts for sound devices, capture and rendering: checked with
+// the rest of the input, started in the session's order (sound before the
+// window server), and finished after the feeding.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/capture_feeder.h"
+#include "host/capture_source.h"
+#include "host/render_progress.h"
+#include "host/render_sink.h"
+#include "host/video_writer.h"
+
+class Automation;
+
+namespace vxplay {
+
+struct PlayerSetup;
+class SdlAudioOutput;
+
+// [main thread, from PreparePlayer] Checks the media options against the
+// rest and settles what they imply: a render goes as fast as the engine
+// allows (and without a retrace clock unless one was asked for), a capture
+// needs no file. False with one line naming the fault.
+bool PrepareMedia(PlayerSetup* setup, std::string* error);
+
+class MediaSession {
+public:
+    explicit MediaSession(const PlayerSetup& setup);
+    ~MediaSession();
+    MediaSession(const MediaSession&) = delete;
+    MediaSession& operator=(const MediaSession&) = delete;
+
+    // [host thread, before the window server starts] Opens the capture
+    // device, or points `audio` at the output device asked for. False with
+    // one line for the user.
+    bool StartSound(SdlAudioOutput& audio, bool willPlaySound, std::string* error);
+
+    // [host thread, once the engine exists] What the feeder feeds: the engine,
+    // or, when rendering, the sink that films it. `stop` ends the feeding
+    // when the video cannot be written.
+    BlockSink& Sink(BlockSink& engine, Automation* automation, std::function<void()> stop);
+
+    // [host thread] The feeder of captured sound, or null when not capturing.
+    std::unique_ptr<CaptureFeeder> MakeCaptureFeeder(BlockSink& sink);
+
+    // [host thread, after the feeding] Finishes the video and says what was
+    // written. False with the reason when it could not be.
+    bool Finish(std::string* error);
+
+private:
+    const PlayerSetup& fSetup;
+    std::unique_ptr<CaptureSource> fCapture;
+    std::unique_ptr<VideoWriter> fWriter;
+    std::unique_ptr<RenderProgress> fProgress;
+    std::unique_ptr<RenderSink> fRender;
+};
+
+} // namespace vxplay

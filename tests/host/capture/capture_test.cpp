@@ -1,0 +1,157 @@
+// vxplay --capture --headless against a real sound server: a private
+// PulseAudio daemon whose only output is a null sink. paplay plays a tone
+// into the sink, vxplay captures the sink's monitor, and the scope's picture
+// is what the scope draws for a block of that tone; silence draws a flat line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/graphics/PngWriter.h"
+#include "tests/host/audio/sound_files.h"
+#include "tests/host/capture/pulse_daemon.h"
+#include "tests/host/vxplay/expected_picture.h"
+#include "tests/host/vxplay/run_vxplay.h"
+
+namespace {
+
+using vxplay::testing::ScratchFolder;
+using vxtest::CellPlugin;
+
+constexpr int kRate = 44100;
+constexpr int kBlock = 1024;
+// 441 Hz: a period of exactly 100 frames, so a captured block is one of 100
+// phases of the tone, whichever frame the capture started at.
+constexpr int kPeriod = 100;
+
+// The tone on the left, nothing on the right: the picture shows which side
+// the sound came from.
+short Tone(int frame) {
+    return short(std::lround(12000 * std::sin(2 * std::numbers::pi * (frame % kPeriod) / kPeriod)));
+}
+
+std::vector<short> ToneFile(int seconds) {
+    std::vector<short> values;
+    for (int i = 0; i < seconds * kRate; i++) {
+        values.push_back(Tone(i));
+        values.push_back(0);
+    }
+    return values;
+}
+
+// The engine window's picture with one scope after a block of `left` and
+// silence on the right.
+std::vector<uint8> ScopePicture(const std::function<short(int)>& left) {
+    vxtest::ExpectedPicture picture(640, 480, B_RGB32, 0);
+    picture.Place(0, CellPlugin::kScope);
+    std::vector<int16> block;
+    for (int i = 0; i < kBlock; i++) {
+        block.push_back(left(i));
+        block.push_back(0);
+    }
+    picture.Feed(block);
+    return picture.Rgb();
+}
+
+class CaptureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!vxtest::PulseDaemon::Installed())
+            GTEST_SKIP() << "pulseaudio is not installed (Debian's pulseaudio and pulseaudio-utils): "
+                            "the capture tests need a real sound server";
+        std::string error;
+        ASSERT_TRUE(daemon.Start(&error)) << error;
+    }
+
+    vxtest::PlayerRun Run(std::vector<std::string> args) {
+        return vxtest::RunPlayer({args, folder / "", daemon.ClientEnvironment(), "", 120});
+    }
+
+    // Captures into the scope as `play` says and takes the engine window's picture.
+    std::vector<uint8> Capture(const std::string& name, const std::string& play,
+                               std::vector<std::string> device = {}) {
+        std::vector<std::string> args = {"--capture"};
+        args.insert(args.end(), device.begin(), device.end());
+        std::string shot = folder / name;
+        args.insert(args.end(), {"--headless", "--block", std::to_string(kBlock), "--do",
+                                 "configure; add Bivane; front FFT Configure; close FFT Configure; " + play +
+                                     "; shot FFT Window " + shot});
+        vxtest::PlayerRun run = Run(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::vector<uint8> rgb;
+        int32 width = 0, height = 0;
+        EXPECT_EQ(read_png_rgb24(shot.c_str(), &rgb, &width, &height), B_OK) << run.err;
+        return rgb;
+    }
+
+    vxtest::PulseDaemon daemon;
+    ScratchFolder folder;
+};
+
+TEST_F(CaptureTest, TheScopeFollowsAToneThroughTheSoundServerAndSilenceDrawsAFlatLine) {
+    std::vector<uint8> silence = Capture("silence.png", "play 8");
+    EXPECT_TRUE(silence == ScopePicture([](int) { return short(0); })) << "silence is not a flat line";
+
+    ASSERT_TRUE(vxplay::testing::WriteSoundFile(folder / "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2,
+                                                kRate, ToneFile(30)));
+    std::string error;
+    ASSERT_TRUE(daemon.Play(folder / "tone.wav", &error)) << error;
+    std::vector<uint8> tone = Capture("tone.png", "play 20");
+    int matched = -1;
+    for (int phase = 0; phase < kPeriod && matched < 0; phase++)
+        if (tone == ScopePicture([phase](int i) { return Tone(i + phase); }))
+            matched = phase;
+    EXPECT_GE(matched, 0) << "the picture is no block of the tone";
+    EXPECT_FALSE(tone == silence);
+
+    // The tone played by vxplay itself through the output that is not the
+    // default, and captured from that output's monitor, both named as
+    // --list-devices names them.
+    vxtest::PlayerRun list = Run({"--list-devices"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("VortaxisTest  (default)"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("VortaxisOther\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("Monitor of VortaxisOther"), std::string::npos) << list.out;
+    daemon.StopPlaying();
+    vxtest::RunningPlayer player({{"--output", "VortaxisOther", "--headless", folder / "tone.wav"},
+                                  folder / "",
+                                  daemon.ClientEnvironment(),
+                                  "",
+                                  120});
+    ASSERT_TRUE(daemon.WaitForStream(&error)) << error << ": " << player.Stop().err;
+    std::vector<uint8> named = Capture("named.png", "seconds 1", {"Monitor of VortaxisOther"});
+    EXPECT_TRUE(player.Running()) << player.Stop().err;
+    bool namedIsTone = false;
+    for (int phase = 0; phase < kPeriod && !namedIsTone; phase++)
+        namedIsTone = named == ScopePicture([phase](int i) { return Tone(i + phase); });
+    EXPECT_TRUE(namedIsTone)
+        << "the picture of what vxplay played through the named output is no block of the tone";
+}
+
+TEST_F(CaptureTest, CaptureWithoutASoundServerOrDeviceIsBadInput) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> env;
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{{"PULSE_SERVER", "unix:" + folder / "no-server"}},
+         {"--capture", "--headless"},
+         "no sound server answers here"},
+        {{}, {"--capture", "No Such Device", "--headless"}, "there is no capture device 'No Such Device'"},
+        {{}, {"--capture", "--headless", folder / "song.wav"}, "leave out the files"},
+        {{}, {"--capture", "--headless", "--fast"}, "leave out --no-audio and --fast"},
+        {{},
+         {"--output", "No Such Output", "--headless", "--demo"},
+         "there is no output device 'No Such Output'"},
+    };
+    for (Case& c : cases) {
+        std::vector<std::pair<std::string, std::string>> env = daemon.ClientEnvironment();
+        env.insert(env.end(), c.env.begin(), c.env.end());
+        vxtest::PlayerRun run = vxtest::RunPlayer({c.args, folder / "", env, "", 60});
+        EXPECT_EQ(run.status, 2) << c.args[0] << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(vxtest::Lines(run.err).size(), 1u) << run.err;
+    }
+}
+
+} // namespace
