@@ -1,6 +1,9 @@
 // The picture goes straight into the frame buffer: DirectConnected keeps the
 // description of the window's place in it, and RenderDirectWindow copies the
-// cells into the visible rectangles after every frame.
+// cells into the visible rectangles after every frame. When the window's
+// visible part grows (a menu or window above it went away), the picture is
+// copied at once too, so that no frame has to come first: the server leaves
+// the covered pixels as they were.
 
 #include <stdlib.h>
 #include <string.h>
@@ -60,22 +63,32 @@ void FFTVisual::SwitchContext(direct_buffer_info* info) {
     }
     fClipCount = count;
     memcpy(fClipList, info->clip_list, count * sizeof(clipping_rect));
+
+    // Without waiting: a frame holding the data lock copies its own picture
+    // under the connect lock, after this hook has returned.
+    if (acquire_sem_etc(fDataLock, 1, B_RELATIVE_TIMEOUT, 0) == B_OK) {
+        CopyPicture();
+        release_sem(fDataLock);
+    }
 }
 
 // Reads only the picture's cells and writes only inside the clip rectangles.
 // A frame buffer whose pixel size differs from the picture's gets nothing.
 int32 FFTVisual::RenderDirectWindow() {
-    const mini_screen mode = fMiniMode;
     BScreen screen(B_MAIN_SCREEN_ID);
     screen.WaitForRetrace();
+    CopyPicture();
+    return 0;
+}
 
+void FFTVisual::CopyPicture() {
+    const mini_screen mode = fMiniMode;
     const int32 bpp = fBytesPerPixel;
     if (!fBitmap || !fBitmap->Bits() || bpp <= 0 || bpp != bytes_per_pixel(fBitmap->ColorSpace()) ||
         !fFrameBits)
-        return 0;
+        return;
     const BRect bounds = fBitmap->Bounds();
     const CellLayout cells = cell_layout(bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1, bpp, mode);
     copy_cells_to_screen(static_cast<const uint8*>(fBitmap->Bits()), cells, fFrameBits, fBytesPerRow,
                          fWindowBounds.left, fWindowBounds.top, fClipList, fClipCount);
-    return 0;
 }

@@ -152,6 +152,9 @@ public:
     // [host audio thread, holding the connect lock, connected] Copies the picture
     // into the visible parts of the window; waits for the retrace. Always 0.
     int32 RenderDirectWindow();
+    // [holding the connect lock and the data lock, or the connect lock after a
+    // frame] The copy itself. Never blocks.
+    void CopyPicture();
 
 private:
     friend struct FFTVisualInspector; // tests read the fields

@@ -35,7 +35,7 @@ int16 MixDown(const int16* frame, int channels) {
     return int16(std::lround(double(sum) / channels));
 }
 
-void AppendStereo(const int16* frames, sf_count_t count, int channels, std::vector<int16>& out) {
+void ToStereo(const int16* frames, sf_count_t count, int channels, int16* out) {
     for (sf_count_t i = 0; i < count; i++) {
         const int16* frame = frames + i * channels;
         int16 left, right;
@@ -47,8 +47,8 @@ void AppendStereo(const int16* frames, sf_count_t count, int channels, std::vect
         } else {
             left = right = MixDown(frame, channels);
         }
-        out.push_back(left);
-        out.push_back(right);
+        out[2 * i] = left;
+        out[2 * i + 1] = right;
     }
 }
 
@@ -60,81 +60,129 @@ bool HoldsFloats(const SF_INFO& info) {
     return subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
 }
 
-sf_count_t ReadChunk(SNDFILE* file, const SF_INFO& info, std::vector<int16>& shorts,
-                     std::vector<float>& floats) {
-    if (!HoldsFloats(info))
-        return sf_readf_short(file, shorts.data(), kChunkFrames);
-    sf_count_t got = sf_readf_float(file, floats.data(), kChunkFrames);
-    for (sf_count_t i = 0; i < got * info.channels; i++)
-        shorts[i] = FullScale(floats[i]);
-    return got;
-}
-
-// An open file and the descriptor under it. The descriptor stays ours (libsndfile
-// is told not to close it) so that it is closed exactly once whatever fails.
-struct OpenFile {
-    int fd = -1;
-    SNDFILE* file = nullptr;
-
-    ~OpenFile() {
-        if (file != nullptr)
-            sf_close(file);
-        if (fd >= 0)
-            close(fd);
+// A file open for decoding, and the descriptor under it. The descriptor stays
+// ours (libsndfile is told not to close it) so that it is closed exactly once
+// whatever fails.
+class SndfileStream final : public SoundStream {
+public:
+    ~SndfileStream() override {
+        if (fFile != nullptr)
+            sf_close(fFile);
+        if (fFd >= 0)
+            close(fFd);
     }
+
+    // Opens the file ourselves first, so that a missing or unreadable file
+    // gets the system's reason rather than libsndfile's guess.
+    bool Open(const std::string& path, std::string& error) {
+        fPath = path;
+        fFd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fFd < 0) {
+            error = "cannot open " + Quoted(path) + ": " + std::strerror(errno);
+            return false;
+        }
+        struct stat status;
+        if (fstat(fFd, &status) == 0 && S_ISDIR(status.st_mode)) {
+            error = "cannot open " + Quoted(path) + ": " + std::strerror(EISDIR);
+            return false;
+        }
+        fInfo = SF_INFO{};
+        fFile = sf_open_fd(fFd, SFM_READ, &fInfo, SF_FALSE);
+        if (fFile == nullptr) {
+            error =
+                "cannot open " + Quoted(path) + ": not a readable sound file (" + sf_strerror(nullptr) + ")";
+            return false;
+        }
+        if (fInfo.channels < 1 || fInfo.samplerate < 1) {
+            error = "cannot open " + Quoted(path) + ": it has no channels or no sample rate";
+            return false;
+        }
+        sf_command(fFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        fShorts.resize(size_t(kChunkFrames) * fInfo.channels);
+        fFloats.resize(HoldsFloats(fInfo) ? fShorts.size() : 0);
+        return true;
+    }
+
+    int32 SampleRate() const override { return fInfo.samplerate; }
+    int64 FrameCount() const override {
+        return fInfo.frames > 0 && fInfo.frames < kUnknownLength ? fInfo.frames : kUnknownLength;
+    }
+    std::string Title() const override { return Tag(SF_STR_TITLE); }
+    std::string Tag(int which) const {
+        const char* text = sf_get_string(fFile, which);
+        return text != nullptr ? text : "";
+    }
+
+    int64 Read(int16* out, int64 frames, std::string& error) override {
+        sf_count_t want = std::min<sf_count_t>(frames, kChunkFrames);
+        sf_count_t got;
+        if (!HoldsFloats(fInfo)) {
+            got = sf_readf_short(fFile, fShorts.data(), want);
+        } else {
+            got = sf_readf_float(fFile, fFloats.data(), want);
+            for (sf_count_t i = 0; i < got * fInfo.channels; i++)
+                fShorts[i] = FullScale(fFloats[i]);
+        }
+        if (got > 0) {
+            ToStereo(fShorts.data(), got, fInfo.channels, out);
+            return got;
+        }
+        if (sf_error(fFile) != SF_ERR_NO_ERROR) {
+            error = "cannot decode " + Quoted(fPath) + ": " + sf_strerror(fFile);
+            return -1;
+        }
+        return 0;
+    }
+
+private:
+    std::string fPath;
+    int fFd = -1;
+    SNDFILE* fFile = nullptr;
+    SF_INFO fInfo{};
+    std::vector<int16> fShorts;
+    std::vector<float> fFloats;
 };
 
-// Opens the file ourselves first, so that a missing or unreadable file gets
-// the system's reason rather than libsndfile's guess.
-bool OpenForDecoding(const std::string& path, OpenFile& open_file, SF_INFO& info, std::string& error) {
-    open_file.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (open_file.fd < 0) {
-        error = "cannot open " + Quoted(path) + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat status;
-    if (fstat(open_file.fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-        error = "cannot open " + Quoted(path) + ": " + std::strerror(EISDIR);
-        return false;
-    }
-    info = SF_INFO{};
-    open_file.file = sf_open_fd(open_file.fd, SFM_READ, &info, SF_FALSE);
-    if (open_file.file == nullptr) {
-        error = "cannot open " + Quoted(path) + ": not a readable sound file (" + sf_strerror(nullptr) + ")";
-        return false;
-    }
-    if (info.channels < 1 || info.samplerate < 1) {
-        error = "cannot open " + Quoted(path) + ": it has no channels or no sample rate";
-        return false;
-    }
-    return true;
+std::unique_ptr<SndfileStream> OpenFile(const std::string& path, std::string& error) {
+    auto stream = std::make_unique<SndfileStream>();
+    if (!stream->Open(path, error))
+        return nullptr;
+    return stream;
 }
 
 } // namespace
 
+std::unique_ptr<SoundStream> OpenSoundFile(const std::string& path, std::string& error) {
+    return OpenFile(path, error);
+}
+
+bool CheckSoundFile(const std::string& path, SoundFileInfo& info, std::string& error) {
+    std::unique_ptr<SndfileStream> stream = OpenFile(path, error);
+    if (stream == nullptr)
+        return false;
+    info.sampleRate = stream->SampleRate();
+    info.frames = stream->FrameCount();
+    info.title = stream->Title();
+    info.artist = stream->Tag(SF_STR_ARTIST);
+    std::vector<int16> start(size_t(kChunkFrames) * 2);
+    return stream->Read(start.data(), kChunkFrames, error) >= 0;
+}
+
 bool DecodeAudioFile(const std::string& path, DecodedAudio& audio, std::string& error) {
     audio = DecodedAudio{};
-    OpenFile open_file;
-    SF_INFO info;
-    if (!OpenForDecoding(path, open_file, info, error))
+    std::unique_ptr<SndfileStream> stream = OpenFile(path, error);
+    if (stream == nullptr)
         return false;
-    SNDFILE* file = open_file.file;
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-
     DecodedAudio decoded;
-    decoded.sampleRate = info.samplerate;
-    if (info.frames > 0 && info.frames < (int64(1) << 31))
-        decoded.samples.reserve(size_t(info.frames) * 2);
-    std::vector<int16> shorts(size_t(kChunkFrames) * info.channels);
-    std::vector<float> floats(HoldsFloats(info) ? shorts.size() : 0);
-    sf_count_t got;
-    while ((got = ReadChunk(file, info, shorts, floats)) > 0)
-        AppendStereo(shorts.data(), got, info.channels, decoded.samples);
-
-    if (sf_error(file) != SF_ERR_NO_ERROR) {
-        error = "cannot decode " + Quoted(path) + ": " + sf_strerror(file);
+    decoded.sampleRate = stream->SampleRate();
+    if (stream->FrameCount() < (int64(1) << 31))
+        decoded.samples.reserve(size_t(stream->FrameCount()) * 2);
+    std::vector<int16> chunk(size_t(kChunkFrames) * 2);
+    int64 got;
+    while ((got = stream->Read(chunk.data(), kChunkFrames, error)) > 0)
+        decoded.samples.insert(decoded.samples.end(), chunk.begin(), chunk.begin() + got * 2);
+    if (got < 0)
         return false;
-    }
     audio = std::move(decoded);
     return true;
 }

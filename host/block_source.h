@@ -1,11 +1,14 @@
-// Cuts decoded sound into the blocks handed to the engine's `filter`.
+// A whole decoded sound in memory, cut into the blocks handed to the engine's
+// `filter`: the demo song, and tests that need exact samples.
 #pragma once
 
+#include <atomic>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "host/audio_file.h"
+#include "host/block_stream.h"
 #include "platform/support/SupportDefs.h"
 
 namespace vxplay {
@@ -19,8 +22,9 @@ inline constexpr int64 kMaxBlockFrames = 65536;
 std::string CheckBlockFrames(int64 frames);
 
 // Consecutive blocks of N frames over one decoded piece of sound; the last
-// one is padded with silence. Immutable once made, so any thread may read it.
-class BlockSource {
+// one is padded with silence. The samples never change once made; only the
+// sound's position moves.
+class BlockSource final : public BlockStream {
 public:
     // [host thread] Takes over `audio`. `framesPerBlock` must pass
     // CheckBlockFrames and the sound must have a sample rate; otherwise
@@ -28,30 +32,34 @@ public:
     static bool Make(DecodedAudio audio, int64 framesPerBlock, BlockSource& source, std::string& error);
 
     BlockSource() = default;
+    // [host thread, while nothing reads either] Moves the samples over.
+    BlockSource(BlockSource&& other) noexcept;
+    BlockSource& operator=(BlockSource&& other) noexcept;
 
-    int32 SampleRate() const { return fSampleRate; }
-    int32 FramesPerBlock() const { return fFramesPerBlock; }
-    // The `count` handed to `filter` with each block: two values a frame.
-    int32 ValuesPerBlock() const { return fFramesPerBlock * 2; }
-    int64 BlockCount() const { return fBlockCount; }
-    // Frames of real sound, not counting the padding.
-    int64 FrameCount() const { return fFrameCount; }
+    int32 SampleRate() const override { return fSampleRate; }
+    int32 FramesPerBlock() const override { return fFramesPerBlock; }
+    int64 FrameCount() const override { return fFrameCount; }
 
     // [any thread] Block `index`: ValuesPerBlock() interleaved values, valid
     // as long as the source. Empty when index is outside [0, BlockCount()).
-    // `filter` takes non-const samples; hand it a copy, since the sound
-    // output reads this memory at the same time.
     std::span<const int16> Block(int64 index) const;
-
-    // [any thread] The real sound from frame 0 on, for the sound output.
+    // [any thread] The real sound from frame 0 on.
     std::span<const int16> Sound() const;
+
+    bool ReadBlock(int64 index, int16* out) override;
+    void StartSound(int64 frame) override { fSoundAt.store(frame); }
+    void StopSound() override {}
+    void Take(int16* out, int64 frames) override;
+    int64 Position() const override { return fSoundAt.load(); }
+    std::string Failure() const override { return ""; }
+    void Close() override {}
 
 private:
     std::vector<int16> fSamples; // padded to a whole number of blocks
     int32 fSampleRate = 0;
     int32 fFramesPerBlock = 0;
-    int64 fBlockCount = 0;
     int64 fFrameCount = 0;
+    std::atomic<int64> fSoundAt{0}; // written by the sound output while it plays
 };
 
 } // namespace vxplay

@@ -1,13 +1,15 @@
 #include "host/feeder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace vxplay {
 
-Feeder::Feeder(BlockSink& sink, const std::vector<Song>& songs, PacingMode mode, PacerClock& clock,
-               AudioOutput* output)
-    : fSink(sink), fSongs(songs), fPacer(mode, clock, output) {}
+Feeder::Feeder(BlockSink& sink, const std::vector<Song>& songs, int32 framesPerBlock, PacingMode mode,
+               PacerClock& clock, AudioOutput* output)
+    : fSink(sink), fSongs(songs), fFramesPerBlock(framesPerBlock), fPacer(mode, clock, output),
+      fNotice([](const std::string& line) { std::fprintf(stderr, "vxplay: %s\n", line.c_str()); }) {}
 
 Feeder::~Feeder() {
     Stop();
@@ -20,6 +22,9 @@ Feeder::~Feeder() {
         status_t ignored;
         wait_for_thread(fThread, &ignored);
     }
+    // The decoder goes after the pacer has let go of its sound.
+    fPacer.Forget();
+    fStream.reset();
 }
 
 bool Feeder::Start(std::string& error) {
@@ -113,6 +118,8 @@ void Feeder::Stop() {
     std::lock_guard lock(fLock);
     fStopping = true;
     fPacer.Stop();
+    if (fStream)
+        fStream->Close();
     fChanged.notify_all();
 }
 
@@ -126,12 +133,16 @@ LagStats Feeder::Lag() const {
     return fLag;
 }
 
+int64 Feeder::BlockCountLocked() const {
+    return fStream ? fStream->BlockCount() : fSongs[fSong].BlockCount(fFramesPerBlock);
+}
+
 std::optional<FeedResult> Feeder::CheckLeftLocked(int64 blocks) const {
     if (fSong >= fSongs.size())
         return FeedResult{FeedEnd::kRefused,
                           fSongs.empty() ? "there is no file to play" : "every file is over"};
     const Song& song = fSongs[fSong];
-    int64 left = song.blocks.BlockCount() - fNextBlock;
+    int64 left = BlockCountLocked() - fNextBlock;
     if (blocks > left) {
         return FeedResult{FeedEnd::kRefused, "'" + song.path + "' has " + std::to_string(left) + " block" +
                                                  (left == 1 ? "" : "s") + " left, not " +
@@ -140,7 +151,24 @@ std::optional<FeedResult> Feeder::CheckLeftLocked(int64 blocks) const {
     return std::nullopt;
 }
 
-void Feeder::Announce(size_t song) {
+bool Feeder::OpenLocked(std::string& error) {
+    if (fStream)
+        return true;
+    fStream = fSongs[fSong].open(fFramesPerBlock, error);
+    if (fStream && fStopping)
+        fStream->Close();
+    return fStream != nullptr;
+}
+
+void Feeder::MoveOnLocked(size_t next) {
+    fPacer.Forget();
+    fStream.reset();
+    fSong = next;
+    fNextBlock = 0;
+    fAnnounced = false;
+}
+
+void Feeder::Announce(size_t song, int64 firstBlock) {
     {
         std::lock_guard lock(fLock);
         if (fAnnounced)
@@ -148,31 +176,67 @@ void Feeder::Announce(size_t song) {
         fAnnounced = true;
     }
     fSink.FileChanged(fSongs[song].path);
-    if (fListener)
-        fListener(fSongs[song].path);
+    fToldSecond = -1;
+    fStarting = true;
+    Tell(song, firstBlock * fFramesPerBlock);
 }
 
-int32 Feeder::FeedBlock(const Song& song, int64 index) {
-    std::span<const int16> block = song.blocks.Block(index);
-    // filter takes its samples writable; the sound output reads the original.
-    fScratch.resize(block.size());
-    std::copy(block.begin(), block.end(), fScratch.begin());
+void Feeder::Tell(size_t song, int64 frame) {
+    const Song& current = fSongs[song];
+    int64 second = frame / std::max<int32>(current.sampleRate, 1);
+    if (second == fToldSecond || !fListener)
+        return;
+    fToldSecond = second;
+    NowPlaying now;
+    now.song = &current;
+    now.track = song + 1;
+    now.tracks = fSongs.size();
+    now.elapsedSeconds = second;
+    now.totalSeconds =
+        current.frames >= kUnknownLength ? -1 : current.frames / std::max<int32>(current.sampleRate, 1);
+    now.starting = fStarting;
+    fStarting = false;
+    fListener(now);
+}
+
+int32 Feeder::FeedBlock(int64 index) {
+    // filter takes its samples writable; the stream keeps its own copy for
+    // the sound output.
+    fScratch.resize(size_t(fStream->ValuesPerBlock()));
+    if (!fStream->ReadBlock(index, fScratch.data()))
+        return kBlockMissing;
     return fSink.Filter(fScratch.data(), int32(fScratch.size()));
 }
 
-FeedEnd Feeder::FeedPaced(const Song& song) {
-    const int64 framesPerBlock = song.blocks.FramesPerBlock();
-    const double msPerFrame = 1000.0 / song.blocks.SampleRate();
+FeedResult Feeder::Shortfall(const std::string& path) {
+    std::string failure = fStream->Failure();
+    if (failure.empty())
+        failure = "'" + path + "' ended sooner than it announced";
+    return {FeedEnd::kRefused, failure + "; it has " + std::to_string(fStream->BlockCount()) + " blocks"};
+}
+
+FeedEnd Feeder::FeedPaced(size_t song) {
+    const int64 framesPerBlock = fFramesPerBlock;
+    const double msPerFrame = 1000.0 / fStream->SampleRate();
     int64 previous = -1;
     int64 index;
     while ((index = fPacer.NextBlock()) != kNoMoreBlocks) {
-        if (FeedBlock(song, index) == -1) {
+        int32 status = FeedBlock(index);
+        if (status == kBlockMissing) {
+            fPacer.Stop();
+            break;
+        }
+        if (status == -1) {
             fPacer.Stop();
             return FeedEnd::kEngineQuit;
         }
-        if (fPacer.Mode() == PacingMode::kFast)
+        if (fPacer.Mode() == PacingMode::kFast) {
+            Tell(song, index * framesPerBlock);
             continue;
-        double lag = double(fPacer.FramesHeard() - index * framesPerBlock) * msPerFrame;
+        }
+        int64 heard = fPacer.FramesHeard();
+        Tell(song, heard);
+        double lag = double(heard - index * framesPerBlock) * msPerFrame;
         std::lock_guard lock(fLock);
         fLag.blocks++;
         if (previous >= 0)
@@ -189,6 +253,7 @@ FeedResult Feeder::RunAll() {
     for (;;) {
         size_t song;
         int64 first;
+        std::string error;
         {
             std::lock_guard lock(fLock);
             if (fStopping)
@@ -197,22 +262,28 @@ FeedResult Feeder::RunAll() {
                 return {FeedEnd::kDone, ""};
             song = fSong;
             first = fNextBlock;
+            if (!OpenLocked(error))
+                MoveOnLocked(song + 1);
         }
-        Announce(song);
+        if (!error.empty()) {
+            fNotice(error);
+            continue;
+        }
+        Announce(song, first);
         {
             std::lock_guard lock(fLock);
             if (fStopping)
                 return {FeedEnd::kStopped, ""};
-            fPacer.Begin(fSongs[song].blocks, first);
+            fPacer.Begin(*fStream, first);
         }
-        FeedEnd end = FeedPaced(fSongs[song]);
+        FeedEnd end = FeedPaced(song);
         if (end != FeedEnd::kDone)
             return {end, ""};
-        // Over, or skipped: on to the next file.
+        // Over, broken off or skipped: on to the next file.
+        if (std::string failure = fStream->Failure(); !failure.empty())
+            fNotice(failure);
         std::lock_guard lock(fLock);
-        fSong = song + 1;
-        fNextBlock = 0;
-        fAnnounced = false;
+        MoveOnLocked(song + 1);
     }
 }
 
@@ -223,10 +294,13 @@ FeedResult Feeder::RunBlocks(int64 count) {
         std::lock_guard lock(fLock);
         if (auto refusal = CheckLeftLocked(count))
             return *refusal;
+        std::string error;
+        if (!OpenLocked(error))
+            return {FeedEnd::kRefused, error};
         song = fSong;
         first = fNextBlock;
     }
-    Announce(song);
+    Announce(song, first);
     for (int64 index = first; index < first + count; index++) {
         {
             std::lock_guard lock(fLock);
@@ -234,8 +308,17 @@ FeedResult Feeder::RunBlocks(int64 count) {
                 return {FeedEnd::kStopped, ""};
             fNextBlock = index + 1;
         }
-        if (FeedBlock(fSongs[song], index) == -1)
+        int32 status = FeedBlock(index);
+        if (status == kBlockMissing) {
+            std::lock_guard lock(fLock);
+            if (fStopping)
+                return {FeedEnd::kStopped, ""};
+            fNextBlock = index;
+            return Shortfall(fSongs[song].path);
+        }
+        if (status == -1)
             return {FeedEnd::kEngineQuit, ""};
+        Tell(song, index * fFramesPerBlock);
     }
     return {FeedEnd::kDone, ""};
 }
@@ -246,26 +329,32 @@ FeedResult Feeder::RunSeconds(int64 seconds) {
     {
         std::lock_guard lock(fLock);
         if (fSong < fSongs.size()) {
-            const BlockSource& blocks = fSongs[fSong].blocks;
-            int64 frames = seconds * blocks.SampleRate();
-            count = (frames + blocks.FramesPerBlock() - 1) / blocks.FramesPerBlock();
+            int64 frames = seconds * fSongs[fSong].sampleRate;
+            count = (frames + fFramesPerBlock - 1) / fFramesPerBlock;
         } else {
             count = 0;
         }
         if (auto refusal = CheckLeftLocked(count))
             return *refusal;
+        std::string error;
+        if (!OpenLocked(error))
+            return {FeedEnd::kRefused, error};
         song = fSong;
         first = fNextBlock;
     }
-    Announce(song);
+    Announce(song, first);
     {
         std::lock_guard lock(fLock);
         if (fStopping)
             return {FeedEnd::kStopped, ""};
-        fPacer.Begin(fSongs[song].blocks, first, first + count);
+        fPacer.Begin(*fStream, first, first + count);
     }
-    FeedEnd end = FeedPaced(fSongs[song]);
+    FeedEnd end = FeedPaced(song);
     std::lock_guard lock(fLock);
+    if (end == FeedEnd::kDone && fStream->BlockCount() < first + count) {
+        fNextBlock = fStream->BlockCount();
+        return Shortfall(fSongs[song].path);
+    }
     // Blocks that went by unseen count as played: the sound went on.
     fNextBlock = first + count;
     return {end, ""};
@@ -281,11 +370,10 @@ FeedResult Feeder::RunNextSong() {
                         ? "there is no file to play"
                         : "there is no file after '" + fSongs[std::min(fSong, fSongs.size() - 1)].path + "'"};
         }
-        song = ++fSong;
-        fNextBlock = 0;
-        fAnnounced = false;
+        MoveOnLocked(fSong + 1);
+        song = fSong;
     }
-    Announce(song);
+    Announce(song, 0);
     return {FeedEnd::kDone, ""};
 }
 

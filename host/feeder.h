@@ -19,15 +19,31 @@
 
 namespace vxplay {
 
+// What is playing, for the player's window.
+struct NowPlaying {
+    const Song* song = nullptr; // one of the feeder's songs
+    size_t track = 0;           // 1-based
+    size_t tracks = 0;
+    int64 elapsedSeconds = 0;
+    int64 totalSeconds = 0; // as announced; -1 when not known
+    bool starting = false;  // the file has just started
+};
+
 class Feeder final : public Playback {
 public:
-    // [any thread] Told the path of each file as it starts, after the sink.
-    using SongListener = std::function<void(const std::string& path)>;
+    // [feeder thread] Told when a file starts (after the sink) and then each
+    // time a whole second of it has gone by.
+    using SongListener = std::function<void(const NowPlaying& now)>;
+    // [feeder thread] One line for the user: a file that cannot be played
+    // after all, or that broke off part way. The default writes it to stderr.
+    using NoticeSink = std::function<void(const std::string& line)>;
 
     // [host thread] Nothing runs yet. `sink`, `songs`, `clock` and `output`
     // (null: no sound device) are not owned and must outlive the feeder.
-    Feeder(BlockSink& sink, const std::vector<Song>& songs, PacingMode mode, PacerClock& clock,
-           AudioOutput* output);
+    // Each file is opened when it comes up and cut into blocks of
+    // `framesPerBlock` frames.
+    Feeder(BlockSink& sink, const std::vector<Song>& songs, int32 framesPerBlock, PacingMode mode,
+           PacerClock& clock, AudioOutput* output);
     // [host thread] Stops the job in progress and ends the thread.
     ~Feeder() override;
     Feeder(const Feeder&) = delete;
@@ -35,6 +51,7 @@ public:
 
     // [host thread, before Start] Called on the feeder thread.
     void SetSongListener(SongListener listener) { fListener = std::move(listener); }
+    void SetNoticeSink(NoticeSink notice) { fNotice = std::move(notice); }
 
     // [host thread] Spawns "vxplay feeder". False with a message if it cannot.
     bool Start(std::string& error);
@@ -43,13 +60,16 @@ public:
     // it is over; blocks meanwhile. The first block of a file is preceded by
     // its file_changed.
     // Every file from the current one (where it stands) to the last, paced;
-    // SkipSong() moves on to the next.
+    // SkipSong() moves on to the next. A file that cannot be opened after
+    // all, or breaks off part way, is named in one notice and playing goes
+    // on with the next.
     FeedResult PlayAll() override;
     // The next `count` blocks of the current file, each as soon as the
-    // previous filter returned. Refused when the file has fewer left.
+    // previous filter returned. Refused when the file has fewer left, or
+    // (after feeding what there was) when it breaks off before.
     FeedResult PlayBlocks(int64 count) override;
     // The next `seconds` of the current file, paced: blocks go by unseen if
-    // filter is slow. Refused when the file has less left.
+    // filter is slow. Refused like PlayBlocks.
     FeedResult PlaySeconds(int64 seconds) override;
     // Moves to the start of the next file and calls file_changed. Refused
     // after the last.
@@ -84,16 +104,31 @@ private:
     FeedResult RunNextSong();
     // Refusal for `blocks` more blocks of the current file, or nullopt.
     std::optional<FeedResult> CheckLeftLocked(int64 blocks) const;
-    void Announce(size_t song);
+    int64 BlockCountLocked() const;
+    // Opens the current file unless it is open; false with the reason.
+    bool OpenLocked(std::string& error);
+    // Closes the current file and makes the next one current.
+    void MoveOnLocked(size_t next);
+    void Announce(size_t song, int64 firstBlock);
+    void Tell(size_t song, int64 frame);
     // Feeds what the pacer hands until it runs out; fNextBlock is left alone.
-    FeedEnd FeedPaced(const Song& song);
-    int32 FeedBlock(const Song& song, int64 index);
+    FeedEnd FeedPaced(size_t song);
+    // filter's answer, or kBlockMissing when the stream has no such block.
+    int32 FeedBlock(int64 index);
+    // The refusal for a stream that ended before the blocks asked for.
+    FeedResult Shortfall(const std::string& path);
+
+    static constexpr int32 kBlockMissing = -2;
 
     BlockSink& fSink;
     const std::vector<Song>& fSongs;
+    const int32 fFramesPerBlock;
     Pacer fPacer;
     SongListener fListener;
+    NoticeSink fNotice;
     std::vector<int16> fScratch; // feeder thread only
+    int64 fToldSecond = -1;      // feeder thread only
+    bool fStarting = false;      // feeder thread only
 
     mutable std::mutex fLock;
     std::condition_variable fChanged;
@@ -102,9 +137,10 @@ private:
     std::optional<FeedResult> fResult;
     bool fExit = false;
     bool fStopping = false;
-    size_t fSong = 0;        // current file
-    int64 fNextBlock = 0;    // its next block
-    bool fAnnounced = false; // file_changed was called for it
+    size_t fSong = 0;                     // current file
+    std::unique_ptr<BlockStream> fStream; // its sound, once opened (feeder thread)
+    int64 fNextBlock = 0;                 // its next block
+    bool fAnnounced = false;              // file_changed was called for it
     LagStats fLag;
 };
 

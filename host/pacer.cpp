@@ -28,7 +28,7 @@ Pacer::~Pacer() {
         FinishLocked();
 }
 
-void Pacer::Begin(const BlockSource& source, int64 first, int64 end) {
+void Pacer::Begin(BlockStream& source, int64 first, int64 end) {
     std::lock_guard lock(fLock);
     bigtime_t now = fClock.Now();
     int64 blocks = source.BlockCount();
@@ -44,8 +44,8 @@ void Pacer::Begin(const BlockSource& source, int64 first, int64 end) {
     fBaseTime = now;
     if (fMode == PacingMode::kAudio) {
         std::string reason = "no sound output";
-        std::span<const int16> sound = source.Sound().subspan(size_t(fFirstFrame) * 2);
-        if (fOutput == nullptr || !fOutput->Play(sound, source.SampleRate(), reason))
+        source.StartSound(fFirstFrame);
+        if (fOutput == nullptr || !fOutput->Play(source, source.SampleRate(), reason))
             FallBackLocked("no sound device (" + reason + ")", fFirstFrame, now);
         else if (fPaused)
             fOutput->SetPaused(true);
@@ -58,6 +58,9 @@ int64 Pacer::NextBlock() {
     for (;;) {
         if (fSource == nullptr || fStopped)
             return kNoMoreBlocks;
+        // A stream may find out only now that it ends sooner.
+        fEndBlock = std::min(fEndBlock, fSource->BlockCount());
+        fEndFrame = std::min(fEndFrame, fSource->FrameCount());
         if (fPaused) {
             fWake.wait(lock);
             continue;
@@ -112,6 +115,14 @@ void Pacer::Stop() {
     fWake.notify_all();
 }
 
+void Pacer::Forget() {
+    std::lock_guard lock(fLock);
+    if (!fStopped)
+        FinishLocked();
+    fSource = nullptr;
+    fWake.notify_all();
+}
+
 int64 Pacer::FramesHeard() {
     std::lock_guard lock(fLock);
     if (fSource == nullptr)
@@ -141,6 +152,7 @@ int64 Pacer::HeardLocked(bigtime_t now) {
 void Pacer::FallBackLocked(const std::string& reason, int64 heard, bigtime_t now) {
     if (fOutput != nullptr)
         fOutput->Stop();
+    fSource->StopSound();
     fMode = PacingMode::kNoAudio;
     fBaseFrames = heard;
     fBaseTime = now;
@@ -151,8 +163,10 @@ void Pacer::FallBackLocked(const std::string& reason, int64 heard, bigtime_t now
 
 void Pacer::FinishLocked() {
     fStopped = true;
-    if (fMode == PacingMode::kAudio && fOutput != nullptr)
+    if (fMode == PacingMode::kAudio && fOutput != nullptr) {
         fOutput->Stop();
+        fSource->StopSound();
+    }
 }
 
 } // namespace vxplay

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/audio_output.h"
-#include "host/block_source.h"
+#include "host/block_stream.h"
 #include "platform/support/SupportDefs.h"
 
 namespace vxplay {
@@ -44,7 +44,7 @@ enum class PacingMode {
 inline constexpr int64 kNoMoreBlocks = -1;
 
 // Paces one file's blocks at a time. The feeder thread loops
-//   pacer.Begin(source); while ((i = pacer.NextBlock()) != kNoMoreBlocks) filter(source.Block(i));
+//   pacer.Begin(source); while ((i = pacer.NextBlock()) != kNoMoreBlocks) filter(block i of source);
 // In the paced modes NextBlock() answers the block being heard (or due) now,
 // each at most once: blocks that went by while `filter` was busy are skipped,
 // never queued up. In kAudio the pacer plays the sound; when no device plays
@@ -66,11 +66,15 @@ public:
 
     // [feeder thread] Starts pacing `source` from block `first` (and, in
     // kAudio, playing it from there), ending the previous file. The stretch
-    // ends before block `end` (-1: at the end of the sound); a script plays a
-    // file in such stretches. `source` must stay alive until NextBlock() has
-    // answered kNoMoreBlocks or Stop() has returned; after that the pacer no
-    // longer reads it. A held pacer stays held.
-    void Begin(const BlockSource& source, int64 first = 0, int64 end = -1);
+    // ends before block `end` (-1: at the end of the sound; a sound that
+    // turns out shorter ends the stretch there); a script plays a file in
+    // such stretches. `source` must stay alive until NextBlock() has answered
+    // kNoMoreBlocks or Stop() has returned, and until Forget() when anything
+    // may still call FramesHeard(). A held pacer stays held.
+    void Begin(BlockStream& source, int64 first = 0, int64 end = -1);
+
+    // [feeder thread] Stops, and reads nothing of the source from here on.
+    void Forget();
 
     // [feeder thread] Blocks until a block not handed over yet is due, and
     // answers its index; kNoMoreBlocks once the stretch is over (in the paced
@@ -107,7 +111,7 @@ private:
     std::condition_variable fWake;
     PacingMode fMode;
     bool fToldFallBack = false;
-    const BlockSource* fSource = nullptr;
+    BlockStream* fSource = nullptr;
     bool fStopped = true;
     bool fPaused = false;
     int64 fLastHanded = -1;

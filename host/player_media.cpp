@@ -40,11 +40,11 @@ double ScriptedSeconds(const PlayerSetup& setup) {
         for (const ScriptAction& action : batch.actions) {
             if (song >= setup.songs.size())
                 return seconds;
-            const BlockSource& blocks = setup.songs[song].blocks;
+            const Song& current = setup.songs[song];
             if (action.verb == "seconds")
                 seconds += double(action.number);
             else if (action.verb == "play")
-                seconds += double(action.number * blocks.FramesPerBlock()) / blocks.SampleRate();
+                seconds += double(action.number * setup.options.blockFrames) / current.sampleRate;
             else if (action.verb == "song")
                 song++;
         }
@@ -105,8 +105,8 @@ BlockSink& MediaSession::Sink(BlockSink& engine, Automation* automation, std::fu
     std::vector<RenderTrack> tracks;
     double total = 0;
     for (const Song& song : fSetup.songs) {
-        tracks.push_back({song.blocks.SampleRate(), song.blocks.FrameCount()});
-        total += double(song.blocks.FrameCount()) / song.blocks.SampleRate();
+        tracks.push_back({song.sampleRate, song.frames});
+        total += double(song.frames) / song.sampleRate;
     }
     VideoFormat format;
     format.path = options.media.renderPath;

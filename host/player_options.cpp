@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 namespace {
@@ -31,109 +32,162 @@ bool parse_size(std::string_view text, int32* width, int32* height, int32* depth
     return depth == nullptr || parse_int(text.substr(second + 1), depth);
 }
 
+// One option: its name, the word for its value (null for a switch), the
+// group it is listed under, its line of help, and what it does. `apply`
+// answers false with what was expected when the value is bad.
+struct OptionSpec {
+    const char* name;
+    const char* value;
+    const char* group;
+    const char* help;
+    std::function<bool(PlayerOptions&, std::string_view value, const char** expected)> apply;
+};
+
+// The groups in the order --help lists them; the sound devices, capture and
+// video options (media_options.h) follow "Playing".
+const char* const kGroups[] = {"Playing", "Picture", "Scripts and setups", "Other"};
+
+const std::vector<OptionSpec>& option_specs() {
+    using O = PlayerOptions&;
+    using V = std::string_view;
+    static const std::vector<OptionSpec> specs = {
+        {"--no-audio", nullptr, "Playing", "no sound; the blocks follow the file's rate by the clock",
+         [](O o, V, const char**) { return o.pacing = Pacing::NoAudio, o.pacingGiven = true; }},
+        {"--fast", nullptr, "Playing", "feed blocks as fast as the engine takes them",
+         [](O o, V, const char**) { return o.pacing = Pacing::Fast, o.pacingGiven = true; }},
+        {"--block", "N", "Playing", "frames per block, a power of two (default 1024)",
+         [](O o, V v, const char** expected) {
+             *expected = "a power of two from 1 to 65536";
+             return parse_int(v, &o.blockFrames) && is_power_of_two(o.blockFrames) && o.blockFrames <= 65536;
+         }},
+        {"--report-lag", nullptr, "Playing", "at the end, say how far the pictures lagged the sound",
+         [](O o, V, const char**) { return o.reportLag = true, true; }},
+        {"--headless", nullptr, "Picture", "no window on the display, even where there is one",
+         [](O o, V, const char**) { return o.headless = true, true; }},
+        {"--screen", "WxHxD", "Picture",
+         "the virtual screen (default 1024x768x32, or the display's size when smaller; D is 8, 15, 16 or 32)",
+         [](O o, V v, const char** expected) {
+             *expected = "WxHxD with D one of 8, 15, 16, 32";
+             int32 depth = 0;
+             if (!parse_size(v, &o.screenWidth, &o.screenHeight, &depth) ||
+                 (depth != 8 && depth != 15 && depth != 16 && depth != 32))
+                 return false;
+             o.screenDepth = depth;
+             o.screenGiven = true;
+             return true;
+         }},
+        {"--fullscreen-mode", "WxH", "Picture", "the screen size while the engine is full screen",
+         [](O o, V v, const char** expected) {
+             *expected = "WxH";
+             return parse_size(v, &o.fullscreenWidth, &o.fullscreenHeight, nullptr);
+         }},
+        {"--retrace", "HZ|none", "Picture", "the retrace clock (default 60)",
+         [](O o, V v, const char** expected) {
+             *expected = "a rate in Hz or none";
+             o.retraceGiven = true;
+             if (v == "none")
+                 return o.retraceHz = 0, true;
+             return parse_int(v, &o.retraceHz) && o.retraceHz > 0 && o.retraceHz <= 1000;
+         }},
+        {"--setup", "FILE|none", "Scripts and setups",
+         "panel and key actions run before the first block (default: ~/.config/vortaxis/setup, else a "
+         "built-in one)",
+         [](O o, V v, const char** expected) {
+             *expected = "a file or none";
+             o.setupPath = v;
+             return !v.empty();
+         }},
+        {"--script", "FILE", "Scripts and setups", "run the actions in FILE (- for standard input)",
+         [](O o, V v, const char**) { return o.scriptPath = v, true; }},
+        {"--do", "'A; B'", "Scripts and setups", "run these actions",
+         [](O o, V v, const char**) {
+             if (!o.inlineScript.empty())
+                 o.inlineScript += ';';
+             o.inlineScript += v;
+             return true;
+         }},
+        {"--demo", nullptr, "Scripts and setups", "play the built-in song with the built-in script",
+         [](O o, V, const char**) { return o.demo = true, true; }},
+        {"--engine", "PATH", "Other", "the engine image (default: vortaxis beside vxplay)",
+         [](O o, V v, const char**) { return o.enginePath = v, true; }},
+        {"--version", nullptr, "Other", "print the version",
+         [](O o, V, const char**) { return o.version = true, true; }},
+        {"--help", nullptr, "Other", "this text", [](O o, V, const char**) { return o.help = true, true; }},
+    };
+    return specs;
+}
+
+const OptionSpec* find_option(std::string_view name) {
+    if (name == "-h")
+        name = "--help";
+    for (const OptionSpec& spec : option_specs())
+        if (name == spec.name)
+            return &spec;
+    return nullptr;
+}
+
 } // namespace
 
-const char* player_usage() {
-    return "usage: vxplay [options] [FILE ...]\n"
-           "  --engine PATH          the engine image (default: vortaxis beside vxplay)\n"
-           "  --block N              frames per block, a power of two (default 1024)\n"
-           "  --no-audio             pace by the clock instead of the sound device\n"
-           "  --fast                 feed blocks as fast as the engine takes them\n"
-           "  --headless             no window on the display, even where there is one\n"
-           "  --screen WxHxD         the virtual screen (default 1024x768x32; D is 8, 15, 16 or 32)\n"
-           "  --fullscreen-mode WxH  the screen size while the engine is full screen\n"
-           "  --retrace HZ|none      the retrace clock (default 60)\n"
-           "  --script FILE          run the actions in FILE (- for standard input)\n"
-           "  --do 'A; B'            run these actions\n"
-           "  --demo                 play the built-in song with the built-in script\n"
-           "  --report-lag           at the end, say how far the pictures lagged the sound\n"
-           "  --help                 this text\n";
+std::string player_usage() {
+    std::string text = "usage: vxplay [options] [FILE|FOLDER|PLAYLIST.m3u ...]\n";
+    for (const char* group : kGroups) {
+        text += std::string("\n") + group + ":\n";
+        for (const OptionSpec& spec : option_specs()) {
+            if (std::strcmp(spec.group, group) != 0)
+                continue;
+            std::string left =
+                std::string("  ") + spec.name + (spec.value ? std::string(" ") + spec.value : "");
+            left.resize(std::max<size_t>(left.size() + 1, 25), ' ');
+            text += left + spec.help + "\n";
+        }
+        if (std::strcmp(group, "Playing") == 0)
+            text += std::string("\nSound devices, capture and video:\n") + media_usage();
+    }
+    return text;
+}
+
+std::string player_version() {
+#ifdef VX_VERSION
+    return std::string("vxplay ") + VX_VERSION;
+#else
+    return "vxplay";
+#endif
 }
 
 bool parse_player_options(int argc, char** argv, PlayerOptions* options, std::string* error) {
-    auto value_of = [&](int& i, const char* option, std::string_view* value) {
-        if (i + 1 >= argc) {
-            *error = std::string("option ") + option + " needs a value";
-            return false;
-        }
-        *value = argv[++i];
-        return true;
-    };
-    auto bad_value = [&](const char* option, std::string_view value, const char* expected) {
-        *error =
-            std::string("bad value '") + std::string(value) + "' for " + option + ": expected " + expected;
-        return false;
-    };
-
     bool filesOnly = false;
     for (int i = 1; i < argc; i++) {
         std::string_view arg = argv[i];
-        std::string_view value;
         if (filesOnly || arg.empty() || arg[0] != '-' || arg == "-") {
             options->files.emplace_back(arg);
-        } else if (arg == "--") {
+            continue;
+        }
+        if (arg == "--") {
             filesOnly = true;
-        } else if (arg == "--help" || arg == "-h") {
-            options->help = true;
-        } else if (arg == "--engine") {
-            if (!value_of(i, "--engine", &value))
-                return false;
-            options->enginePath = value;
-        } else if (arg == "--block") {
-            if (!value_of(i, "--block", &value))
-                return false;
-            if (!parse_int(value, &options->blockFrames) || !is_power_of_two(options->blockFrames) ||
-                options->blockFrames > 65536)
-                return bad_value("--block", value, "a power of two from 1 to 65536");
-        } else if (arg == "--no-audio") {
-            options->pacing = Pacing::NoAudio;
-            options->pacingGiven = true;
-        } else if (arg == "--fast") {
-            options->pacing = Pacing::Fast;
-            options->pacingGiven = true;
-        } else if (arg == "--headless") {
-            options->headless = true;
-        } else if (arg == "--screen") {
-            if (!value_of(i, "--screen", &value))
-                return false;
-            int32 depth = 0;
-            if (!parse_size(value, &options->screenWidth, &options->screenHeight, &depth) ||
-                (depth != 8 && depth != 15 && depth != 16 && depth != 32))
-                return bad_value("--screen", value, "WxHxD with D one of 8, 15, 16, 32");
-            options->screenDepth = depth;
-        } else if (arg == "--fullscreen-mode") {
-            if (!value_of(i, "--fullscreen-mode", &value))
-                return false;
-            if (!parse_size(value, &options->fullscreenWidth, &options->fullscreenHeight, nullptr))
-                return bad_value("--fullscreen-mode", value, "WxH");
-        } else if (arg == "--retrace") {
-            if (!value_of(i, "--retrace", &value))
-                return false;
-            options->retraceGiven = true;
-            if (value == "none")
-                options->retraceHz = 0;
-            else if (!parse_int(value, &options->retraceHz) || options->retraceHz <= 0 ||
-                     options->retraceHz > 1000)
-                return bad_value("--retrace", value, "a rate in Hz or none");
-        } else if (arg == "--script") {
-            if (!value_of(i, "--script", &value))
-                return false;
-            options->scriptPath = value;
-        } else if (arg == "--do") {
-            if (!value_of(i, "--do", &value))
-                return false;
-            if (!options->inlineScript.empty())
-                options->inlineScript += ';';
-            options->inlineScript += value;
-        } else if (arg == "--demo") {
-            options->demo = true;
-        } else if (arg == "--report-lag") {
-            options->reportLag = true;
-        } else if (int media = parse_media_option(argc, argv, &i, &options->media, error); media != 0) {
-            if (media < 0)
-                return false;
-        } else {
+            continue;
+        }
+        const OptionSpec* spec = find_option(arg);
+        if (spec == nullptr) {
+            if (int media = parse_media_option(argc, argv, &i, &options->media, error); media != 0) {
+                if (media < 0)
+                    return false;
+                continue;
+            }
             *error = "unknown option '" + std::string(arg) + "'";
+            return false;
+        }
+        std::string_view value;
+        if (spec->value != nullptr) {
+            if (i + 1 >= argc) {
+                *error = std::string("option ") + spec->name + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        }
+        const char* expected = "";
+        if (!spec->apply(*options, value, &expected)) {
+            *error = std::string("bad value '") + std::string(value) + "' for " + spec->name + ": expected " +
+                     expected;
             return false;
         }
     }

@@ -13,30 +13,39 @@ enum class Pacing {
     Fast,    // as fast as filter returns
 };
 
+// --setup's value that starts with an empty engine.
+inline constexpr const char* kNoSetup = "none";
+
 struct PlayerOptions {
-    std::vector<std::string> files;
-    std::string enginePath; // empty: `vortaxis` beside the player
+    std::vector<std::string> files; // files, folders and playlists, in order
+    std::string enginePath;         // empty: `vortaxis` beside the player
     int32 blockFrames = 1024;
     Pacing pacing = Pacing::Audio;
     bool headless = false;
     int32 screenWidth = 1024;
     int32 screenHeight = 768;
     int32 screenDepth = 32;
+    bool screenGiven = false;  // --screen: the size stays, whatever the display
     int32 fullscreenWidth = 0; // 0: no full-screen mode of its own
     int32 fullscreenHeight = 0;
     int32 retraceHz = 60; // 0: no retrace clock
     bool retraceGiven = false;
     std::string scriptPath;   // "-" for standard input
     std::string inlineScript; // from --do
+    std::string setupPath;    // --setup FILE or kNoSetup; empty: not given
     bool demo = false;
     bool reportLag = false; // print how far the pictures lagged the sound
     bool help = false;
+    bool version = false;
     bool pacingGiven = false; // --no-audio or --fast
-    MediaOptions media;
+    MediaOptions media;       // sound devices, capture and video
 };
 
 // Parses the command line. On a bad option or value, answers false with one
 // message naming it in *error.
 bool parse_player_options(int argc, char** argv, PlayerOptions* options, std::string* error);
 
-const char* player_usage();
+// The options, grouped, one line each.
+std::string player_usage();
+// "vxplay 0.1.0".
+std::string player_version();

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "host/feeder.h"
@@ -51,6 +52,29 @@ color_space SpaceOf(int32 depth) {
     default:
         return B_RGB32;
     }
+}
+
+// The application's loop, on a thread of its own: the main thread runs the
+// session. Ctrl+Q in any window asks the application to quit, which ends the
+// session as closing the player's window does.
+class PlayerApplication final : public BApplication {
+public:
+    explicit PlayerApplication(std::function<void()> quit)
+        : BApplication("application/x-vnd.vortaxis-vxplay"), fQuit(std::move(quit)) {}
+
+    // [application thread]
+    bool QuitRequested() override {
+        fQuit();
+        return false;
+    }
+
+private:
+    std::function<void()> fQuit;
+};
+
+status_t RunApplication(void*) {
+    be_app->Run();
+    return B_OK;
 }
 
 // Whether anything will be paced by the sound: free play, or `seconds`.
@@ -109,6 +133,7 @@ private:
     Playback* fPlayback = nullptr;   // whichever of the two feeds
     PlayerWindow* fWindow = nullptr; // refuses to quit on its own; Finish quits it
     bool fAppMade = false;
+    thread_id fAppThread = -1;
     bool fDemoHeadless = false;
     LagStats fLag; // taken as the feeder goes
 };
@@ -131,6 +156,9 @@ bool PlayerSession::Start(std::string* error) {
     config.fullScreenWidth = options.fullscreenWidth;
     config.fullScreenHeight = options.fullscreenHeight;
     config.retraceRate = float(options.retraceHz);
+    // A display smaller than the default screen gets a screen of its size,
+    // rather than a picture shrunk to fit.
+    config.fitDisplay = !options.screenGiven;
     if (options.headless)
         config.backend = "headless";
     if (app_server_configure(config) != B_OK) {
@@ -139,9 +167,12 @@ bool PlayerSession::Start(std::string* error) {
         return false;
     }
 
-    new BApplication("application/x-vnd.vortaxis-vxplay");
+    new PlayerApplication([this] {
+        if (fPlayback != nullptr)
+            fPlayback->Stop();
+    });
     fAppMade = true;
-    if (fSetup.scripted || options.media.Rendering())
+    if (fSetup.scripted || !fSetup.setup.actions.empty() || options.media.Rendering())
         fAutomation = std::make_unique<Automation>();
 
     fEngine = EngineInstance::Make(fSetup.engine->Descriptor(), *error);
@@ -155,8 +186,16 @@ bool PlayerSession::Start(std::string* error) {
         fPlayback = fCaptureFeeder.get();
     } else {
         AudioOutput* output = fSetup.options.pacing == Pacing::Audio ? &fAudio : nullptr;
-        fFeeder = std::make_unique<Feeder>(sink, fSetup.songs, ModeOf(options.pacing), fClock, output);
+        fFeeder = std::make_unique<Feeder>(sink, fSetup.songs, options.blockFrames, ModeOf(options.pacing),
+                                           fClock, output);
         fPlayback = fFeeder.get();
+    }
+    // Its loop reaches the feeding, so it starts once that exists.
+    fAppThread = spawn_thread(&RunApplication, "vxplay application", B_NORMAL_PRIORITY, nullptr);
+    if (fAppThread < 0 || resume_thread(fAppThread) != B_OK) {
+        fAppThread = -1;
+        *error = "cannot start the application's thread";
+        return false;
     }
 
     PlayerWindow::Actions actions;
@@ -164,6 +203,7 @@ bool PlayerSession::Start(std::string* error) {
     actions.next = [this] { fPlayback->SkipSong(); };
     actions.visuals = [this] { fEngine->Configure(); };
     actions.closed = [this] { fPlayback->Stop(); };
+    actions.songStarted = [](const std::string& name) { app_server_set_display_title(name + " - Vortaxis"); };
     fWindow = new PlayerWindow(BScreen().Frame(), std::move(actions), !fSetup.scripted);
     PlayerWindow* window = fWindow;
     fWindow->Show();
@@ -171,13 +211,24 @@ bool PlayerSession::Start(std::string* error) {
         window->ShowSong(fCaptureFeeder->DeviceName());
         return fCaptureFeeder->Start(*error);
     }
-    fFeeder->SetSongListener([window](const std::string& path) { window->ShowSong(path); });
+    fFeeder->SetSongListener([window](const NowPlaying& now) { window->ShowSong(now); });
     return fFeeder->Start(*error);
 }
 
 int PlayerSession::Play() {
+    if (!fSetup.setup.actions.empty()) {
+        ScriptRunner runner(*fAutomation, *fPlayback, [this] { fEngine->Configure(); });
+        ScriptOutcome outcome = runner.Run(fSetup.setup.actions, fSetup.setup.source);
+        if (outcome.end == ScriptOutcome::kFailed) {
+            Say(outcome.message);
+            return kExitScriptFailed;
+        }
+    }
     if (fSetup.scripted)
         return RunScripts();
+    if (!app_server_has_display() && !fSetup.options.headless && !fSetup.options.media.Rendering())
+        Say("no display here, so this plays without a picture; to see one, write a video (--render OUT.mp4) "
+            "or take pictures with a script (--do 'seconds 5; screenshot shot.png')");
     FeedResult result = fPlayback->PlayAll();
     if (result.end == FeedEnd::kEngineQuit)
         Say("the engine window was closed; stopping");
@@ -216,6 +267,14 @@ void PlayerSession::Finish() {
     // Feeding ends first, so that nothing calls the engine while it goes.
     if (fPlayback != nullptr)
         fPlayback->Stop();
+    // The application's loop reaches the feeding (Ctrl+Q); it ends before the
+    // feeding goes.
+    if (fAppThread >= 0) {
+        be_app->Quit();
+        status_t ignored;
+        wait_for_thread(fAppThread, &ignored);
+        fAppThread = -1;
+    }
     if (fWindow != nullptr && BLooper::LockLooper(fWindow))
         fWindow->Quit();
     fWindow = nullptr;
@@ -262,8 +321,10 @@ int RunPlayer(int argc, char** argv) {
     std::string error;
     switch (PreparePlayer(argc, argv, &setup, &error)) {
     case SetupResult::kHelp:
-        std::fputs(player_usage(), stdout);
-        std::fputs(media_usage(), stdout);
+        std::fputs(player_usage().c_str(), stdout);
+        return kExitOk;
+    case SetupResult::kVersion:
+        std::printf("%s\n", player_version().c_str());
         return kExitOk;
     case SetupResult::kListDevices:
         return PrintSoundDevices();

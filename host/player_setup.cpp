@@ -3,9 +3,13 @@
 #include "host/player_media.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+
+#include "host/song_list.h"
 
 namespace vxplay {
 
@@ -27,6 +31,70 @@ bool ReadText(const std::string& path, std::string* text, std::string* error) {
     all << file.rdbuf();
     *text = all.str();
     return true;
+}
+
+// The built-in setup, and the demo's: the four cells of a split picture,
+// scopes on one diagonal, strobes on the other. The engine window comes to
+// the front when its first plug-in arrives, so the panel is brought back
+// before the next one.
+const char kDemoSetUp[] = R"(configure
+add Bivane
+front FFT Configure
+screen 2
+add Flarion
+screen 3
+add Flarion
+screen 4
+add Bivane
+close FFT Configure
+key 2
+)";
+
+bool ParseSetup(const std::string& text, ScriptBatch* batch, std::string* error) {
+    std::string fault;
+    if (!parse_script(text, '\n', &batch->actions, &fault)) {
+        *error = batch->source + ", " + fault;
+        return false;
+    }
+    for (const ScriptAction& action : batch->actions) {
+        if (!IsSetupAction(action.verb)) {
+            *error = batch->source + ", line " + std::to_string(action.line) + ": '" + action.verb +
+                     "' is not a panel or key action, so it cannot be part of a setup";
+            return false;
+        }
+    }
+    return true;
+}
+
+// --setup FILE, none, or (when not given) the user's setup file, else the
+// built-in one; a script starts from an empty engine unless --setup is given.
+bool ReadSetup(PlayerSetup* setup, std::string* error) {
+    const PlayerOptions& options = setup->options;
+    std::string path = options.setupPath;
+    if (path == kNoSetup || (path.empty() && (setup->scripted || options.demo)))
+        return true;
+    if (path.empty()) {
+        std::string found = DefaultSetupPath();
+        std::error_code ignored;
+        if (!found.empty() && std::filesystem::is_regular_file(found, ignored))
+            path = found;
+    }
+    std::string text;
+    if (path.empty()) {
+        setup->setup.source = "the built-in setup";
+        text = kDemoSetUp;
+    } else {
+        setup->setup.source = "setup '" + path + "'";
+        std::ifstream file(path, std::ios::binary);
+        if (!file || std::filesystem::is_directory(path)) {
+            *error = "cannot read the setup '" + path + "'";
+            return false;
+        }
+        std::ostringstream all;
+        all << file.rdbuf();
+        text = all.str();
+    }
+    return ParseSetup(text, &setup->setup, error);
 }
 
 bool ReadScripts(PlayerSetup* setup, std::string* error) {
@@ -61,22 +129,6 @@ bool ReadScripts(PlayerSetup* setup, std::string* error) {
     return true;
 }
 
-// The demo fills the four cells of a split picture: scopes on one diagonal,
-// strobes on the other. The engine window comes to the front when its first
-// plug-in arrives, so the panel is brought back before the next one.
-const char kDemoSetUp[] = R"(configure
-add Bivane
-front FFT Configure
-screen 2
-add Flarion
-screen 3
-add Flarion
-screen 4
-add Bivane
-close FFT Configure
-key 2
-)";
-
 constexpr int kDemoStripFrames = 8;
 // Blocks of 1024 frames chosen by looking at the song: the strip runs over
 // a kick, whose decay flashes the strobe at its third frame, and the picture
@@ -85,6 +137,29 @@ constexpr int kDemoStripStart = 214;
 constexpr int kDemoBrightest = 238;
 
 } // namespace
+
+std::string DefaultSetupPath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::filesystem::path folder;
+    if (config != nullptr && config[0] == '/') {
+        folder = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] == '\0')
+            return "";
+        folder = std::filesystem::path(home) / ".config";
+    }
+    return (folder / "vortaxis" / "setup").string();
+}
+
+bool IsSetupAction(const std::string& verb) {
+    static const char* const kVerbs[] = {"configure", "tab",   "screen", "add",   "remove", "select", "click",
+                                         "set",       "color", "key",    "front", "move",   "close"};
+    for (const char* known : kVerbs)
+        if (verb == known)
+            return true;
+    return false;
+}
 
 ScriptBatch DemoScript(bool display) {
     std::string text = kDemoSetUp;
@@ -118,6 +193,8 @@ SetupResult PreparePlayer(int argc, char** argv, PlayerSetup* setup, std::string
     const PlayerOptions& options = setup->options;
     if (options.help)
         return SetupResult::kHelp;
+    if (options.version)
+        return SetupResult::kVersion;
     if (options.media.listDevices)
         return SetupResult::kListDevices;
     if (!PrepareMedia(setup, error))
@@ -126,16 +203,22 @@ SetupResult PreparePlayer(int argc, char** argv, PlayerSetup* setup, std::string
         *error = "--demo plays its own song; leave out the files ('" + options.files[0] + "')";
         return SetupResult::kBadInput;
     }
-    if (!ReadScripts(setup, error))
+    if (!ReadScripts(setup, error) || !ReadSetup(setup, error))
         return SetupResult::kBadInput;
     if (options.files.empty() && !options.demo && !setup->scripted && !options.media.capture) {
         *error = "no file to play";
         return SetupResult::kBadInput;
     }
-    if (options.demo)
-        setup->songs.push_back(DemoSong(options.blockFrames));
-    else if (!LoadSongs(options.files, options.blockFrames, setup->songs, *error))
-        return SetupResult::kBadInput;
+    if (options.demo) {
+        setup->songs.push_back(DemoSong());
+    } else {
+        std::vector<std::string> skipped;
+        bool collected = CollectSongs(options.files, setup->songs, skipped, *error);
+        for (const std::string& line : skipped)
+            std::fprintf(stderr, "vxplay: %s\n", line.c_str());
+        if (!collected)
+            return SetupResult::kBadInput;
+    }
     std::string enginePath = options.enginePath.empty() ? EngineBesidePlayer() : options.enginePath;
     setup->engine = EngineImage::Load(enginePath, *error);
     if (setup->engine == nullptr)

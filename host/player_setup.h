@@ -25,18 +25,28 @@ struct PlayerSetup {
     PlayerOptions options;
     bool scripted = false;          // playback is driven by the script only
     bool builtInDemoScript = false; // --demo without a script of its own
+    // Panel and key actions run before the first block; empty for none.
+    ScriptBatch setup;
     std::vector<ScriptBatch> scripts;
     std::vector<Song> songs;
     std::unique_ptr<EngineImage> engine;
     VideoTarget renderTarget; // with --render
 };
 
-enum class SetupResult { kReady, kHelp, kListDevices, kBadInput };
+enum class SetupResult { kReady, kHelp, kVersion, kListDevices, kBadInput };
 
 // [main thread] Reads the command line, then the scripts, decodes the files
 // and loads the engine image, in that order, stopping at the first fault
 // with one line in `error` that names it. Nothing is started.
 SetupResult PreparePlayer(int argc, char** argv, PlayerSetup* setup, std::string* error);
+
+// [any thread] Where a setup is looked for when --setup is not given:
+// $XDG_CONFIG_HOME/vortaxis/setup, or ~/.config/vortaxis/setup.
+std::string DefaultSetupPath();
+
+// [any thread] Whether a setup may hold this action: panel and key actions
+// only, nothing that plays or writes.
+bool IsSetupAction(const std::string& verb);
 
 // [any thread] The demo's own script: with a display it plays the song in
 // real time; without one it writes vxplay-demo.png and a strip of frames

@@ -51,6 +51,16 @@ BWindow* ScriptRunner::Panel(std::string* error) {
     return panel;
 }
 
+std::string ScriptRunner::InFront(const std::string& title) {
+    std::string error;
+    BWindow* window = Window(title, &error);
+    if (window == nullptr)
+        return error;
+    if (window->IsFront())
+        return "";
+    return Front(title);
+}
+
 std::string ScriptRunner::Front(const std::string& title) {
     std::string error;
     if (Window(title, &error) == nullptr)
@@ -68,22 +78,37 @@ std::string ScriptRunner::Move(const std::string& title, int32 x, int32 y) {
 }
 
 std::string ScriptRunner::Close(const std::string& title) {
-    std::string error;
-    if (Window(title, &error) == nullptr)
-        return error;
+    // In front first, as a person would bring it: its close box may be under
+    // another window.
+    if (std::string fault = InFront(title); !fault.empty())
+        return fault;
     status_t status = fAutomation.ClickCloseBox(title.c_str());
     return status == B_OK ? "" : Failed(("clicking the close box of '" + title + "'").c_str(), status);
 }
 
 std::string ScriptRunner::Click(const std::string& label) {
     std::string error;
-    BWindow* window = FrontWindow(&error);
-    if (window == nullptr)
+    BWindow* front = FrontWindow(&error);
+    if (front == nullptr)
         return error;
-    BView* view = fAutomation.FindViewByLabel(window, label.c_str());
+    // The front window first, then the others front to back; the one that
+    // has it comes to the front before the click.
+    BView* view = fAutomation.FindViewByLabel(front, label.c_str());
+    BWindow* window = front;
+    for (const std::string& title : fAutomation.WindowTitles()) {
+        if (view != nullptr)
+            break;
+        window = fAutomation.FindWindow(title.c_str());
+        view = window == nullptr ? nullptr : fAutomation.FindViewByLabel(window, label.c_str());
+    }
     if (view == nullptr) {
+        std::string title = ReadLocked(front, std::string(), [&] { return std::string(front->Title()); });
+        return "no shown window has anything labelled '" + label + "' (the front one is '" + title + "')";
+    }
+    if (window != front) {
         std::string title = ReadLocked(window, std::string(), [&] { return std::string(window->Title()); });
-        return "the front window '" + title + "' has nothing labelled '" + label + "'";
+        if (std::string fault = InFront(title); !fault.empty())
+            return fault;
     }
     status_t status = fAutomation.ClickView(view);
     return status == B_OK ? "" : Failed(("clicking '" + label + "'").c_str(), status);
@@ -111,6 +136,8 @@ std::string ScriptRunner::Set(const std::string& viewName, const std::string& te
         BView* view = window == nullptr ? nullptr : fAutomation.FindView(window, viewName.c_str());
         if (view == nullptr)
             continue;
+        if (std::string fault = InFront(title); !fault.empty())
+            return fault;
         // A text control's text is replaced, as a user selects it all and types.
         BTextControl* control = ReadLocked(window, static_cast<BTextControl*>(nullptr),
                                            [&] { return dynamic_cast<BTextControl*>(view); });

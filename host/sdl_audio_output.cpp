@@ -1,6 +1,7 @@
 #include "host/sdl_audio_output.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +32,22 @@ private:
     SDL_AudioDeviceID fDevice;
 };
 
+// ALSA's library writes its complaints (no card, no configuration) straight to
+// standard error, eight lines before SDL even answers; the player says in one
+// line of its own what that means. Its handler is set through the library
+// SDL is about to load, so nothing links ALSA for it.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr)
+        return;
+    using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&IgnoreAlsaError);
+    // Kept loaded: the handler must outlive SDL's use of the library.
+}
+
 } // namespace
 
 SdlAudioOutput::SdlAudioOutput() = default;
@@ -44,13 +61,10 @@ SdlAudioOutput::~SdlAudioOutput() {
 void SdlAudioOutput::Fill(void* self, uint8* stream, int length) {
     auto* output = static_cast<SdlAudioOutput*>(self);
     int64 frames = length / int(2 * sizeof(int16));
-    int64 available = std::clamp<int64>(int64(output->fSound.size() / 2) - output->fTaken, 0, frames);
-    if (available > 0) {
-        std::memcpy(stream, output->fSound.data() + output->fTaken * 2,
-                    size_t(available) * 2 * sizeof(int16));
-    }
-    std::memset(stream + available * 2 * sizeof(int16), 0,
-                size_t(length) - size_t(available) * 2 * sizeof(int16));
+    if (output->fFeed != nullptr)
+        output->fFeed->Take(reinterpret_cast<int16*>(stream), frames);
+    else
+        std::memset(stream, 0, size_t(length));
     output->fBufferStart = output->fTaken;
     output->fBufferFrames = frames;
     output->fBufferTime = NowMicroseconds();
@@ -62,6 +76,7 @@ bool SdlAudioOutput::Initialise(std::string& error) {
         return true;
     // The display backend leaves signals alone too; one SDL, one rule.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;
@@ -100,14 +115,14 @@ void SdlAudioOutput::CloseDevice() {
     fPlaying = false;
 }
 
-bool SdlAudioOutput::Play(std::span<const int16> sound, int32 sampleRate, std::string& error) {
+bool SdlAudioOutput::Play(SoundFeed& feed, int32 sampleRate, std::string& error) {
     if (fDevice != 0 && sampleRate != fSampleRate)
         CloseDevice();
     if (fDevice == 0 && !OpenDevice(sampleRate, error))
         return false;
     {
         DeviceLock lock(fDevice);
-        fSound = sound;
+        fFeed = &feed;
         fTaken = fBufferStart = fBufferFrames = 0;
         fBufferTime = -1;
         fPaused = false;
@@ -143,7 +158,7 @@ void SdlAudioOutput::Stop() {
         return;
     SDL_PauseAudioDevice(fDevice, 1);
     DeviceLock lock(fDevice);
-    fSound = {};
+    fFeed = nullptr;
     fPlaying = false;
 }
 

@@ -35,7 +35,7 @@ public:
     SdlAudioOutput(const SdlAudioOutput&) = delete;
     SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
 
-    bool Play(std::span<const int16> sound, int32 sampleRate, std::string& error) override;
+    bool Play(SoundFeed& feed, int32 sampleRate, std::string& error) override;
     void SetPaused(bool paused) override;
     void Stop() override;
     int64 FramesPlayed() override;
@@ -57,7 +57,7 @@ private:
     bool fPlaying = false; // between Play() and Stop(); only the host side writes it
 
     // Guarded by SDL's device lock (the callback runs under it).
-    std::span<const int16> fSound;
+    SoundFeed* fFeed = nullptr;
     int64 fTaken = 0;           // frames handed to the device, silence included
     int64 fBufferStart = 0;     // frame at which the latest buffer began
     int64 fBufferFrames = 0;    // its length

@@ -1,32 +1,47 @@
 #include "host/songs.h"
 
+#include "host/audio_file.h"
+#include "host/block_source.h"
 #include "host/demo_song.h"
+#include "host/stream_buffer.h"
 
 namespace vxplay {
 
-bool LoadSongs(const std::vector<std::string>& paths, int32 framesPerBlock, std::vector<Song>& songs,
-               std::string& error) {
-    songs.clear();
-    for (const std::string& path : paths) {
-        DecodedAudio audio;
-        Song song{path, {}};
-        if (!DecodeAudioFile(path, audio, error) ||
-            !BlockSource::Make(std::move(audio), framesPerBlock, song.blocks, error)) {
-            if (error.find(path) == std::string::npos)
-                error = "cannot play '" + path + "': " + error;
-            songs.clear();
-            return false;
-        }
-        songs.push_back(std::move(song));
-    }
+bool CheckSong(const std::string& path, Song& song, std::string& error) {
+    SoundFileInfo info;
+    if (!CheckSoundFile(path, info, error))
+        return false;
+    song.path = path;
+    song.title = info.title;
+    song.artist = info.artist;
+    song.sampleRate = info.sampleRate;
+    song.frames = info.frames;
+    song.open = [path](int32 framesPerBlock, std::string& error) -> std::unique_ptr<BlockStream> {
+        std::unique_ptr<SoundStream> stream = OpenSoundFile(path, error);
+        if (stream == nullptr)
+            return nullptr;
+        return StreamBuffer::Start(std::move(stream), path, framesPerBlock, error);
+    };
     return true;
 }
 
-Song DemoSong(int32 framesPerBlock) {
-    Song song{"Vortaxis demo song", {}};
-    std::string error;
-    BlockSource::Make(MakeDemoSong(), framesPerBlock, song.blocks, error);
+Song SongInMemory(std::string path, DecodedAudio audio) {
+    auto shared = std::make_shared<const DecodedAudio>(std::move(audio));
+    Song song;
+    song.path = std::move(path);
+    song.sampleRate = shared->sampleRate;
+    song.frames = shared->FrameCount();
+    song.open = [shared](int32 framesPerBlock, std::string& error) -> std::unique_ptr<BlockStream> {
+        auto source = std::make_unique<BlockSource>();
+        if (!BlockSource::Make(*shared, framesPerBlock, *source, error))
+            return nullptr;
+        return source;
+    };
     return song;
+}
+
+Song DemoSong() {
+    return SongInMemory("Vortaxis demo song", MakeDemoSong());
 }
 
 } // namespace vxplay

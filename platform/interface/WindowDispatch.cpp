@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/app/Application.h"
 #include "platform/interface/View.h"
 #include "platform/interface/Window.h"
 #include "platform/interface/interface_private.h"
@@ -153,6 +154,14 @@ void BWindow::KeyMessage(BMessage* message) {
     const char* bytes = nullptr;
     if (message->FindString("bytes", &bytes) != B_OK || !bytes)
         return;
+    // Command (or Control) + Q asks the application to quit, from any window.
+    const int32 modifiers = message->GetInt32("modifiers", 0);
+    if ((modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) && (bytes[0] == 'q' || bytes[0] == 'Q') &&
+        bytes[1] == '\0') {
+        if (message->what == B_KEY_DOWN && be_app)
+            be_app->PostMessage(B_QUIT_REQUESTED);
+        return;
+    }
     if (!fFocus) {
         // Tab puts the focus on the first view that takes it.
         if (message->what == B_KEY_DOWN && bytes[0] == B_TAB)

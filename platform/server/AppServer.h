@@ -29,6 +29,9 @@ struct server_config {
     float retraceRate = 60;
     // Backend name; empty chooses: sdl where a display is present, else headless.
     std::string backend;
+    // With a display smaller than width x height, the screen takes the
+    // display's usable size instead (each side at most as configured).
+    bool fitDisplay = false;
 };
 
 // Parsers for the player's options and the environment; B_BAD_VALUE (outputs
@@ -64,6 +67,10 @@ void app_server_quit_all_windows();
 // [any thread] Stops the server and frees the screen; the next use starts it
 // again. B_BUSY while windows exist.
 status_t app_server_stop();
+
+// [any thread] The title of the display's window for the screen ("Vortaxis"
+// until set), kept for later starts too. Does not start the server.
+void app_server_set_display_title(const std::string& title);
 
 // [any thread] The name of the backend in use, or "" when not started.
 std::string app_server_backend_name();

@@ -54,6 +54,16 @@ public:
     virtual bigtime_t PollInterval() const = 0;
     // True when the screen is shown on a real display.
     virtual bool HasDisplay() const = 0;
+    // Before Start: the part of the display a window may take, when there is
+    // a display; false otherwise.
+    virtual bool UsableDisplaySize(int32* width, int32* height) {
+        (void)width;
+        (void)height;
+        return false;
+    }
+    // The name a display shows for the screen (its window's title); also
+    // right after Start. Backends without a display ignore it.
+    virtual void SetTitle(const char* title) { (void)title; }
     // Close the display. No call follows.
     virtual void Stop() = 0;
 };

@@ -126,6 +126,10 @@ std::string app_server_backend_name() {
     return server ? server->BackendName() : std::string();
 }
 
+void app_server_set_display_title(const std::string& title) {
+    WindowServer::SetDisplayTitle(title);
+}
+
 bool app_server_has_display() {
     WindowServer* server = WindowServer::IfStarted();
     return server && server->HasDisplay();

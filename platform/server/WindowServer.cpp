@@ -2,6 +2,7 @@
 // joining and leaving.
 #include "platform/server/WindowServer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -14,6 +15,7 @@ namespace {
 std::mutex gServerLock; // guards the two below
 // Never freed at exit: windows may outlive static destruction; app_server_stop frees it.
 WindowServer* gServer = nullptr;
+std::string gDisplayTitle = "Vortaxis"; // guarded by gServerLock
 std::optional<server_config> gConfig;
 
 struct ThreadStart {
@@ -122,13 +124,29 @@ WindowServer::WindowServer(const server_config& config)
       fWindowedHeight(config.height) {
     fRouter = std::make_unique<InputRouter>(*this);
     std::lock_guard guard(fLock);
-    ReplaceFrameBufferLocked(config.width, config.height, config.space);
     fBackend = create_server_backend(config.backend, &fBackendName);
+    int32 usableWidth, usableHeight;
+    if (config.fitDisplay && fBackend->UsableDisplaySize(&usableWidth, &usableHeight)) {
+        fConfig.width = fWindowedWidth = std::min(config.width, usableWidth);
+        fConfig.height = fWindowedHeight = std::min(config.height, usableHeight);
+    }
+    ReplaceFrameBufferLocked(fConfig.width, fConfig.height, config.space);
     if (fBackend->Start(fFrameBuffer->surface, this) != B_OK) {
         fBackend = create_server_backend("headless", &fBackendName);
         fBackend->Start(fFrameBuffer->surface, this);
     }
+    // Made under gServerLock (Get), which guards the title.
+    fBackend->SetTitle(gDisplayTitle.c_str());
     PaintLocked(RectRegion(ScreenRect()));
+}
+
+void WindowServer::SetDisplayTitle(const std::string& title) {
+    std::lock_guard guard(gServerLock);
+    gDisplayTitle = title;
+    if (gServer) {
+        std::lock_guard serverGuard(gServer->fLock);
+        gServer->fBackend->SetTitle(title.c_str());
+    }
 }
 
 WindowServer::~WindowServer() {

@@ -149,6 +149,8 @@ public:
     status_t SetScreenMode(int32 width, int32 height, color_space space);
     bool HasDisplay();
     std::string BackendName();
+    // [any thread] For the running server and those started later.
+    static void SetDisplayTitle(const std::string& title);
 
     // Input from a backend ([server thread], lock held, in Pump) ...
     void PointerEvent(BPoint where, uint32 buttons) override;

@@ -2,11 +2,16 @@
 // depth, written only into the engine window's visible part, and the picture
 // following the frame buffer's format and size.
 
+#include <functional>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "platform/automation/Automation.h"
 #include "platform/graphics/PixelFormat.h"
 #include "platform/interface/Bitmap.h"
+#include "platform/interface/MenuItem.h"
+#include "platform/interface/PopUpMenu.h"
 #include "platform/interface/Window.h"
 #include "platform/server/AppServer.h"
 #include "tests/engine/EngineTest.h"
@@ -259,6 +264,65 @@ TEST_F(DirectOutputTest, TheClipBlockIsKeptWhileTheNumberOfRectanglesStays) {
     fCover.reset();
     ASSERT_EQ(fAutomation->WaitForIdle(), B_OK);
     EXPECT_EQ(FFTVisualInspector::ClipCount(Engine()), 1) << "all of it visible again";
+}
+
+// No frame comes while the player is paused: whatever covered part of the
+// window must give way to the picture as soon as it goes.
+TEST_F(DirectOutputTest, AnUncoveredPartShowsThePictureWithoutWaitingForAFrame) {
+    Configure(1024, 768, B_RGB32);
+    PaintAllCells();
+    Split(1);
+    ASSERT_EQ(fAutomation->WaitForIdle(), B_OK);
+    ASSERT_EQ(Frame(), 0);
+    const BRect content = Engine()->Frame();
+    const BPoint inside(content.left + 150, content.top + 120);
+    struct Case {
+        const char* what;
+        std::function<void()> open, close;
+    };
+    BPopUpMenu menu("Choices", false, false);
+    for (const char* label : {"First choice", "Second choice", "Third choice"})
+        menu.AddItem(new BMenuItem(label, nullptr));
+    std::future<BMenuItem*> picked;
+    const Case cases[] = {
+        {"a pop-up menu",
+         [&] {
+             picked = std::async(std::launch::async, [&] { return menu.Go(inside); });
+             // Go opens its window on its own thread: wait until it is there.
+             auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             while (fAutomation->FindWindow("Choices") == nullptr &&
+                    std::chrono::steady_clock::now() < giveUp)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+         },
+         [&] {
+             // Escape closes it; pressed until Go has returned, so that a
+             // failure cannot leave the test waiting for the menu for ever.
+             for (int i = 0; i < 100; i++) {
+                 fAutomation->KeyPress("\x1b");
+                 if (picked.wait_for(std::chrono::milliseconds(300)) == std::future_status::ready)
+                     break;
+             }
+             ASSERT_EQ(picked.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+             EXPECT_EQ(picked.get(), nullptr);
+         }},
+        {"a window", [&] { Cover(BRect(inside.x, inside.y, inside.x + 199, inside.y + 99)); },
+         [&] { fCover.reset(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Shot before = Screen();
+        c.open();
+        ASSERT_EQ(fAutomation->WaitForIdle(), B_OK);
+        EXPECT_NE(Screen().rgb, before.rgb) << "nothing covered the engine window";
+        c.close();
+        ASSERT_EQ(fAutomation->WaitForIdle(), B_OK);
+        const Shot after = Screen();
+        int32 wrong = 0;
+        for (int32 y = int32(content.top); y <= int32(content.bottom); y++)
+            for (int32 x = int32(content.left); x <= int32(content.right); x++)
+                wrong += same_rgb(before.At(x, y), after.At(x, y)) ? 0 : 1;
+        EXPECT_EQ(wrong, 0) << "pixels of the engine window not its picture after the cover went";
+    }
 }
 
 } // namespace

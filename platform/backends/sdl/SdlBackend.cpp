@@ -149,7 +149,10 @@ void SdlBackend::Show(const clipping_rect& requested) {
         return;
     if (fPlacement.Scaled()) {
         SDL_Rect dest = fPlacement.dest;
-        SDL_BlitScaled(fStage, nullptr, window, &dest);
+        if (dest.w < fScreen.width || dest.h < fScreen.height)
+            ShowShrunk(window);
+        else
+            SDL_BlitScaled(fStage, nullptr, window, &dest); // larger: whole pixels stay sharp
         SDL_UpdateWindowSurface(fWindow);
         return;
     }
@@ -157,6 +160,30 @@ void SdlBackend::Show(const clipping_rect& requested) {
     SDL_Rect dest{fPlacement.dest.x + area.left, fPlacement.dest.y + area.top, source.w, source.h};
     SDL_BlitSurface(fStage, &source, window, &dest);
     SDL_UpdateWindowSurfaceRects(fWindow, &dest, 1);
+}
+
+void SdlBackend::ShowShrunk(SDL_Surface* window) {
+    SDL_Rect dest = fPlacement.dest;
+    if (fShrunk == nullptr || fShrunk->w != dest.w || fShrunk->h != dest.h) {
+        if (fShrunk != nullptr)
+            SDL_FreeSurface(fShrunk);
+        fShrunk = SDL_CreateRGBSurfaceWithFormat(0, dest.w, dest.h, 32, SDL_PIXELFORMAT_RGB888);
+        if (fShrunk == nullptr)
+            return;
+    }
+    fScaler.Prepare(fStage->w, fStage->h, dest.w, dest.h);
+    fScaler.Scale(static_cast<const uint32*>(fStage->pixels), fStage->pitch / 4,
+                  static_cast<uint32*>(fShrunk->pixels), fShrunk->pitch / 4);
+    SDL_BlitSurface(fShrunk, nullptr, window, &dest);
+}
+
+bool SdlBackend::UsableDisplaySize(int32* width, int32* height) {
+    SDL_Rect usable;
+    if (!StartVideo() || SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return false;
+    *width = usable.w;
+    *height = usable.h;
+    return true;
 }
 
 void SdlBackend::ShowAll() {
@@ -225,6 +252,11 @@ void SdlBackend::Pump() {
     }
 }
 
+void SdlBackend::SetTitle(const char* title) {
+    if (fWindow != nullptr)
+        SDL_SetWindowTitle(fWindow, title);
+}
+
 bigtime_t SdlBackend::PollInterval() const {
     return bigtime_t(kRefreshMilliseconds) * 1000;
 }
@@ -233,6 +265,9 @@ void SdlBackend::Stop() {
     if (fStage != nullptr)
         SDL_FreeSurface(fStage);
     fStage = nullptr;
+    if (fShrunk != nullptr)
+        SDL_FreeSurface(fShrunk);
+    fShrunk = nullptr;
     if (fWindow != nullptr) {
         SDL_StopTextInput();
         SDL_DestroyWindow(fWindow);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/backends/sdl/ScreenScaler.h"
 #include "platform/backends/sdl/SdlInput.h"
 #include "platform/server/Backend.h"
 
@@ -26,6 +27,8 @@ public:
     void Pump() override;
     bigtime_t PollInterval() const override;
     bool HasDisplay() const override { return true; }
+    bool UsableDisplaySize(int32* width, int32* height) override;
+    void SetTitle(const char* title) override;
     void Stop() override;
 
     // [any thread] Whether a display is there to open a window on.
@@ -43,10 +46,14 @@ private:
     // coordinates) of it in the window.
     void Show(const clipping_rect& area);
     void ShowAll();
+    // Shows the whole stage shrunk into the placement, filtered.
+    void ShowShrunk(SDL_Surface* window);
     void UpdatePlacement();
 
     SDL_Window* fWindow = nullptr;
-    SDL_Surface* fStage = nullptr; // the screen in SDL's XRGB 8888
+    SDL_Surface* fStage = nullptr;  // the screen in SDL's XRGB 8888
+    SDL_Surface* fShrunk = nullptr; // the stage made smaller for the window
+    ScreenScaler fScaler;
     Surface fScreen;
     InputSink* fInput = nullptr;
     SdlInputTranslator fTranslator;

@@ -33,13 +33,14 @@ class FakeOutput final : public AudioOutput {
 public:
     explicit FakeOutput(ManualClock& clock) : fClock(clock) {}
 
-    bool Play(std::span<const int16> sound, int32 sampleRate, std::string& error) override {
+    bool Play(SoundFeed& feed, int32 sampleRate, std::string& error) override {
         plays++;
         if (!failure.empty()) {
             error = failure;
             return false;
         }
-        fSound = sound;
+        fFeed = &feed;
+        fStartFrame = feed.Position();
         fRate = sampleRate;
         fStart = fClock.Now();
         fHeld = false;
@@ -56,7 +57,7 @@ public:
     }
     void Stop() override {
         stops++;
-        fSound = {};
+        fFeed = nullptr;
     }
     int64 FramesPlayed() override {
         if (lost || fHeld)
@@ -70,9 +71,9 @@ public:
         fHeldAt = FramesPlayed();
         lost = true;
     }
-    bool Playing() const { return !fSound.empty(); }
-    // Frames of the sound handed to the latest Play().
-    int64 PlayedFrames() const { return int64(fSound.size() / 2); }
+    bool Playing() const { return fFeed != nullptr; }
+    // Where the feed stood when the latest Play() took it.
+    int64 StartFrame() const { return fStartFrame; }
 
     std::string failure; // Play() fails with this reason unless empty
     int64 ahead = 0;
@@ -83,7 +84,8 @@ public:
 
 private:
     ManualClock& fClock;
-    std::span<const int16> fSound;
+    SoundFeed* fFeed = nullptr;
+    int64 fStartFrame = -1;
     int32 fRate = 1;
     bigtime_t fStart = 0;
     bool fHeld = false;

@@ -1,5 +1,7 @@
 #include "host/pacer.h"
 
+#include "host/block_source.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -138,7 +140,7 @@ TEST_F(PacerTest, NoDeviceMeansTheFileRateAndOneNotice) {
     BlockSource second = MakeSource(2 * 128, 128, kRate);
     fOutput.failure = "no device here";
     Pacer pacer = MakePacer(PacingMode::kAudio);
-    for (const BlockSource* source : {&first, &second}) {
+    for (BlockSource* source : {&first, &second}) {
         bigtime_t start = fClock.Now();
         pacer.Begin(*source);
         EXPECT_EQ(pacer.Mode(), PacingMode::kNoAudio);
@@ -215,7 +217,7 @@ TEST_P(PacedModeTest, AStretchStartsAtItsFirstBlockAndEndsOnceHeard) {
     bigtime_t start = fClock.Now();
     pacer.Begin(source, 4, 6);
     if (GetParam() == PacingMode::kAudio) {
-        EXPECT_EQ(fOutput.PlayedFrames(), 6 * 256); // the sound from block 4 on
+        EXPECT_EQ(fOutput.StartFrame(), 4 * 256); // the sound from block 4 on
     }
     EXPECT_EQ(pacer.NextBlock(), 4);
     EXPECT_EQ(pacer.FramesHeard(), 4 * 256);

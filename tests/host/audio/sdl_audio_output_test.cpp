@@ -2,6 +2,8 @@
 // buffers at the real pace without a sound card.
 #include "host/sdl_audio_output.h"
 
+#include "host/block_source.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -51,7 +53,7 @@ BlockSource Tone(int64 frames, int64 framesPerBlock, int32 rate) {
 
 // Feeds a whole file the way the player does; the sound must end by itself
 // within a generous bound, else the pacer is stopped and the test fails.
-std::vector<int64> FeedToTheEnd(Pacer& pacer, const BlockSource& source) {
+std::vector<int64> FeedToTheEnd(Pacer& pacer, BlockSource& source) {
     pacer.Begin(source);
     std::future<std::vector<int64>> feeder = std::async(std::launch::async, [&] {
         std::vector<int64> handed;
@@ -97,7 +99,7 @@ TEST(SdlAudioOutput, HeldSoundStandsStill) {
     SdlAudioOutput output;
     BlockSource source = Tone(44100, 1024, 44100);
     std::string error;
-    ASSERT_TRUE(output.Play(source.Sound(), source.SampleRate(), error)) << error;
+    ASSERT_TRUE(output.Play(source, source.SampleRate(), error)) << error;
     // Wait (boundedly) until the device has taken some sound.
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (output.FramesPlayed() == 0 && std::chrono::steady_clock::now() < giveUp)

@@ -43,6 +43,23 @@ TEST(PlayerOptions, ReadsEveryOptionAndKeepsFilesInOrder) {
     EXPECT_EQ(o.pacing, Pacing::Fast);
     EXPECT_EQ(o.inlineScript, "play 2;quit");
     EXPECT_EQ(o.enginePath, "x/vortaxis");
+    EXPECT_TRUE(o.screenGiven);
+    EXPECT_TRUE(o.pacingGiven);
+    EXPECT_TRUE(o.retraceGiven);
+}
+
+TEST(PlayerOptions, SetupVersionAndTheMediaOptionsSitBesideTheRest) {
+    ParsedOptions parsed =
+        parse({"--setup", "none", "--version", "--render", "out.mkv", "--fps", "30", "song.flac"});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.setupPath, kNoSetup);
+    EXPECT_TRUE(parsed.options.version);
+    EXPECT_EQ(parsed.options.media.renderPath, "out.mkv");
+    EXPECT_EQ(parsed.options.media.fps, 30);
+    EXPECT_EQ(parsed.options.files, std::vector<std::string>{"song.flac"});
+    ParsedOptions plain = parse({"song.flac"});
+    EXPECT_TRUE(plain.options.setupPath.empty()) << "not given: the user's or the built-in one";
+    EXPECT_FALSE(plain.options.screenGiven);
 }
 
 TEST(PlayerOptions, DefaultsMatchTheDocumentedOnes) {
@@ -67,6 +84,8 @@ TEST(PlayerOptions, BadInputIsNamedInTheMessage) {
         {{"--screen", "800x600x24"}, "800x600x24"},
         {{"--retrace", "fast"}, "fast"},
         {{"--fullscreen-mode", "big"}, "big"},
+        {{"--setup"}, "--setup"},
+        {{"--fps", "0", "--render", "x.mp4"}, "0"},
     };
     for (const auto& c : cases) {
         ParsedOptions parsed = parse(c.words);

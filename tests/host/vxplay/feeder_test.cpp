@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
 
 #include "platform/kernel/OS.h"
 #include "tests/host/audio/pacer_fakes.h"
+#include "tests/host/audio/sound_files.h"
 
 namespace vxplay {
 namespace {
@@ -47,16 +49,17 @@ private:
     std::mutex fLock;
 };
 
-Song MakeSong(int song, int64 blocks, int32 framesPerBlock, int32 rate = 8000) {
+DecodedAudio Numbered(int song, int64 blocks, int32 framesPerBlock, int32 rate) {
     DecodedAudio audio;
     audio.sampleRate = rate;
     audio.samples.assign(size_t(blocks * framesPerBlock * 2), 0);
     for (int64 b = 0; b < blocks; b++)
         audio.samples[size_t(b * framesPerBlock * 2)] = int16(song * 1000 + b);
-    Song result{"song" + std::to_string(song) + ".wav", {}};
-    std::string error;
-    EXPECT_TRUE(BlockSource::Make(std::move(audio), framesPerBlock, result.blocks, error)) << error;
-    return result;
+    return audio;
+}
+
+Song MakeSong(int song, int64 blocks, int32 framesPerBlock, int32 rate = 8000) {
+    return SongInMemory("song" + std::to_string(song) + ".wav", Numbered(song, blocks, framesPerBlock, rate));
 }
 
 class FeederTest : public ::testing::Test {
@@ -66,7 +69,7 @@ protected:
         fSongs.push_back(MakeSong(2, 2, 64));
     }
     std::unique_ptr<Feeder> MakeFeeder(PacingMode mode) {
-        auto feeder = std::make_unique<Feeder>(fSink, fSongs, mode, fClock, nullptr);
+        auto feeder = std::make_unique<Feeder>(fSink, fSongs, fBlockFrames, mode, fClock, nullptr);
         std::string error;
         EXPECT_TRUE(feeder->Start(error)) << error;
         return feeder;
@@ -74,13 +77,14 @@ protected:
 
     RecordingSink fSink;
     std::vector<Song> fSongs;
+    int32 fBlockFrames = 64;
     testing::ManualClock fClock;
 };
 
 TEST_F(FeederTest, FreePlayFeedsEveryBlockOfEveryFileInOrderOnItsOwnThread) {
     for (PacingMode mode : {PacingMode::kFast, PacingMode::kNoAudio}) {
         RecordingSink sink;
-        Feeder feeder(sink, fSongs, mode, fClock, nullptr);
+        Feeder feeder(sink, fSongs, 64, mode, fClock, nullptr);
         std::string error;
         ASSERT_TRUE(feeder.Start(error)) << error;
         FeedResult result = feeder.PlayAll();
@@ -164,7 +168,7 @@ TEST_F(FeederTest, StopEndsAWaitingJobAndRefusesLaterOnes) {
     // Blocks a minute long on the real clock: only Stop() can end this.
     fSongs = {MakeSong(5, 2, 65536, 1000)};
     SteadyPacerClock clock;
-    Feeder feeder(fSink, fSongs, PacingMode::kNoAudio, clock, nullptr);
+    Feeder feeder(fSink, fSongs, 65536, PacingMode::kNoAudio, clock, nullptr);
     std::string error;
     ASSERT_TRUE(feeder.Start(error)) << error;
     std::promise<void> firstBlock;
@@ -178,9 +182,9 @@ TEST_F(FeederTest, StopEndsAWaitingJobAndRefusesLaterOnes) {
 }
 
 TEST_F(FeederTest, SkipMovesFreePlayOnToTheNextFile) {
-    fSongs = {MakeSong(6, 2, 65536, 1000), MakeSong(7, 1, 64)};
+    fSongs = {MakeSong(6, 2, 65536, 1000), MakeSong(7, 1, 65536, 1000000)};
     SteadyPacerClock clock;
-    Feeder feeder(fSink, fSongs, PacingMode::kNoAudio, clock, nullptr);
+    Feeder feeder(fSink, fSongs, 65536, PacingMode::kNoAudio, clock, nullptr);
     std::string error;
     ASSERT_TRUE(feeder.Start(error)) << error;
     // From the feeder thread itself, in the middle of a minute-long block.
@@ -192,7 +196,61 @@ TEST_F(FeederTest, SkipMovesFreePlayOnToTheNextFile) {
     ASSERT_EQ(playing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_EQ(playing.get().end, FeedEnd::kDone);
     EXPECT_EQ(fSink.Events(), (std::vector<std::string>{"file song6.wav", "block 6000 x131072",
-                                                        "file song7.wav", "block 7000 x128"}));
+                                                        "file song7.wav", "block 7000 x131072"}));
+}
+
+// Real files, decoded while they play: one that breaks off half way plays up
+// to the break, is named once, and the next one follows.
+TEST(FeederFiles, AFileThatBreaksOffPlaysToTheBreakAndTheNextOneFollows) {
+    testing::ScratchFolder folder;
+    std::vector<short> values(2 * 88200);
+    for (size_t i = 0; i < values.size(); i++)
+        values[i] = short((i * 37) % 20000 - 10000);
+    std::string whole = folder / "whole.flac";
+    ASSERT_TRUE(testing::WriteSoundFile(whole, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 44100, values));
+    std::ifstream in(whole, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(folder / "broken.flac", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    ASSERT_TRUE(testing::WriteSoundFile(folder / "next.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100,
+                                        std::vector<short>(2 * 4096, 7)));
+
+    std::vector<Song> songs(2);
+    std::string error;
+    ASSERT_TRUE(CheckSong(folder / "broken.flac", songs[0], error)) << error;
+    ASSERT_TRUE(CheckSong(folder / "next.wav", songs[1], error)) << error;
+    const int64 announced = songs[0].BlockCount(1024);
+    EXPECT_EQ(announced, 87);
+
+    for (bool scripted : {false, true}) {
+        SCOPED_TRACE(scripted ? "play N" : "free play");
+        RecordingSink sink;
+        testing::ManualClock clock;
+        Feeder feeder(sink, songs, 1024, PacingMode::kFast, clock, nullptr);
+        std::vector<std::string> notices;
+        feeder.SetNoticeSink([&](const std::string& line) { notices.push_back(line); });
+        ASSERT_TRUE(feeder.Start(error)) << error;
+        if (scripted) {
+            FeedResult result = feeder.PlayBlocks(announced);
+            EXPECT_EQ(result.end, FeedEnd::kRefused);
+            EXPECT_NE(result.message.find("cannot decode '" + (folder / "broken.flac") + "'"),
+                      std::string::npos)
+                << result.message;
+            EXPECT_EQ(feeder.NextSong().end, FeedEnd::kDone);
+            EXPECT_EQ(feeder.PlayBlocks(4).end, FeedEnd::kDone);
+        } else {
+            EXPECT_EQ(feeder.PlayAll().end, FeedEnd::kDone);
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0].rfind("cannot decode '" + (folder / "broken.flac") + "'", 0), 0u)
+                << notices[0];
+        }
+        std::vector<std::string> events = sink.Events();
+        auto next = std::find(events.begin(), events.end(), "file " + (folder / "next.wav"));
+        ASSERT_NE(next, events.end());
+        int64 played = next - events.begin() - 1;
+        EXPECT_GT(played, announced / 4) << "the part before the break plays";
+        EXPECT_LT(played, announced);
+        EXPECT_EQ(events.end() - next - 1, 4) << "and the next file whole";
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +43,9 @@ namespace {
     const uid_t kNobody = 65534;
     if (call.unprivileged && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
         _exit(125);
+    // A setup of the user's own must not change what a test sees: without a
+    // folder of the test's, the configuration folder is one that holds none.
+    setenv("XDG_CONFIG_HOME", "/nonexistent/vortaxis-tests", 1);
     for (const auto& [name, value] : call.env) {
         if (value.empty())
             unsetenv(name.c_str());
@@ -181,7 +185,9 @@ PlayerRun RunPlayer(const PlayerCall& call) {
         if (fd.fd >= 0)
             close(fd.fd);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.peakKilobytes = usage.ru_maxrss;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!run.timedOut && WIFEXITED(status))
         run.status = WEXITSTATUS(status);

@@ -8,10 +8,11 @@
 namespace vxtest {
 
 struct PlayerRun {
-    int status = -1;       // exit status; -1 when it did not exit by itself
-    bool timedOut = false; // killed after the time allowed
-    std::string out, err;  // standard output and error
-    double seconds = 0;    // how long it ran
+    int status = -1;        // exit status; -1 when it did not exit by itself
+    bool timedOut = false;  // killed after the time allowed
+    std::string out, err;   // standard output and error
+    double seconds = 0;     // how long it ran
+    long peakKilobytes = 0; // its largest resident set (RunPlayer only)
 };
 
 struct PlayerCall {

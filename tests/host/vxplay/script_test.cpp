@@ -136,6 +136,21 @@ TEST_F(ScriptTest, PanelActionsWorkWhileTheEngineWindowCoversThePanel) {
     EXPECT_GT(shades.size(), 20u);
 }
 
+// The engine window opens over the panel with its first plug-in; `close`
+// brings the panel to the front first, so that its click lands on the
+// panel's close box and not on the engine window's (which would stop the
+// music).
+TEST_F(ScriptTest, CloseBringsItsWindowToTheFrontFirst) {
+    vxtest::PlayerRun run = Run("configure\nadd Bivane\nclose FFT Configure\nplay 3\n"
+                                "shot FFT Window after.png\n",
+                                {Tune()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "the engine window must still be open";
+    auto [lit, unused] = Read("after.png").Lit(0, 0, 639, 479, make_color(0, 0, 0, 255));
+    (void)unused;
+    EXPECT_GT(lit, 300u) << "the scope drew after the panel was closed";
+}
+
 TEST_F(ScriptTest, AnActionThatCannotBeCarriedOutNamesItsLineAndEndsTheRun) {
     const struct {
         const char* script;
@@ -147,8 +162,7 @@ TEST_F(ScriptTest, AnActionThatCannotBeCarriedOutNamesItsLineAndEndsTheRun) {
         {"play 1\n", false, "line 1 (play 1): there is no file to play"},
         {"play 40\nplay 5\n", true, "line 2 (play 5): '"},
         {"song next\n", true, "line 1 (song next): there is no file after"},
-        {"click Nothing\n", true,
-         "line 1 (click Nothing): the front window 'vxplay' has nothing labelled 'Nothing'"},
+        {"click Nothing\n", true, "line 1 (click Nothing): no shown window has anything labelled 'Nothing'"},
         {"configure\ntab Independant\nscreen 3\n", true, "line 3 (screen 3): the panel shows no screen menu"},
         {"configure\nremove 0\n", true, "line 2 (remove 0): the Active list has no row 0"},
         {"close Nowhere\n", true, "line 1 (close Nowhere): no window 'Nowhere' is shown"},

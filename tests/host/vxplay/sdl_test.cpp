@@ -84,7 +84,9 @@ TEST(SdlPlayer, TheSdlWindowShowsWhatTheSameScriptLeavesHeadless) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a few refreshes of the window
     vxtest::RgbImage window;
     std::string error;
-    bool captured = vxtest::CaptureWindow(x.Display(), "Vortaxis", folder / "window.xwd", &window, &error);
+    // The display's window is titled after the song playing.
+    bool captured =
+        vxtest::CaptureWindow(x.Display(), "tune.wav - Vortaxis", folder / "window.xwd", &window, &error);
     vxtest::PlayerRun ended = shown.Stop();
     ASSERT_TRUE(captured) << error << "\n" << ended.err;
 
@@ -96,6 +98,43 @@ TEST(SdlPlayer, TheSdlWindowShowsWhatTheSameScriptLeavesHeadless) {
     EXPECT_EQ(DifferentPixels(window.rgb, expected), 0u) << "the X screenshot against the headless one";
     ASSERT_EQ(read_png_rgb24((folder / "shown.png").c_str(), &ownShot, &width, &height), B_OK);
     EXPECT_EQ(DifferentPixels(window.rgb, ownShot), 0u) << "the X screenshot against the player's own";
+}
+
+// A display smaller than the default screen: the screen takes its size, so
+// that nothing is shrunk; a screen asked for larger is shrunk, filtered.
+TEST(SdlPlayer, ASmallDisplayGetsAScreenOfItsSize) {
+    vxtest::Xvfb x(800, 600);
+    if (x.Display().empty())
+        GTEST_SKIP() << "no X server to show the sdl backend on: " << x.Error();
+    ScratchFolder folder;
+    ASSERT_TRUE(vxplay::testing::WriteSoundFile(folder / "tune.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1,
+                                                22050, std::vector<short>(22050, 3000)));
+    const struct {
+        std::vector<std::string> screen;
+        int32 width, height; // of the screenshot
+    } cases[] = {{{}, 800, 600}, {{"--screen", "1024x768x32"}, 1024, 768}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.screen;
+        for (const std::string& word :
+             {std::string("--do"), "configure; play 2; screenshot " + (folder / "shot.png"),
+              folder / "tune.wav"})
+            args.push_back(word);
+        vxtest::PlayerRun run = vxtest::RunPlayer({args,
+                                                   folder / "",
+                                                   {{"DISPLAY", x.Display()},
+                                                    {"VX_BACKEND", ""},
+                                                    {"WAYLAND_DISPLAY", ""},
+                                                    {"SDL_VIDEODRIVER", "x11"},
+                                                    {"SDL_AUDIODRIVER", "dummy"}},
+                                                   "",
+                                                   120});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<uint8> shot;
+        int32 width = 0, height = 0;
+        ASSERT_EQ(read_png_rgb24((folder / "shot.png").c_str(), &shot, &width, &height), B_OK);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+    }
 }
 
 } // namespace

@@ -1,4 +1,8 @@
+#include <atomic>
 #include <cstring>
+#include <thread>
+
+#include "platform/app/Application.h"
 
 #include "tests/platform/server/server_fixture.h"
 
@@ -268,6 +272,46 @@ TEST_F(InputTest, AMessageDraggedToAnotherWindowArrivesDropped) {
     EXPECT_EQ(rest, (std::vector<std::string>{"source down 20,20", "target dropped payload at 420,180"}));
     quit_window(from);
     quit_window(to);
+}
+
+// Command or Control + Q, in whatever window has the focus, asks the
+// application to quit; a plain q stays the focus view's key.
+TEST_F(InputTest, CommandQInAnyWindowAsksTheApplicationToQuit) {
+    class CountingApp final : public BApplication {
+    public:
+        CountingApp() : BApplication("application/x-vnd.vortaxis-input-test") {}
+        bool QuitRequested() override {
+            asked++;
+            return false;
+        }
+        std::atomic<int> asked{0};
+    };
+    auto* app = new CountingApp;
+    std::thread loop([app] { app->Run(); });
+    EventLog log;
+    auto* view = new InputView(BRect(10, 10, 109, 59), "keys", &log);
+    BWindow* window = window_with(BRect(100, 100, 299, 199), "Keys", {view});
+    ASSERT_TRUE(window->Lock());
+    view->MakeFocus(true);
+    window->Unlock();
+    ASSERT_EQ(automation->WaitForIdle(), B_OK);
+    const struct {
+        uint32 modifiers;
+        int asked;
+        bool viewSees;
+    } cases[] = {{0, 0, true}, {B_CONTROL_KEY, 1, false}, {B_COMMAND_KEY, 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modifiers);
+        log.Take();
+        ASSERT_EQ(automation->KeyPress("q", c.modifiers), B_OK);
+        ASSERT_TRUE(eventually([&] { return app->asked.load() == c.asked; }));
+        std::vector<std::string> seen = log.Take();
+        EXPECT_EQ(!seen.empty() && seen[0] == "keys keydown q", c.viewSees);
+    }
+    quit_window(window);
+    app->Quit();
+    loop.join();
+    delete app;
 }
 
 } // namespace

@@ -1,0 +1,166 @@
+#include "host/song_list.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace vxplay {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Playlists inside playlists are followed this deep, so that one that lists
+// itself ends.
+constexpr int kMaxNesting = 8;
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+std::string Extension(const std::string& path) {
+    return Lower(fs::path(path).extension().string());
+}
+
+class Collector {
+public:
+    Collector(std::vector<Song>& songs, std::vector<std::string>& skipped)
+        : fSongs(songs), fSkipped(skipped) {}
+
+    // An argument: any fault is the caller's to report.
+    bool Argument(const std::string& path, std::string& error) {
+        std::error_code code;
+        fs::file_status status = fs::status(path, code);
+        if (fs::is_directory(status))
+            return Folder(path, error);
+        if (IsPlaylist(path))
+            return Playlist(path, 0, error);
+        return File(path, error);
+    }
+
+private:
+    bool File(const std::string& path, std::string& error) {
+        Song song;
+        if (!CheckSong(path, song, error))
+            return false;
+        fSongs.push_back(std::move(song));
+        return true;
+    }
+
+    // A file found inside a folder or a playlist: a fault is only skipped.
+    void Inner(const std::string& path, int depth) {
+        std::string error;
+        std::error_code code;
+        bool ok;
+        if (fs::is_directory(path, code))
+            ok = Folder(path, error);
+        else if (IsPlaylist(path))
+            ok = Playlist(path, depth + 1, error);
+        else
+            ok = File(path, error);
+        if (!ok)
+            fSkipped.push_back("left out: " + error);
+    }
+
+    bool Folder(const std::string& path, std::string& error) {
+        std::vector<fs::path> entries;
+        std::error_code code;
+        for (fs::directory_iterator it(path, code), end; !code && it != end; it.increment(code))
+            entries.push_back(it->path());
+        if (code) {
+            error = "cannot read the folder '" + path + "': " + code.message();
+            return false;
+        }
+        std::sort(entries.begin(), entries.end(),
+                  [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+        for (const fs::path& entry : entries) {
+            std::error_code ignored;
+            // Linked folders are not followed, so that a link to a parent ends.
+            if (fs::is_directory(entry, ignored) && fs::is_symlink(entry, ignored))
+                continue;
+            if (fs::is_directory(entry, ignored) || LooksLikeSoundFile(entry.string()))
+                Inner(entry.string(), kMaxNesting);
+        }
+        return true;
+    }
+
+    bool Playlist(const std::string& path, int depth, std::string& error) {
+        if (depth > kMaxNesting) {
+            error = "cannot open '" + path + "': playlists nest too deep";
+            return false;
+        }
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            error = "cannot open '" + path + "': " + std::strerror(errno);
+            return false;
+        }
+        fs::path folder = fs::path(path).parent_path();
+        std::string line;
+        bool first = true;
+        while (std::getline(in, line)) {
+            if (first && line.rfind("\xEF\xBB\xBF", 0) == 0)
+                line.erase(0, 3);
+            first = false;
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+                line.pop_back();
+            size_t start = line.find_first_not_of(" \t");
+            if (start == std::string::npos || line[start] == '#')
+                continue;
+            line.erase(0, start);
+            if (line.find("://") != std::string::npos) {
+                fSkipped.push_back("left out: '" + line + "' in '" + path + "': only files can be played");
+                continue;
+            }
+            fs::path entry = line;
+            if (entry.is_relative())
+                entry = folder / entry;
+            Inner(entry.lexically_normal().string(), depth);
+        }
+        return true;
+    }
+
+    std::vector<Song>& fSongs;
+    std::vector<std::string>& fSkipped;
+};
+
+} // namespace
+
+bool LooksLikeSoundFile(const std::string& path) {
+    static const char* const kExtensions[] = {".wav",  ".flac", ".ogg", ".oga", ".opus", ".mp3", ".aif",
+                                              ".aiff", ".aifc", ".au",  ".snd", ".caf",  ".w64", ".rf64"};
+    std::string extension = Extension(path);
+    return std::any_of(std::begin(kExtensions), std::end(kExtensions),
+                       [&](const char* known) { return extension == known; });
+}
+
+bool IsPlaylist(const std::string& path) {
+    std::string extension = Extension(path);
+    return extension == ".m3u" || extension == ".m3u8";
+}
+
+bool CollectSongs(const std::vector<std::string>& arguments, std::vector<Song>& songs,
+                  std::vector<std::string>& skipped, std::string& error) {
+    songs.clear();
+    Collector collector(songs, skipped);
+    for (const std::string& argument : arguments) {
+        size_t before = songs.size();
+        if (!collector.Argument(argument, error)) {
+            songs.clear();
+            return false;
+        }
+        std::error_code code;
+        if (songs.size() == before && (fs::is_directory(argument, code) || IsPlaylist(argument))) {
+            error = "no sound file to play in '" + argument + "'";
+            songs.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace vxplay

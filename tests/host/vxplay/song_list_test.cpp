@@ -1,0 +1,107 @@
+// Folders and playlists become songs in the order they play; what cannot be
+// played inside them is left out with one line, what was named is refused.
+#include "host/song_list.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/host/audio/sound_files.h"
+
+namespace vxplay {
+namespace {
+
+using testing::ScratchFolder;
+
+class SongListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(fFolder / "album/disc 2");
+        std::filesystem::create_directories(fFolder / "lists");
+        for (const char* name :
+             {"album/02 b.wav", "album/01 a.flac", "album/disc 2/01 c.ogg", "album/10 d.wav"})
+            Write(fFolder / name);
+        std::ofstream(fFolder / "album/cover.jpg") << "not sound";
+        std::ofstream(fFolder / "album/05 broken.flac") << "not sound either";
+        std::filesystem::create_directory_symlink(fFolder / "album", fFolder / "album/loop");
+    }
+    static void Write(const std::string& path) {
+        std::vector<short> values(2 * 800, 1000);
+        int format = path.ends_with(".flac")  ? SF_FORMAT_FLAC | SF_FORMAT_PCM_16
+                     : path.ends_with(".ogg") ? SF_FORMAT_OGG | SF_FORMAT_VORBIS
+                                              : SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        ASSERT_TRUE(testing::WriteSoundFile(path, format, 2, 8000, values)) << path;
+    }
+    std::vector<std::string> Paths(const std::vector<Song>& songs) {
+        std::vector<std::string> paths;
+        for (const Song& song : songs)
+            paths.push_back(std::filesystem::relative(song.path, fFolder / "").string());
+        return paths;
+    }
+
+    ScratchFolder fFolder;
+};
+
+TEST_F(SongListTest, AFolderPlaysItsSoundFilesInNameOrderEveryLevelDown) {
+    std::vector<Song> songs;
+    std::vector<std::string> skipped;
+    std::string error;
+    ASSERT_TRUE(CollectSongs({fFolder / "album"}, songs, skipped, error)) << error;
+    EXPECT_EQ(Paths(songs), (std::vector<std::string>{"album/01 a.flac", "album/02 b.wav", "album/10 d.wav",
+                                                      "album/disc 2/01 c.ogg"}));
+    // Only the broken sound file is worth a line; the picture is no sound file.
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_NE(skipped[0].find("05 broken.flac"), std::string::npos) << skipped[0];
+    EXPECT_EQ(songs[0].sampleRate, 8000);
+    EXPECT_EQ(songs[0].frames, 800);
+}
+
+TEST_F(SongListTest, APlaylistTakesItsPathsFromItsOwnFolder) {
+    std::ofstream(fFolder / "lists/mix.m3u8") << "\xEF\xBB\xBF#EXTM3U\r\n"
+                                              << "#EXTINF:1,first\r\n"
+                                              << "../album/10 d.wav\r\n"
+                                              << "\r\n"
+                                              << "  " << (fFolder / "album/01 a.flac") << "\n"
+                                              << "../album/missing.wav\n"
+                                              << "http://radio.example/stream\n"
+                                              << "../album/disc 2\n";
+    std::vector<Song> songs;
+    std::vector<std::string> skipped;
+    std::string error;
+    ASSERT_TRUE(CollectSongs({fFolder / "lists/mix.m3u8", fFolder / "album/02 b.wav"}, songs, skipped, error))
+        << error;
+    EXPECT_EQ(Paths(songs), (std::vector<std::string>{"album/10 d.wav", "album/01 a.flac",
+                                                      "album/disc 2/01 c.ogg", "album/02 b.wav"}));
+    ASSERT_EQ(skipped.size(), 2u);
+    EXPECT_NE(skipped[0].find("missing.wav': No such file"), std::string::npos) << skipped[0];
+    EXPECT_NE(skipped[1].find("http://radio.example/stream"), std::string::npos) << skipped[1];
+}
+
+TEST_F(SongListTest, WhatWasNamedMustPlay) {
+    std::ofstream(fFolder / "lists/empty.m3u") << "# nothing\n";
+    std::filesystem::create_directory(fFolder / "nothing here");
+    const struct {
+        std::string argument;
+        const char* says;
+    } cases[] = {
+        {fFolder / "album/05 broken.flac", "not a readable sound file"},
+        {fFolder / "missing.flac", "No such file or directory"},
+        {fFolder / "missing.m3u", "No such file or directory"},
+        {fFolder / "lists/empty.m3u", "no sound file to play in"},
+        {fFolder / "nothing here", "no sound file to play in"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        std::vector<Song> songs;
+        std::vector<std::string> skipped;
+        std::string error;
+        EXPECT_FALSE(CollectSongs({fFolder / "album/02 b.wav", c.argument}, songs, skipped, error));
+        EXPECT_NE(error.find(c.argument), std::string::npos) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_TRUE(songs.empty());
+    }
+}
+
+} // namespace
+} // namespace vxplay
