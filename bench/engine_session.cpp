@@ -21,13 +21,15 @@ struct ChainOperations {
     bool (*addSubscriber)(FFTVisual*, plugin_descriptor*, int32, uint32) = nullptr;
     int32 (*getPluginCount)(FFTVisual*) = nullptr;
     plugin_descriptor* (*getPlugin)(FFTVisual*, int32) = nullptr;
+    bool (*removeSubscriber)(FFTVisual*, int32, uint32) = nullptr;
 
     bool Find(void* anyEntry) {
         const ImageFunctions functions = ImageFunctions::Read(VX_ENGINE_IMAGE, anyEntry);
         addSubscriber = ENGINE_OVERLOAD(functions, AddSubscriber, bool(plugin_descriptor*, int32, uint32));
         getPluginCount = ENGINE_METHOD(functions, GetPluginCount);
         getPlugin = ENGINE_METHOD(functions, GetPlugin);
-        return addSubscriber && getPluginCount && getPlugin;
+        removeSubscriber = ENGINE_METHOD(functions, RemoveSubscriber);
+        return addSubscriber && getPluginCount && getPlugin && removeSubscriber;
     }
 
     plugin_descriptor* Plugin(FFTVisual* engine, const std::string& id) const {
@@ -40,7 +42,7 @@ struct ChainOperations {
     }
 };
 
-constexpr int32 kScreenWidth = 1024, kScreenHeight = 768;
+ChainOperations gChains;
 
 color_space SpaceForDepth(int32 depth) {
     switch (depth) {
@@ -94,8 +96,8 @@ bool EngineSession::Start(std::string* error) {
     server_config config = server_config_from_environment();
     config.backend = "headless";
     config.retraceRate = 0; // VX_RETRACE=none: frames are not paced by the screen
-    config.width = kScreenWidth;
-    config.height = kScreenHeight;
+    config.width = 1024;
+    config.height = 768;
     if (app_server_configure(config) != B_OK) {
         *error = "the window server cannot be configured";
         return false;
@@ -112,7 +114,7 @@ bool EngineSession::Start(std::string* error) {
         *error = "the engine image does not load";
         return false;
     }
-    ChainOperations chains;
+    ChainOperations& chains = gChains;
     if (!chains.Find(entry)) {
         *error = "the engine image has no symbol table with its chain operations";
         return false;
@@ -126,19 +128,35 @@ bool EngineSession::Start(std::string* error) {
         return false;
     }
 
-    plugin_descriptor* const plugins[] = {chains.Plugin(fEngine, "fft-vivodadidid"),
-                                          chains.Plugin(fEngine, "fft-flarion")};
+    plugin_descriptor* scope = chains.Plugin(fEngine, "fft-vivodadidid");
+    if (!scope || !chains.addSubscriber(fEngine, scope, 0, 0)) {
+        *error = "bivane is not in \"FFT Plugins\" beside vxbench, or does not go into cell 0";
+        return false;
+    }
+    fCells = Cells::kOneScope;
+    return FillCells(Cells::kEvery, error) && Settle(error);
+}
+
+// Chains hold one entry each or none; cell 0 always holds bivane.
+bool EngineSession::FillCells(Cells cells, std::string* error) {
+    if (cells == fCells)
+        return true;
+    plugin_descriptor* const plugins[] = {gChains.Plugin(fEngine, "fft-vivodadidid"),
+                                          gChains.Plugin(fEngine, "fft-flarion")};
     if (!plugins[0] || !plugins[1]) {
         *error = "bivane and flarion are not in \"FFT Plugins\" beside vxbench";
         return false;
     }
-    for (int32 cell = 0; cell < kCellCount; cell++) {
-        if (!chains.addSubscriber(fEngine, plugins[cell % 2], cell, 0)) {
-            *error = "a plug-in does not go into its cell";
+    for (int32 cell = 1; cell < kCellCount; cell++) {
+        const bool done = cells == Cells::kEvery ? gChains.addSubscriber(fEngine, plugins[cell % 2], cell, 0)
+                                                 : gChains.removeSubscriber(fEngine, cell, 0);
+        if (!done) {
+            *error = "a cell's chain does not change";
             return false;
         }
     }
-    return Settle(error);
+    fCells = cells;
+    return true;
 }
 
 void EngineSession::Stop() {
@@ -162,30 +180,43 @@ bool EngineSession::Settle(std::string* error) {
     return true;
 }
 
-bool EngineSession::Prepare(int32 depth, mini_screen mode, std::string* error) {
-    const color_space space = SpaceForDepth(depth);
+bool EngineSession::Prepare(const Setup& setup, std::string* error) {
+    const color_space space = SpaceForDepth(setup.depth);
     if (space == B_NO_COLOR_SPACE) {
         *error = "no such depth";
         return false;
     }
-    if (space == fSpace && mode == fMode)
+    if (space == fSpace && setup.mode == fMode && setup.cells == fCells && setup.width == fWidth &&
+        setup.height == fHeight && setup.fullScreen == fFullScreen)
         return true;
-    if (BScreen().ColorSpace() != space) {
-        if (app_server_set_screen_mode(kScreenWidth, kScreenHeight, space) != B_OK) {
-            *error = "the screen does not take the depth";
+    const BRect screen = BScreen().Frame();
+    if (BScreen().ColorSpace() != space || screen.IntegerWidth() + 1 != setup.width ||
+        screen.IntegerHeight() + 1 != setup.height) {
+        if (app_server_set_screen_mode(setup.width, setup.height, space) != B_OK) {
+            *error = "the screen does not take the mode";
             return false;
         }
         if (!Settle(error))
             return false;
     }
+    if (!FillCells(setup.cells, error))
+        return false;
+    if (fEngine->IsFullScreen() != setup.fullScreen) {
+        BMessage full(kFullScreenMessage);
+        if (fEngine->PostMessage(&full) != B_OK || !Settle(error))
+            return false;
+    }
     BMessage split(kScreenMessage);
-    split.AddInt32(VX_MINI_FIELD, mode);
+    split.AddInt32(VX_MINI_FIELD, setup.mode);
     if (fEngine->PostMessage(&split) != B_OK || !Settle(error))
         return false;
     if (!FrameReachesScreen(error))
         return false;
     fSpace = space;
-    fMode = mode;
+    fMode = setup.mode;
+    fWidth = setup.width;
+    fHeight = setup.height;
+    fFullScreen = setup.fullScreen;
     return true;
 }
 

@@ -27,10 +27,26 @@ public:
     // threads, if the session was started.
     static void End();
 
-    // Sets the screen's depth (bits per pixel: 8, 16 or 32) and the split,
-    // waits until the engine has taken both over, and checks that a frame
-    // reaches the screen. False, with `error` saying why, otherwise.
-    bool Prepare(int32 depth, mini_screen mode, std::string* error);
+    // What the engine draws and where.
+    enum class Cells {
+        kEvery,    // bivane in the even cells, flarion in the odd ones
+        kOneScope, // bivane in cell 0, every other chain empty
+    };
+    struct Setup {
+        int32 depth;      // of the screen, in bits per pixel: 8, 16 or 32
+        mini_screen mode; // the split
+        Cells cells = Cells::kEvery;
+        int32 width = 1024, height = 768; // of the screen
+        bool fullScreen = false;          // the engine's window covers the screen
+    };
+
+    // Sets the screen, the chains, the split and the window up, waits until
+    // the engine has taken all of it over, and checks that a frame reaches
+    // the screen. False, with `error` saying why, otherwise.
+    bool Prepare(const Setup& setup, std::string* error);
+    bool Prepare(int32 depth, mini_screen mode, std::string* error) {
+        return Prepare(Setup{depth, mode}, error);
+    }
     // One block of `count` values through the engine's filter entry; its result.
     int32 Filter(const int16* samples, int32 count);
 
@@ -39,6 +55,7 @@ private:
     bool Start(std::string* error);
     void Stop();
     bool Settle(std::string* error);
+    bool FillCells(Cells cells, std::string* error);
     bool FrameReachesScreen(std::string* error);
 
     image_id fImage = -1;
@@ -47,5 +64,8 @@ private:
     FFTVisual* fEngine = nullptr;
     color_space fSpace = B_NO_COLOR_SPACE;
     mini_screen fMode = 0;
+    Cells fCells = Cells::kEvery;
+    int32 fWidth = 0, fHeight = 0;
+    bool fFullScreen = false;
     bool fOwnsApplication = false;
 };

@@ -1,24 +1,21 @@
 // The frame hand-off: 64 cell threads and one separate-window thread, each
 // parked until a frame starts, all of them collected before it ends.
 //
-// "SemaphoreHandOff" is the engine's way, on the platform's counting
-// semaphores: one unit for the separate thread, 64 units released at once to
-// the cell threads, 64 collected at once under the direct lock, then the
+// "SemaphoreHandOff" is the engine's own hand-off (engine/frame_handoff.h)
+// on the platform's counting semaphores, every cell in use: one unit for the
+// separate thread, 64 units released at once on the turn's shared start
+// semaphore (even and odd frames take turns), 64 collected at once, then the
 // separate thread's one. "FutexHandOff", its baseline, wakes and collects as
 // many threads with nothing but two futexes: a generation counter they wait
 // on and a done counter the last of them wakes the frame's thread with.
 // Neither does any drawing: the figure is the cost of the hand-off alone.
 #include <benchmark/benchmark.h>
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <climits>
-#include <thread>
 #include <vector>
 
 #include "bench/baseline.h"
+#include "bench/futex_frames.h"
+#include "engine/frame_handoff.h"
 #include "platform/kernel/OS.h"
 
 namespace {
@@ -31,9 +28,10 @@ constexpr int32 kEngineThreads = 65;
 class SemaphoreFrames {
 public:
     explicit SemaphoreFrames(int32 threads)
-        : fCellThreads(threads - 1), fMini(create_sem(0, "mini window sem")),
+        : fCellThreads(threads - 1), fMini{create_sem(0, "mini window sem"),
+                                           create_sem(0, "mini window sem (odd frames)")},
           fIndependent(create_sem(0, "Independant window sem")), fDirect(create_sem(0, "direct sem")),
-          fIndirect(create_sem(0, "indirect sem")), fDirectLock(create_sem(1, "direct window lock")) {
+          fIndirect(create_sem(0, "indirect sem")) {
         for (int32 cell = 0; cell < fCellThreads; cell++)
             fThreads.push_back(spawn_thread(CellLoop, "Mini Window Thread", B_DISPLAY_PRIORITY, this));
         fThreads.push_back(spawn_thread(SeparateLoop, "Separate Window Thread", B_DISPLAY_PRIORITY, this));
@@ -43,7 +41,7 @@ public:
 
     // Deleting the semaphores ends every loop.
     ~SemaphoreFrames() {
-        for (sem_id sem : {fMini, fIndependent, fDirect, fIndirect, fDirectLock})
+        for (sem_id sem : {fMini[0], fMini[1], fIndependent, fDirect, fIndirect})
             delete_sem(sem);
         for (thread_id thread : fThreads) {
             status_t result;
@@ -56,90 +54,36 @@ public:
             if (thread < 0)
                 return false;
         }
-        return fMini >= 0 && fIndependent >= 0 && fDirect >= 0 && fIndirect >= 0 && fDirectLock >= 0;
+        return fMini[0] >= 0 && fMini[1] >= 0 && fIndependent >= 0 && fDirect >= 0 && fIndirect >= 0;
     }
 
     // [frame thread] As the engine's RenderFrame hands a frame over.
     void Frame() {
-        release_sem(fIndependent);
-        acquire_sem(fDirectLock);
-        release_sem_etc(fMini, fCellThreads, 0);
-        acquire_sem_etc(fDirect, fCellThreads, 0, 0);
-        release_sem(fDirectLock);
-        acquire_sem(fIndirect);
+        run_frame(FrameHandOff{fMini[fTurn], fIndependent, fDirect, fIndirect}, true, fCellThreads, nullptr,
+                  0);
+        fTurn ^= 1;
     }
 
 private:
     static status_t CellLoop(void* data) {
         auto* self = static_cast<SemaphoreFrames*>(data);
-        while (acquire_sem(self->fMini) == B_OK)
-            release_sem(self->fDirect);
+        for (int turn = 0; await_frame(self->fMini[turn]); turn ^= 1)
+            finish_frame(self->fDirect);
         return B_OK;
     }
 
     static status_t SeparateLoop(void* data) {
         auto* self = static_cast<SemaphoreFrames*>(data);
-        while (acquire_sem(self->fIndependent) == B_OK)
-            release_sem(self->fIndirect);
+        while (await_frame(self->fIndependent))
+            finish_frame(self->fIndirect);
         return B_OK;
     }
 
     const int32 fCellThreads;
-    sem_id fMini, fIndependent, fDirect, fIndirect, fDirectLock;
+    sem_id fMini[2]; // the turns of even and odd frames
+    sem_id fIndependent, fDirect, fIndirect;
+    int fTurn = 0;
     std::vector<thread_id> fThreads;
-};
-
-long Futex(std::atomic<uint32>& word, int operation, uint32 value) {
-    static_assert(sizeof(std::atomic<uint32>) == sizeof(uint32) && std::atomic<uint32>::is_always_lock_free);
-    return syscall(SYS_futex, reinterpret_cast<uint32*>(&word), operation | FUTEX_PRIVATE_FLAG, value,
-                   nullptr, nullptr, 0);
-}
-
-class FutexFrames {
-public:
-    explicit FutexFrames(int32 threads) : fThreadCount(uint32(threads)) {
-        for (uint32 i = 0; i < fThreadCount; i++)
-            fThreads.emplace_back([this] { Loop(); });
-    }
-
-    ~FutexFrames() {
-        fStopping.store(true, std::memory_order_relaxed);
-        fGeneration.fetch_add(1, std::memory_order_release);
-        Futex(fGeneration, FUTEX_WAKE, INT_MAX);
-        for (std::thread& thread : fThreads)
-            thread.join();
-    }
-
-    // [frame thread] Starts a generation, wakes every thread and waits until
-    // each has counted itself done.
-    void Frame() {
-        fDone.store(0, std::memory_order_relaxed);
-        fGeneration.fetch_add(1, std::memory_order_release);
-        Futex(fGeneration, FUTEX_WAKE, INT_MAX);
-        for (uint32 done; (done = fDone.load(std::memory_order_acquire)) != fThreadCount;)
-            Futex(fDone, FUTEX_WAIT, done);
-    }
-
-private:
-    void Loop() {
-        uint32 seen = 0;
-        for (;;) {
-            uint32 generation;
-            while ((generation = fGeneration.load(std::memory_order_acquire)) == seen)
-                Futex(fGeneration, FUTEX_WAIT, seen);
-            seen = generation;
-            if (fStopping.load(std::memory_order_relaxed))
-                return;
-            if (fDone.fetch_add(1, std::memory_order_acq_rel) + 1 == fThreadCount)
-                Futex(fDone, FUTEX_WAKE, 1);
-        }
-    }
-
-    const uint32 fThreadCount;
-    std::atomic<uint32> fGeneration{0};
-    std::atomic<uint32> fDone{0};
-    std::atomic<bool> fStopping{false};
-    std::vector<std::thread> fThreads;
 };
 
 template <class Frames> void HandOff(benchmark::State& state) {

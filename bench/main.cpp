@@ -1,6 +1,8 @@
 // vxbench's entry: runs the selected benchmarks, then prints every figure as a
 // ratio to its baseline.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,8 +13,11 @@
 
 #include "bench/baseline.h"
 #include "bench/run_end.h"
+#include "bench/short_mode.h"
 
 namespace {
+
+bool gShort = false;
 
 std::vector<std::pair<std::string, std::string>>& Pairs() {
     static std::vector<std::pair<std::string, std::string>> pairs;
@@ -90,7 +95,28 @@ AtRunEnd::AtRunEnd(void (*end)()) {
     RunEnds().push_back(end);
 }
 
+bool bench_short() {
+    return gShort;
+}
+
 int main(int argc, char** argv) {
+    // --short is ours: taken out before the library reads the rest, and
+    // replaced by a minimum time short enough for one quick pass.
+    std::vector<char*> args;
+    const char* variable = getenv("VX_BENCH_SHORT");
+    gShort = variable && *variable && strcmp(variable, "0") != 0;
+    for (int i = 0; i < argc; i++) {
+        if (i > 0 && strcmp(argv[i], "--short") == 0)
+            gShort = true;
+        else
+            args.push_back(argv[i]);
+    }
+    static char shortTime[] = "--benchmark_min_time=0.005";
+    if (gShort)
+        args.insert(args.begin() + 1, shortTime);
+    args.push_back(nullptr);
+    argc = int(args.size()) - 1;
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

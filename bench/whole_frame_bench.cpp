@@ -22,22 +22,13 @@
 
 #include "bench/aligned_buffer.h"
 #include "bench/baseline.h"
+#include "bench/blocks.h"
 #include "bench/engine_session.h"
 #include "engine/frame_transform.h"
 
 namespace {
 
 constexpr size_t kPicturePixels = 640 * 480;
-
-std::vector<int16> Block(int32 frames, uint32 seed, int32 amplitude) {
-    std::vector<int16> block(size_t(2) * size_t(frames));
-    uint32 state = seed * 2654435761u + 1;
-    for (int16& value : block) {
-        state = state * 1664525u + 1013904223u;
-        value = int16(int32(state >> 16) % (2 * amplitude + 1) - amplitude);
-    }
-    return block;
-}
 
 void WholeFrame(benchmark::State& state) {
     const int32 depth = int32(state.range(0));

@@ -14,7 +14,6 @@
 #include "engine/FFTVisual.h"
 #include "engine/cell_copy.h"
 #include "platform/interface/Bitmap.h"
-#include "platform/interface/Screen.h"
 
 void FFTVisual::DirectConnected(direct_buffer_info* info) {
     if (acquire_sem(fConnectLock) != B_OK)
@@ -75,8 +74,7 @@ void FFTVisual::SwitchContext(direct_buffer_info* info) {
 // Reads only the picture's cells and writes only inside the clip rectangles.
 // A frame buffer whose pixel size differs from the picture's gets nothing.
 int32 FFTVisual::RenderDirectWindow() {
-    BScreen screen(B_MAIN_SCREEN_ID);
-    screen.WaitForRetrace();
+    fScreen.WaitForRetrace();
     CopyPicture();
     return 0;
 }

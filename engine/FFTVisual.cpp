@@ -80,11 +80,23 @@ FFTVisual::FFTVisual()
 
     fDirectSem = create_sem(0, "direct sem");
     fIndirectSem = create_sem(0, "indirect sem");
+    // Kept in the engine's set of semaphores, but no frame releases it: each
+    // cell thread waits on a start semaphore of its own (fCellStartSems).
     fMiniSem = create_sem(0, "mini window sem");
     fIndependentSem = create_sem(0, "Independant window sem");
+    // The engine's set of semaphores keeps the direct window lock, but no
+    // frame takes it: the cells' hand-off is the only thing it could guard,
+    // and nothing else ever waited for it.
     fDirectLock = create_sem(1, "direct window lock");
     fDataLock = create_sem(1, "data lock");
     fConnectLock = create_sem(1, "connect lock");
+
+    // Every cell thread first waits for frame 0's turn.
+    fMiniSemOdd = create_sem(0, "mini window sem (odd frames)");
+    for (int32 cell = 0; cell < kCellCount; cell++) {
+        fCellShared[cell].store(true, std::memory_order_relaxed);
+        fCellIdleSems[cell] = create_sem(0, "idle cell sem");
+    }
 
     Run();
     StartRenderThreads();
@@ -215,6 +227,9 @@ FFTVisual::~FFTVisual() {
     delete_sem(fDirectSem);
     delete_sem(fIndirectSem);
     delete_sem(fMiniSem);
+    delete_sem(fMiniSemOdd);
+    for (sem_id idle : fCellIdleSems)
+        delete_sem(idle);
     delete_sem(fIndependentSem);
     delete_sem(fDirectLock);
     delete_sem(fDataLock);

@@ -14,9 +14,11 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "interface/plugin_interface.h"
 #include "platform/game/DirectWindow.h"
+#include "platform/interface/Screen.h"
 #include "platform/kernel/OS.h"
 #include "platform/kernel/image.h"
 
@@ -165,7 +167,8 @@ private:
     void FindPluginDirectory();
     void LoadPluginFolder(BDirectory* folder);
     void StartRenderThreads();
-    void RenderFrame(const int16* samples, int32 count, float* left, float* right);
+    void RenderFrame(const int16* samples, int32 count);
+    void HandOffFrame();
     void DestroyChain(subscriber_list** head);
     // Empties the descriptor list and unloads every image in the image list.
     void UnloadPlugins();
@@ -178,7 +181,7 @@ private:
     uint8* fFrameBits;
     std::atomic<bool> fConnected;
     std::atomic<bool> fQuitting;
-    int16* fFrame;
+    int16* fFrame; // fFrameStore's data while a frame is drawn, null otherwise
     const int16* fLastInput;
     clipping_rect* fClipList;
     clipping_rect fWindowBounds;
@@ -190,6 +193,19 @@ private:
     sem_id fDirectLock;
     sem_id fDataLock;
     sem_id fConnectLock;
+    // Where each cell thread waits for its next frame (engine/frame_handoff.h):
+    // while its cell is in use (true), on the shared start semaphore of the
+    // next frame's turn, fMiniSem or fMiniSemOdd; otherwise on its own "idle
+    // cell sem". Written by the frame thread before it starts a frame; read
+    // by the cell thread before it reports that frame done.
+    std::atomic<bool> fCellShared[kCellCount];
+    sem_id fCellIdleSems[kCellCount];
+    sem_id fMiniSemOdd;
+    // The turn of the frame being drawn (0: fMiniSem, 1: fMiniSemOdd) and of
+    // the next one. Frame thread only; the cells read fFrameTurn after their
+    // start, which orders it.
+    uint32 fFrameTurn = 0;
+    uint32 fNextTurn = 0;
     thread_id fMiniThreads[kCellCount];
     thread_id fIndependentThread;
     image_node* fAddOnImages;
@@ -205,6 +221,14 @@ private:
     subscriber_list* fCursors[kCellCount];
     mini_thread_args fMiniArgs[kCellCount];
     mini_screen fMiniMode;
+
+    // Made once: a BScreen per frame would take the server's lock each time.
+    BScreen fScreen;
+
+    // Under the data lock: the transform's working arrays and the frame.
+    std::vector<float> fLeft;
+    std::vector<float> fRight;
+    std::vector<int16> fFrameStore;
 
     // Ours alone: the handler list's lock.
     std::mutex fHandlerLock;

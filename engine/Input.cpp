@@ -1,10 +1,11 @@
 // The heartbeat: one audio block becomes one spectrum frame, drawn by every
 // chain and then copied to the screen.
 
-#include <stdlib.h>
-
+#include "engine/CellLayout.h"
 #include "engine/FFTVisual.h"
+#include "engine/frame_handoff.h"
 #include "engine/frame_transform.h"
+#include "platform/interface/Bitmap.h"
 
 // Block sizes the transform is not made for keep to the arrays: an odd last
 // value and the pairs past the largest power of two are not transformed and
@@ -16,22 +17,17 @@ int32 FFTVisual::Input(const int16* samples, int32 count) {
     if (count < 0 || !samples)
         count = 0;
 
-    const int32 pairs = SpectrumPairCount(count);
-    float* left = static_cast<float*>(malloc(pairs * sizeof(float)));
-    float* right = static_cast<float*>(malloc(pairs * sizeof(float)));
-    TransformSpectrum(samples, count, left, right);
-
     const status_t locked = acquire_sem_etc(fDataLock, 1, B_RELATIVE_TIMEOUT, 0);
     if (locked != B_OK) {
-        free(left);
-        free(right);
         // Busy: the block is dropped. Any other failure means the lock is no
         // longer usable, and nothing may be drawn without it.
         return locked != B_WOULD_BLOCK && fQuitting ? -1 : 0;
     }
-    RenderFrame(samples, count, left, right);
+    RenderFrame(samples, count);
     release_sem(fDataLock);
 
+    // The connect lock keeps the frame-buffer description from changing
+    // under the copy; the server's connection thread takes it to change it.
     if (acquire_sem(fConnectLock) == B_OK) {
         if (fConnected)
             RenderDirectWindow();
@@ -40,23 +36,58 @@ int32 FFTVisual::Input(const int16* samples, int32 count) {
     return 0;
 }
 
-// [host audio thread, holding the data lock] Hands the frame to the 65 render
-// threads and waits until all of them are done. Frees the working arrays.
-void FFTVisual::RenderFrame(const int16* samples, int32 count, float* left, float* right) {
+// [host audio thread, holding the data lock] Transforms the block, hands the
+// frame to the render threads and waits until all of them are done.
+void FFTVisual::RenderFrame(const int16* samples, int32 count) {
+    // The working arrays and the frame grow to the largest block seen and
+    // are then reused: a steady stream of blocks allocates nothing. They are
+    // guarded by the data lock, like the frame the plug-ins read.
+    const size_t pairs = size_t(SpectrumPairCount(count));
+    if (fLeft.size() < pairs) {
+        fLeft.resize(pairs);
+        fRight.resize(pairs);
+    }
+    // Never empty, so that even an empty block's frame pointer is valid.
+    if (fFrameStore.size() < size_t(count) + 1)
+        fFrameStore.resize(size_t(count) + 1);
+    TransformSpectrum(samples, count, fLeft.data(), fRight.data());
     fLastInput = samples;
-    fFrame = static_cast<int16*>(malloc(count * sizeof(int16)));
+    fFrame = fFrameStore.data();
     fFrameCount = count;
-    FillSpectrumFrame(left, right, count, fFrame);
-    free(left);
-    free(right);
+    FillSpectrumFrame(fLeft.data(), fRight.data(), count, fFrame);
 
-    release_sem(fIndependentSem);
-    acquire_sem(fDirectLock);
-    release_sem_etc(fMiniSem, kCellCount, 0);
-    acquire_sem_etc(fDirectSem, kCellCount, 0, 0);
-    release_sem(fDirectLock);
-    acquire_sem(fIndirectSem);
+    HandOffFrame();
 
-    free(fFrame);
     fFrame = nullptr;
+}
+
+// [frame thread, holding the data lock] Wakes the threads that have something
+// to draw: the cells of the current split whose chain is not empty, and the
+// separate thread when its chain is not. The others stay parked; nothing they
+// would have done is seen, since a cell outside the split or with an empty
+// chain calls no plug-in, and an empty separate chain has nobody to call.
+// Every cell thread waiting on this turn's shared semaphore is woken (one
+// wake-up for all of them); a cell that drops out of use wakes once more and
+// then moves to its own semaphore, and a cell that comes into use is woken
+// there and moves back.
+void FFTVisual::HandOffFrame() {
+    int32 inSplit = 0;
+    if (is_split_mode(fMiniMode) && fBitmap && fBitmap->Bits())
+        inSplit = 1 << (2 * fMiniMode);
+    int32 shared = 0, own = 0;
+    sem_id ownStarts[kCellCount];
+    for (int32 cell = 0; cell < kCellCount; cell++) {
+        const bool wasShared = fCellShared[cell].load(std::memory_order_relaxed);
+        const bool inUse = cell < inSplit && fCells[cell] != nullptr;
+        if (wasShared)
+            shared++;
+        else if (inUse)
+            ownStarts[own++] = fCellIdleSems[cell];
+        fCellShared[cell].store(inUse, std::memory_order_relaxed);
+    }
+    fFrameTurn = fNextTurn;
+    fNextTurn ^= 1;
+    run_frame(
+        FrameHandOff{fFrameTurn == 0 ? fMiniSem : fMiniSemOdd, fIndependentSem, fDirectSem, fIndirectSem},
+        fIndependent != nullptr, shared, ownStarts, own);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/CellLayout.h"
 #include "engine/FFTVisual.h"
+#include "engine/frame_handoff.h"
 #include "platform/interface/Bitmap.h"
 
 status_t _mini_thread_func(void* arg) {
@@ -20,7 +21,9 @@ status_t _ind_thread_func(void* arg) {
 
 // Runs until the semaphore goes away; the teardown kills the thread first.
 void FFTVisual::RenderMiniWindow(uint32 cell) {
-    while (acquire_sem(fMiniSem) == B_OK) {
+    sem_id start = fMiniSem;
+    while (await_frame(start)) {
+        const uint32 turn = fFrameTurn;
         const mini_screen mode = fMiniMode;
         if (is_split_mode(mode) && fBitmap && fBitmap->Bits()) {
             const BRect bounds = fBitmap->Bounds();
@@ -29,7 +32,12 @@ void FFTVisual::RenderMiniWindow(uint32 cell) {
             if (cell < uint32(layout.perSide * layout.perSide))
                 RenderWindow(cell, layout.cellBytes);
         }
-        release_sem(fDirectSem);
+        // Chosen before the frame is reported done: the next frame changes
+        // what it is read from. A cell still in use waits for the other turn.
+        start = !fCellShared[cell].load(std::memory_order_relaxed) ? fCellIdleSems[cell]
+                : turn == 0                                        ? fMiniSemOdd
+                                                                   : fMiniSem;
+        finish_frame(fDirectSem);
     }
 }
 
@@ -59,7 +67,7 @@ int32 FFTVisual::RenderWindow(uint32 cell, uint32 len) {
 }
 
 void FFTVisual::RenderIndependantWindow() {
-    while (acquire_sem(fIndependentSem) == B_OK) {
+    while (await_frame(fIndependentSem)) {
         uint32 position = 0;
         subscriber_list* node = fIndependent;
         while (node) {
@@ -72,7 +80,7 @@ void FFTVisual::RenderIndependantWindow() {
                 node = RemoveInternalSubscriber(-1, position);
             }
         }
-        release_sem(fIndirectSem);
+        finish_frame(fIndirectSem);
     }
 }
 

@@ -21,7 +21,19 @@ float ButterflyWeight(int32 j, int32 m);
 // PrepareSpectrumTransform. Never blocks afterwards.
 void PrepareButterflyWeights();
 
-// [any thread] Runs the stages m = 1, 2, 4 ... < pairs over left[0 .. pairs-1]
-// and right[0 .. pairs-1], which hold the scaled values in bit-reversed order.
-// `pairs` must be a power of two (1 runs no stage). Allocates nothing.
-void RunButterflyStages(float* left, float* right, int32 pairs, ButterflyKernel kernel);
+// [any thread] Runs the stages m = first, 2 first ... < pairs over
+// left[0 .. pairs-1] and right[0 .. pairs-1], which hold the scaled values in
+// bit-reversed order after the stages below `first`. `pairs` and `first` must
+// be powers of two (pairs 1 runs no stage). Allocates nothing.
+void RunButterflyStages(float* left, float* right, int32 pairs, ButterflyKernel kernel, int32 first = 1);
+
+// [any thread] The vector kernel's first pass, for pairs >= 8 (a power of two)
+// on a processor that has it: stereo pair i of `samples` goes to position
+// rev(i) of left and right (rev reverses the index's bits), each value
+// divided by 32767 and multiplied by `scale`, both rounded to float, and the
+// first stages (m = 1, 2, 4, and 8 and 16 from 32 pairs on) run on the
+// values in the same pass. The same bits as the scalar load followed by
+// those stages. Answers the span of the first stage left to the caller (8 or
+// 32), or 0, with nothing written, when the kernel cannot run.
+int32 LoadWithFirstStages(const int16* samples, int32 pairs, float scale, float* left, float* right,
+                          ButterflyKernel kernel);

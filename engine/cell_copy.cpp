@@ -4,32 +4,109 @@
 
 #include <algorithm>
 
-// Clip by clip, the bottom row and the right cell first; the clips are
-// disjoint, so the order does not change what the screen shows.
-void copy_cells_to_screen(const uint8* picture, const CellLayout& cells, uint8* frameBits, int32 bytesPerRow,
-                          int32 windowLeft, int32 windowTop, const clipping_rect* clips, int32 clipCount) {
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// Rows go in 32-byte moves inlined here, the last one overlapping the one
+// before: cell rows are short in the finer splits (80 bytes in 8 bits at 64
+// cells) and a call to memcpy per row costs more than the copy there. Rows
+// under 32 bytes go to memcpy.
+struct PlainMoves {
+    static void Move32(uint8* target, const uint8* source) { memcpy(target, source, 32); }
+};
+
+#if defined(__x86_64__)
+// One AVX instruction each way, where the processor has it.
+struct AvxMoves {
+    __attribute__((target("avx2"))) static void Move32(uint8* target, const uint8* source) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source)));
+    }
+};
+#endif
+
+template <class Moves> inline void copy_row(uint8* target, const uint8* source, size_t bytes) {
+    if (bytes < 32) {
+        memcpy(target, source, bytes);
+        return;
+    }
+    size_t i = 0;
+    for (; i + 32 <= bytes; i += 32)
+        Moves::Move32(target + i, source + i);
+    if (i < bytes)
+        Moves::Move32(target + bytes - 32, source + bytes - 32);
+}
+
+// Clip by clip, cell by cell: a cell's rows follow each other in the picture,
+// so each cell is read front to back. The clips and the cells are disjoint,
+// so the order does not change what the screen shows.
+template <class Moves>
+inline void copy_cells(const uint8* picture, const CellLayout& cells, uint8* frameBits, int32 bytesPerRow,
+                       int32 windowLeft, int32 windowTop, const clipping_rect* clips, int32 clipCount) {
     const int32 n = cells.perSide;
     const int32 bpp = cells.bytesPerPixel;
     for (int32 i = 0; i < clipCount; i++) {
         const clipping_rect& clip = clips[i];
-        for (int32 r = n - 1; r >= 0; r--) {
+        for (int32 r = 0; r < n; r++) {
             const int32 cellTop = windowTop + r * cells.height;
             const int32 y0 = std::max(clip.top, cellTop);
             const int32 y1 = std::min(clip.bottom, cellTop + cells.height - 1);
-            for (int32 y = y1; y >= y0; y--) {
-                const int32 row = y - cellTop;
-                uint8* screenRow = frameBits + intptr_t(y) * bytesPerRow;
-                for (int32 q = n - 1; q >= 0; q--) {
-                    const int32 cellLeft = windowLeft + q * cells.width;
-                    const int32 x0 = std::max(clip.left, cellLeft);
-                    const int32 x1 = std::min(clip.right, cellLeft + cells.width - 1);
-                    if (x1 < x0)
-                        continue;
-                    const uint8* source = picture + intptr_t(r * n + q) * cells.cellBytes +
-                                          intptr_t(row) * cells.rowBytes + intptr_t(x0 - cellLeft) * bpp;
-                    memcpy(screenRow + intptr_t(x0) * bpp, source, size_t(x1 - x0 + 1) * bpp);
+            if (y1 < y0)
+                continue;
+            for (int32 q = 0; q < n; q++) {
+                const int32 cellLeft = windowLeft + q * cells.width;
+                const int32 x0 = std::max(clip.left, cellLeft);
+                const int32 x1 = std::min(clip.right, cellLeft + cells.width - 1);
+                if (x1 < x0)
+                    continue;
+                const size_t bytes = size_t(x1 - x0 + 1) * bpp;
+                const uint8* source = picture + intptr_t(r * n + q) * cells.cellBytes +
+                                      intptr_t(y0 - cellTop) * cells.rowBytes + intptr_t(x0 - cellLeft) * bpp;
+                uint8* target = frameBits + intptr_t(y0) * bytesPerRow + intptr_t(x0) * bpp;
+                for (int32 y = y0; y <= y1; y++) {
+                    copy_row<Moves>(target, source, bytes);
+                    source += cells.rowBytes;
+                    target += bytesPerRow;
                 }
             }
         }
     }
+}
+
+using CopyFunction = void (*)(const uint8*, const CellLayout&, uint8*, int32, int32, int32,
+                              const clipping_rect*, int32);
+
+__attribute__((flatten)) void copy_plain(const uint8* picture, const CellLayout& cells, uint8* frameBits,
+                                         int32 bytesPerRow, int32 windowLeft, int32 windowTop,
+                                         const clipping_rect* clips, int32 clipCount) {
+    copy_cells<PlainMoves>(picture, cells, frameBits, bytesPerRow, windowLeft, windowTop, clips, clipCount);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"), flatten)) void copy_avx(const uint8* picture, const CellLayout& cells,
+                                                       uint8* frameBits, int32 bytesPerRow, int32 windowLeft,
+                                                       int32 windowTop, const clipping_rect* clips,
+                                                       int32 clipCount) {
+    copy_cells<AvxMoves>(picture, cells, frameBits, bytesPerRow, windowLeft, windowTop, clips, clipCount);
+}
+#endif
+
+// Chosen once, from what the processor has.
+CopyFunction chosen_copy() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+        return copy_avx;
+#endif
+    return copy_plain;
+}
+
+} // namespace
+
+void copy_cells_to_screen(const uint8* picture, const CellLayout& cells, uint8* frameBits, int32 bytesPerRow,
+                          int32 windowLeft, int32 windowTop, const clipping_rect* clips, int32 clipCount) {
+    static const CopyFunction copy = chosen_copy();
+    copy(picture, cells, frameBits, bytesPerRow, windowLeft, windowTop, clips, clipCount);
 }

@@ -36,6 +36,11 @@ void TransformSpectrum(const int16* samples, int32 count, float* left, float* ri
     if (pairs == 0)
         return;
     const float scale = std::sqrt(1.0f / static_cast<float>(pairs));
+    if (const int32 next =
+            LoadWithFirstStages(samples, pairs, scale, left, right, ButterflyKernel::Fastest)) {
+        RunButterflyStages(left, right, pairs, ButterflyKernel::Fastest, next);
+        return;
+    }
 
     // Each value goes straight to the bit-reversed position of its index,
     // scaled on the way; j counts in reversed bit order.

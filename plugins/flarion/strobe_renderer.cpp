@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plugins/shell/vector_clones.h"
+
 namespace flarion {
 namespace {
 
@@ -11,20 +13,28 @@ namespace {
 // may not, so the chunks add up in 64.
 constexpr int32 kSumChunk = 65536;
 
-// Every pixel takes `value`: the first 64 bytes one pixel per store, the rest
-// by copying what is already filled, which runs at memset's pace whatever the
-// pixel size.
-template <typename Pixel> void FillPixels(Pixel* bits, size_t pixels, Pixel value) {
-    const size_t head = std::min(pixels, 64 / sizeof(Pixel));
-    for (size_t i = 0; i < head; i++)
+// Every pixel takes `value`, in whole-vector stores (the compiler widens the
+// loop to the clone's vectors).
+template <typename Pixel> inline void FillPixels(Pixel* bits, size_t pixels, Pixel value) {
+    for (size_t i = 0; i < pixels; i++)
         bits[i] = value;
-    auto* bytes = reinterpret_cast<uint8*>(bits);
-    const size_t total = pixels * sizeof(Pixel);
-    for (size_t done = head * sizeof(Pixel); done < total;) {
-        const size_t chunk = std::min({done, total - done, size_t(4096)});
-        std::memcpy(bytes + done, bytes, chunk);
-        done += chunk;
-    }
+}
+
+VX_VECTOR_CLONES void Fill16(int16* bits, size_t pixels, int16 value) {
+    FillPixels(bits, pixels, value);
+}
+
+VX_VECTOR_CLONES void Fill32(int32* bits, size_t pixels, int32 value) {
+    FillPixels(bits, pixels, value);
+}
+
+// The magnitudes of one chunk; the compiler widens the loop to the clone's
+// vectors.
+VX_VECTOR_CLONES uint32 ChunkMagnitudes(const int16* frame, int32 count) {
+    uint32 part = 0;
+    for (int32 i = 0; i < count; i++)
+        part += uint32(std::abs(int32(frame[i])));
+    return part;
 }
 
 } // namespace
@@ -34,12 +44,9 @@ int32 FrameAverage(const int16* frame, int32 count) {
         return 0;
     int64 sum = 0;
     for (int32 start = 0; start < count;) {
-        const int32 end = start + std::min(count - start, kSumChunk);
-        uint32 part = 0;
-        for (int32 i = start; i < end; i++)
-            part += uint32(std::abs(int32(frame[i])));
-        sum += part;
-        start = end;
+        const int32 length = std::min(count - start, kSumChunk);
+        sum += ChunkMagnitudes(frame + start, length);
+        start += length;
     }
     return int32(sum / count);
 }
@@ -70,13 +77,13 @@ int32 Render8(int8* bits, CellSize size, uint8 index) {
 
 int32 Render16(int16* bits, CellSize size, color_space space, rgb_color scaled) {
     if (!size.IsEmpty())
-        FillPixels(bits, size.Pixels(), int16(shell::Pack16(space, scaled)));
+        Fill16(bits, size.Pixels(), int16(shell::Pack16(space, scaled)));
     return 0;
 }
 
 int32 Render32(int32* bits, CellSize size, rgb_color scaled) {
     if (!size.IsEmpty())
-        FillPixels(bits, size.Pixels(), int32(shell::PackRGB32(scaled)));
+        Fill32(bits, size.Pixels(), int32(shell::PackRGB32(scaled)));
     return 0;
 }
 

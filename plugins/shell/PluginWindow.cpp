@@ -77,8 +77,10 @@ bool PluginWindow::SetHandler(BHandler* view) {
     return false;
 }
 
+// One screen for the whole process: its palette lookup needs no server, and
+// making a BScreen per cell per frame would take the server's lock each time.
 uint8 PluginWindow::ScreenIndexForColor(uint8 red, uint8 green, uint8 blue) {
-    BScreen screen(B_MAIN_SCREEN_ID);
+    static const BScreen screen(B_MAIN_SCREEN_ID);
     return screen.IndexForColor(red, green, blue, 255);
 }
 

@@ -60,6 +60,14 @@ struct FFTVisualInspector {
     }
     static sem_id DataLock(const FFTVisual* e) { return e->fDataLock; }
     static sem_id MiniSem(const FFTVisual* e) { return e->fMiniSem; }
+    static sem_id IdleSem(const FFTVisual* e, int32 cell) { return e->fCellIdleSems[cell]; }
+    static sem_id MiniSemOdd(const FFTVisual* e) { return e->fMiniSemOdd; }
+    // The semaphore the cell's thread waits on for its next frame.
+    static sem_id CellStart(const FFTVisual* e, int32 cell) {
+        if (!e->fCellShared[cell].load())
+            return e->fCellIdleSems[cell];
+        return e->fNextTurn == 0 ? e->fMiniSem : e->fMiniSemOdd;
+    }
     static sem_id IndependentSem(const FFTVisual* e) { return e->fIndependentSem; }
     static thread_id MiniThread(const FFTVisual* e, int32 cell) { return e->fMiniThreads[cell]; }
     static thread_id IndependentThread(const FFTVisual* e) { return e->fIndependentThread; }

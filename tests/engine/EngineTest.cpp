@@ -30,10 +30,10 @@ int32 EngineTest::Frame(int32 count) {
 
 int32 EngineTest::Frame(const int16* samples, int32 count) {
     FFTVisual* engine = Engine();
-    const sem_id start = FFTVisualInspector::MiniSem(engine);
     EXPECT_TRUE(eventually([&] {
         for (int32 cell = 0; cell < kCellCount; cell++) {
-            if (!parked_on(FFTVisualInspector::MiniThread(engine, cell), start))
+            if (!parked_on(FFTVisualInspector::MiniThread(engine, cell),
+                           FFTVisualInspector::CellStart(engine, cell)))
                 return false;
         }
         return true;

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 
 #include "platform/automation/Automation.h"
@@ -116,6 +115,7 @@ TEST_F(LifecycleTest, AFreshEngineIsHiddenWithParkedThreadsAndEmptyChains) {
         EXPECT_EQ(info.count, sems[i].count) << sems[i].name;
     }
 
+    // Every cell thread first waits for frame 0's turn.
     const sem_id start = FFTVisualInspector::MiniSem(engine);
     for (int32 cell = 0; cell < kCellCount; cell++) {
         const thread_id thread = FFTVisualInspector::MiniThread(engine, cell);
@@ -144,6 +144,9 @@ TEST_F(LifecycleTest, TheDestroyedEngineLeavesNoThreadOrSemaphoreBehind) {
     std::vector<sem_id> sems;
     for (int i = 0; i < 7; i++)
         sems.push_back(FFTVisualInspector::Semaphore(engine, i));
+    sems.push_back(FFTVisualInspector::MiniSemOdd(engine));
+    for (int32 cell = 0; cell < kCellCount; cell++)
+        sems.push_back(FFTVisualInspector::IdleSem(engine, cell));
     std::vector<thread_id> threads;
     for (int32 cell = 0; cell < kCellCount; cell++)
         threads.push_back(FFTVisualInspector::MiniThread(engine, cell));

@@ -121,6 +121,58 @@ TEST_F(RenderTest, EachActiveCellDrawsItsOwnRegionOnItsOwnThread) {
     }
 }
 
+// Cells leave and come back into use, by the split and by their chains: each
+// frame every cell in use is drawn once, on its own thread, and no other; the
+// others wait where no frame wakes them.
+TEST_F(RenderTest, CellsThatLeaveAndComeBackIntoUseDrawOnTheirOwnThreads) {
+    for (int32 cell = 0; cell < kCellCount; cell++)
+        ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), cell, 0));
+    struct Step {
+        int32 mode;
+        int32 emptied; // a cell whose chain is emptied first, or -1
+        int32 filled;  // a cell whose chain is filled first, or -1
+    };
+    const Step steps[] = {{3, -1, -1}, {0, -1, -1}, {2, 5, -1}, {2, -1, -1},
+                          {0, -1, 5},  {3, 0, -1},  {3, -1, 0}};
+    std::set<int32> used;
+    for (int32 cell = 0; cell < kCellCount; cell++)
+        used.insert(cell);
+    for (const Step& step : steps) {
+        if (step.emptied >= 0) {
+            ASSERT_TRUE(Host().RemoveSubscriber(step.emptied, 0));
+            used.erase(step.emptied);
+        }
+        if (step.filled >= 0) {
+            ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), step.filled, 0));
+            used.insert(step.filled);
+        }
+        Split(step.mode);
+        for (int frame = 0; frame < 2; frame++) {
+            Recorder::Get().ClearCalls();
+            ASSERT_EQ(Frame(), 0);
+            std::set<int32> drawn;
+            for (const RecordedCall& call : Recorder::Get().Calls(Slot::Direct)) {
+                EXPECT_TRUE(drawn.insert(call.cell).second) << "cell " << call.cell << " drawn twice";
+                EXPECT_EQ(call.thread, FFTVisualInspector::MiniThread(Engine(), call.cell));
+            }
+            std::set<int32> expected;
+            for (int32 cell : used) {
+                if (cell < (1 << (2 * step.mode)))
+                    expected.insert(cell);
+            }
+            EXPECT_EQ(drawn, expected) << "mode " << step.mode << ", frame " << frame;
+        }
+        // The threads with nothing to draw wait where no frame wakes them.
+        for (int32 cell = 0; cell < kCellCount; cell++) {
+            const bool inUse = cell < (1 << (2 * step.mode)) && used.count(cell);
+            const sem_id start = FFTVisualInspector::CellStart(Engine(), cell);
+            EXPECT_EQ(start == FFTVisualInspector::IdleSem(Engine(), cell), !inUse) << "cell " << cell;
+            const thread_id thread = FFTVisualInspector::MiniThread(Engine(), cell);
+            EXPECT_TRUE(eventually([&] { return parked_on(thread, start); })) << "cell " << cell;
+        }
+    }
+}
+
 TEST_F(RenderTest, ASplitOutsideTheFourModesDrawsNoCell) {
     ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), 0, 0));
     ASSERT_TRUE(Host().AddSubscriber(Plugin("rec-full"), -1, 0));

@@ -10,8 +10,13 @@ namespace {
 
 using SplitTest = EngineTest;
 
-void scribble(BBitmap* bitmap) {
+// Under the data lock, as the engine writes the picture: the direct
+// connection's thread may be copying it to the screen meanwhile.
+void scribble(FFTVisual* engine, BBitmap* bitmap) {
+    const sem_id lock = FFTVisualInspector::DataLock(engine);
+    ASSERT_EQ(acquire_sem(lock), B_OK);
     memset(bitmap->Bits(), 0xA5, bitmap->BitsLength());
+    release_sem(lock);
 }
 
 bool cleared(BBitmap* bitmap) {
@@ -48,7 +53,7 @@ TEST_F(SplitTest, EveryCellSubscriberIsToldInCellAndChainOrder) {
     };
     for (const Case& c : cases) {
         Recorder::Get().ClearCalls();
-        scribble(bitmap);
+        scribble(Engine(), bitmap);
         Split(c.mode);
         EXPECT_EQ(FFTVisualInspector::MiniMode(Engine()), c.mode);
         EXPECT_TRUE(cleared(bitmap)) << "mode " << c.mode;
@@ -69,7 +74,7 @@ TEST_F(SplitTest, AModeOutsideTheFourIsStoredAndClearsThePictureButTellsNobody) 
     BBitmap* bitmap = FFTVisualInspector::Bitmap(Engine());
     for (int32 mode : {4, -2}) {
         Recorder::Get().ClearCalls();
-        scribble(bitmap);
+        scribble(Engine(), bitmap);
         Split(mode);
         EXPECT_EQ(FFTVisualInspector::MiniMode(Engine()), mode);
         EXPECT_TRUE(cleared(bitmap));

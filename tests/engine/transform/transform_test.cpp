@@ -218,6 +218,17 @@ TEST(SpectrumTransformTest, EveryPairCountMatchesReference) {
     }
 }
 
+// Every 16-bit sample value, in both channels and at every position of a
+// block of eight pairs, loads to the same bits as the reference's division.
+TEST(SpectrumTransformTest, EverySampleValueLoadsExactly) {
+    std::vector<int16> block(16);
+    for (int32 first = -32768; first <= 32767; first += 16) {
+        for (int32 i = 0; i < 16; ++i)
+            block[i] = static_cast<int16>(first + ((i * 7) & 15)); // every value once, shuffled
+        ASSERT_TRUE(MatchesReference(block)) << "values from " << first;
+    }
+}
+
 // Extreme blocks: no frame value is -32768, so every value can be negated.
 TEST(SpectrumTransformTest, ExtremeBlocksStayInRange) {
     std::vector<int16> alternating(2 * 4096);

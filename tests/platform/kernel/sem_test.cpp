@@ -156,31 +156,6 @@ TEST_F(SemTest, ReleaseOfSixtyFourWakesSixtyFourParkedThreads) {
         EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
 }
 
-// Units go to waiters in arrival order: a large request at the head is not
-// overtaken by later small ones.
-TEST_F(SemTest, WaitersAreServedInArrivalOrder) {
-    sem_id sem = Make(0);
-    sem_id done = Make(0);
-    Acquirer big{sem, 2, done}, small{sem, 1, done};
-    thread_id first = Start(&big);
-    ASSERT_TRUE(eventually([&] { return parked_on(first, sem); }));
-    thread_id second = Start(&small);
-    ASSERT_TRUE(eventually([&] { return parked_on(second, sem); }));
-
-    ASSERT_EQ(release_sem(sem), B_OK);
-    int32 count = -1;
-    ASSERT_EQ(get_sem_count(sem, &count), B_OK);
-    EXPECT_EQ(count, 1);
-    EXPECT_TRUE(parked_on(second, sem));
-
-    ASSERT_EQ(release_sem_etc(sem, 2, 0), B_OK);
-    ASSERT_TRUE(Finished(done, 2));
-    EXPECT_EQ(big.result.load(), B_OK);
-    EXPECT_EQ(small.result.load(), B_OK);
-    wait_for_thread(first, nullptr);
-    wait_for_thread(second, nullptr);
-}
-
 TEST_F(SemTest, DeleteReleasesBlockedWaiterWithAnError) {
     sem_id sem = create_sem(0, "doomed");
     sem_id done = Make(0);
@@ -201,6 +176,166 @@ TEST_F(SemTest, DeleteReleasesBlockedWaiterWithAnError) {
     EXPECT_EQ(get_sem_count(sem, &count), B_BAD_SEM_ID);
     EXPECT_EQ(get_sem_info(sem, &info), B_BAD_SEM_ID);
     EXPECT_EQ(delete_sem(sem), B_BAD_SEM_ID);
+}
+
+// Units go to waiters in arrival order: a large request at the head is not
+// overtaken by a later small one, until the head is served or leaves (its
+// deadline passes, or its thread is killed).
+struct HeadCase {
+    const char* how;
+    bigtime_t timeout; // of the head's acquire; 0: no deadline
+    bool killed;
+};
+
+class SemHeadTest : public SemTest, public ::testing::WithParamInterface<HeadCase> {};
+
+TEST_P(SemHeadTest, ASmallRequestWaitsBehindTheHead) {
+    const HeadCase& c = GetParam();
+    sem_id sem = Make(0);
+    sem_id done = Make(0);
+    struct Head {
+        sem_id sem;
+        bigtime_t timeout;
+        std::atomic<status_t> result{1};
+    } head{sem, c.timeout};
+    thread_id first = spawn_thread(
+        [](void* data) -> status_t {
+            auto* h = static_cast<Head*>(data);
+            h->result = h->timeout ? acquire_sem_etc(h->sem, 2, B_RELATIVE_TIMEOUT, h->timeout)
+                                   : acquire_sem_etc(h->sem, 2, 0, 0);
+            return B_OK;
+        },
+        "head", B_NORMAL_PRIORITY, &head);
+    ASSERT_EQ(resume_thread(first), B_OK);
+    ASSERT_TRUE(eventually([&] { return parked_on(first, sem); }));
+    Acquirer small{sem, 1, done};
+    thread_id second = Start(&small);
+    ASSERT_TRUE(eventually([&] { return parked_on(second, sem); }));
+
+    ASSERT_EQ(release_sem(sem), B_OK);
+    // One unit does not cover the head, and the small request may not pass it.
+    int32 count = -1;
+    ASSERT_EQ(get_sem_count(sem, &count), B_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(parked_on(second, sem));
+
+    status_t headResult = B_TIMED_OUT;
+    if (c.killed) {
+        ASSERT_EQ(kill_thread(first), B_OK);
+    } else if (c.timeout == 0) {
+        ASSERT_EQ(release_sem_etc(sem, 2, 0), B_OK); // two for the head, then one for the small request
+        headResult = B_OK;
+    }
+    ASSERT_TRUE(Finished(done));
+    EXPECT_EQ(small.result.load(), B_OK);
+    EXPECT_EQ(wait_for_thread(second, nullptr), B_OK);
+    if (!c.killed) {
+        EXPECT_EQ(wait_for_thread(first, nullptr), B_OK);
+        EXPECT_EQ(head.result.load(), headResult);
+    }
+    ASSERT_EQ(get_sem_count(sem, &count), B_OK);
+    EXPECT_EQ(count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SemHeadTest,
+                         ::testing::Values(HeadCase{"Served", 0, false}, HeadCase{"TimedOut", 300000, false},
+                                           HeadCase{"Killed", 0, true}),
+                         [](const auto& info) { return std::string(info.param.how); });
+
+// A deadline that has not passed does not keep a waiter from units released
+// in time, whether it is given as a span or as a point in time.
+TEST_F(SemTest, WaiterWithDeadlineGetsUnitsReleasedInTime) {
+    for (uint32 flags : {uint32(B_RELATIVE_TIMEOUT), uint32(B_ABSOLUTE_TIMEOUT)}) {
+        sem_id sem = Make(0);
+        sem_id done = Make(0);
+        struct Timed {
+            sem_id sem, done;
+            uint32 flags;
+            std::atomic<status_t> result{1};
+        } timed{sem, done, flags};
+        thread_id thread = spawn_thread(
+            [](void* data) -> status_t {
+                auto* t = static_cast<Timed*>(data);
+                const bigtime_t timeout =
+                    t->flags == B_ABSOLUTE_TIMEOUT ? system_time() + kEventLimit : kEventLimit;
+                t->result = acquire_sem_etc(t->sem, 3, t->flags, timeout);
+                release_sem(t->done);
+                return B_OK;
+            },
+            "timed", B_NORMAL_PRIORITY, &timed);
+        ASSERT_EQ(resume_thread(thread), B_OK);
+        ASSERT_TRUE(eventually([&] { return parked_on(thread, sem); }));
+        ASSERT_EQ(release_sem_etc(sem, 3, 0), B_OK);
+        ASSERT_TRUE(Finished(done));
+        EXPECT_EQ(timed.result.load(), B_OK) << "flags " << flags;
+        EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
+    }
+}
+
+// Threads taking and giving back several units at a time, some with short
+// deadlines: no more units are ever out than the semaphore had, none is lost
+// or invented, and no waiter sleeps through units meant for it.
+TEST_F(SemTest, UnitsAreConservedUnderContention) {
+    constexpr int32 kUnits = 4;
+    struct Shared {
+        sem_id sem;
+        std::atomic<int32> out{0};
+        std::atomic<int32> maxOut{0};
+        std::atomic<int32> stuck{0};
+    } shared{Make(kUnits, "pool")};
+    auto worker = [](void* data) -> status_t {
+        auto* s = static_cast<Shared*>(data);
+        const int32 me = find_thread(nullptr);
+        for (int i = 0; i < 1500; i++) {
+            const int32 take = 1 + (me + i) % kUnits;
+            const bool hurried = i % 7 == 0;
+            const status_t got =
+                acquire_sem_etc(s->sem, take, B_RELATIVE_TIMEOUT, hurried ? 50 : kEventLimit);
+            if (got == B_TIMED_OUT && hurried)
+                continue;
+            if (got != B_OK) {
+                s->stuck++;
+                return got;
+            }
+            const int32 now = s->out.fetch_add(take) + take;
+            int32 seen = s->maxOut.load();
+            while (now > seen && !s->maxOut.compare_exchange_weak(seen, now))
+                continue;
+            s->out.fetch_sub(take);
+            release_sem_etc(s->sem, take, 0);
+        }
+        return B_OK;
+    };
+    std::vector<thread_id> threads;
+    for (int i = 0; i < 8; i++) {
+        threads.push_back(spawn_thread(worker, "worker", B_NORMAL_PRIORITY, &shared));
+        resume_thread(threads.back());
+    }
+    for (thread_id thread : threads)
+        EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
+    EXPECT_EQ(shared.stuck.load(), 0);
+    EXPECT_LE(shared.maxOut.load(), kUnits);
+    int32 count = -1;
+    ASSERT_EQ(get_sem_count(shared.sem, &count), B_OK);
+    EXPECT_EQ(count, kUnits);
+}
+
+// A deleted id stays dead while new semaphores are made: it never names one
+// of them, so a late call with it cannot take or give their units.
+TEST_F(SemTest, DeletedIdNeverNamesALaterSemaphore) {
+    const sem_id old = create_sem(1, "old");
+    ASSERT_GT(old, 0);
+    ASSERT_EQ(delete_sem(old), B_OK);
+    for (int i = 0; i < 300; i++) {
+        const sem_id fresh = create_sem(1, "fresh");
+        ASSERT_GT(fresh, 0);
+        ASSERT_NE(fresh, old);
+        EXPECT_EQ(release_sem(old), B_BAD_SEM_ID);
+        int32 count = -1;
+        ASSERT_EQ(get_sem_count(fresh, &count), B_OK);
+        EXPECT_EQ(count, 1);
+        ASSERT_EQ(delete_sem(fresh), B_OK);
+    }
 }
 
 // Many threads passing one unit around: a lock built on a count-1 semaphore

@@ -57,10 +57,10 @@ EngineHost& PluginsInEngine::Host() {
 
 int32 PluginsInEngine::Frame(const std::vector<int16>& block) {
     FFTVisual* engine = Engine();
-    const sem_id start = FFTVisualInspector::MiniSem(engine);
     EXPECT_TRUE(eventually([&] {
         for (int32 cell = 0; cell < kCellCount; cell++)
-            if (!parked_on(FFTVisualInspector::MiniThread(engine, cell), start))
+            if (!parked_on(FFTVisualInspector::MiniThread(engine, cell),
+                           FFTVisualInspector::CellStart(engine, cell)))
                 return false;
         return true;
     })) << "the cell threads did not park";

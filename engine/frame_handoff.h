@@ -1,0 +1,46 @@
+// The frame hand-off between the thread that calls filter and the engine's
+// render threads: the separate-window thread and the cell threads each wait
+// for one unit of a start semaphore, draw, and give one unit back on their
+// done semaphore; the frame thread starts the threads that have something to
+// draw and collects all of them before the picture may go to the screen.
+//
+// The cells that stay in use wait on a start semaphore they share, so that
+// one release wakes all of them in one futex call. Two such semaphores take
+// turns, even frames and odd frames: a cell thread that has finished frame n
+// waits for frame n + 1 on the other one, so it cannot take a second unit of
+// frame n while a slower cell has not yet come back to wait for its own (it
+// would draw twice, the slower one not at all). A cell that is not in use
+// waits on a semaphore of its own, which only a frame that needs it releases.
+// One acquire of all the cells' units collects them, so the frame thread
+// sleeps once per frame while the cells draw.
+#pragma once
+
+#include "platform/kernel/OS.h"
+
+struct FrameHandOff {
+    sem_id cellStart;     // the shared start semaphore of this frame's turn
+    sem_id separateStart; // "Independant window sem": one unit per frame
+    sem_id cellsDone;     // "direct sem": one unit from each cell thread started
+    sem_id separateDone;  // "indirect sem": one unit from the separate thread
+};
+
+// [frame thread] Starts one frame on the separate thread (when `separate`),
+// on `sharedCells` cell threads waiting on cellStart and on the cell threads
+// waiting on each of `ownStarts` (`ownCount` of them, one unit each), and
+// returns once every one of them has finished it. The separate thread starts
+// first: it draws into windows of its own and so overlaps the cells'
+// drawing. Waits without a time limit; returns early only if a semaphore is
+// deleted (the teardown).
+void run_frame(const FrameHandOff& handOff, bool separate, int32 sharedCells, const sem_id* ownStarts,
+               int32 ownCount);
+
+// [render thread] Waits for the next frame on `start`; false once the
+// semaphore is gone, which ends the thread's loop.
+inline bool await_frame(sem_id start) {
+    return acquire_sem(start) == B_OK;
+}
+
+// [render thread] Tells the frame thread that this thread's part is done.
+inline void finish_frame(sem_id done) {
+    release_sem(done);
+}
