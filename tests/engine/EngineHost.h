@@ -61,6 +61,8 @@ void Clear(Folder where = Folder::Program);
 void Place(const std::string& image, const std::string& nameInFolder, Folder where = Folder::Program);
 void PlaceText(const std::string& name, const std::string& text);
 void PlaceDirectory(const std::string& name);
+// A named pipe that nobody writes: opening it to read would wait for ever.
+void PlacePipe(const std::string& name);
 void Remove(Folder where = Folder::Program);
 } // namespace plugin_folder
 
