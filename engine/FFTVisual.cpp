@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/EventView.h"
@@ -26,6 +28,29 @@ const char kPluginDirectoryName[] = "FFT Plugins";
 // How long a quit waits for a panel's lock before it ends that panel's alerts again.
 constexpr bigtime_t kAlertEndRetry = 50000;
 
+// $XDG_DATA_HOME/vortaxis/FFT Plugins, or ~/.local/share/... where the variable
+// is unset, empty or relative (which the base directory rules say to ignore).
+// Empty when there is no home either.
+std::string user_plugin_folder() {
+    std::string base;
+    const char* data = getenv("XDG_DATA_HOME");
+    const char* home = getenv("HOME");
+    if (data && data[0] == '/')
+        base = data;
+    else if (home && home[0] == '/')
+        base = std::string(home) + "/.local/share";
+    else
+        return "";
+    return base + "/vortaxis/" + kPluginDirectoryName;
+}
+
+// A player installed into the user's data folder would otherwise load every
+// image twice from one folder.
+bool same_directory(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
+}
+
 } // namespace
 
 FFTVisual::FFTVisual()
@@ -36,7 +61,7 @@ FFTVisual::FFTVisual()
       fClipList(nullptr), fWindowBounds{0, 0, -1, -1}, fBitmap(nullptr), fMiniSem(-1), fIndependentSem(-1),
       fDirectSem(-1), fIndirectSem(-1), fDirectLock(-1), fDataLock(-1), fConnectLock(-1),
       fIndependentThread(-1), fAddOnImages(nullptr), fHandlers(nullptr), fPluginDir(nullptr),
-      fEventView(nullptr), fPlugins(nullptr), fIndependent(nullptr), fMiniMode(0) {
+      fUserPluginDir(nullptr), fEventView(nullptr), fPlugins(nullptr), fIndependent(nullptr), fMiniMode(0) {
     for (int32 i = 0; i < kCellCount; i++) {
         fMiniThreads[i] = -1;
         fCells[i] = nullptr;
@@ -97,6 +122,12 @@ void FFTVisual::FindPluginDirectory() {
     // whatever exists under the name is opened, and an unusable one yields no plug-ins.
     parent.CreateDirectory(kPluginDirectoryName, nullptr);
     fPluginDir = new BDirectory(&parent, kPluginDirectoryName);
+
+    const std::string user = user_plugin_folder();
+    BEntry folder(user.c_str(), true);
+    if (user.empty() || !folder.IsDirectory() || same_directory(user, fPluginDir->Path()))
+        return;
+    fUserPluginDir = new BDirectory(user.c_str());
 }
 
 void FFTVisual::StartRenderThreads() {
@@ -234,4 +265,6 @@ void FFTVisual::ReleasePlugins() {
     UnloadPlugins();
     delete fPluginDir;
     fPluginDir = nullptr;
+    delete fUserPluginDir;
+    fUserPluginDir = nullptr;
 }

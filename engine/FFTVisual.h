@@ -76,7 +76,8 @@ status_t _ind_thread_func(void* arg);
 class FFTVisual : public BDirectWindow {
 public:
     // [host thread] Builds the hidden window, starts the render threads and
-    // loads the plug-ins from "FFT Plugins" beside the running program.
+    // loads the plug-ins from "FFT Plugins" beside the running program, then
+    // from the user's own "FFT Plugins" folder.
     FFTVisual();
     // [host thread, from Quit] Waits for a frame in progress, destroys every
     // subscriber, stops the threads and frees everything the engine owns.
@@ -138,7 +139,8 @@ public:
     void PseudoAddHandler(BHandler* handler);
     void PseudoRemoveHandler(BHandler* handler);
 
-    // [host thread, construction] Loads every image in fPluginDir.
+    // [host thread, construction] Loads every image in fPluginDir, then every
+    // image in fUserPluginDir.
     void LoadPlugins();
 
     // [caller holding the data lock] Stores `mode`, clears the picture and tells
@@ -165,6 +167,7 @@ private:
     subscriber_list** ChainHead(int32 chain);
     void PostUpdate();
     void FindPluginDirectory();
+    void LoadPluginFolder(BDirectory* folder);
     void StartRenderThreads();
     void RenderFrame(const int16* samples, int32 count);
     void HandOffFrame();
@@ -210,6 +213,9 @@ private:
     image_node* fAddOnImages;
     handler_node* fHandlers;
     BDirectory* fPluginDir;
+    // Ours: the user's folder ($XDG_DATA_HOME/vortaxis/FFT Plugins), null when
+    // it does not exist. Never created: only the user makes it.
+    BDirectory* fUserPluginDir;
     EventView* fEventView;
     subscriber_list* fPlugins;
     subscriber_list* fCells[kCellCount];

@@ -1,6 +1,6 @@
-// Visual plug-ins are found by place: every entry of "FFT Plugins" is tried as
-// an image, and each descriptor it offers with the visual flag joins the
-// available list.
+// Visual plug-ins are found by place: every entry of "FFT Plugins" beside the
+// program, then of the user's own "FFT Plugins", is tried as an image, and each
+// descriptor it offers with the visual flag joins the available list.
 
 #include <stdlib.h>
 
@@ -37,13 +37,18 @@ void FFTVisual::UnloadPlugins() {
 // that subscribers would run.
 void FFTVisual::LoadPlugins() {
     UnloadPlugins();
-    if (!fPluginDir)
+    LoadPluginFolder(fPluginDir);
+    LoadPluginFolder(fUserPluginDir);
+}
+
+void FFTVisual::LoadPluginFolder(BDirectory* folder) {
+    if (!folder)
         return;
 
-    const int32 entries = fPluginDir->CountEntries();
+    const int32 entries = folder->CountEntries();
     for (int32 i = 0; i < entries; i++) {
         BEntry entry;
-        fPluginDir->GetNextEntry(&entry, false);
+        folder->GetNextEntry(&entry, false);
         BPath path(&entry);
 
         image_node* image = static_cast<image_node*>(malloc(sizeof(image_node)));

@@ -1,6 +1,7 @@
 #include "tests/engine/EngineHost.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -103,19 +104,24 @@ std::vector<std::string> EngineHost::PluginIds() {
 
 namespace plugin_folder {
 
-std::string Path() {
+std::string Path(Folder where) {
+    if (where == Folder::User) {
+        const char* data = getenv("XDG_DATA_HOME");
+        EXPECT_TRUE(data && data[0] == '/') << "the test environment sets XDG_DATA_HOME";
+        return (fs::path(data ? data : "") / "vortaxis" / "FFT Plugins").string();
+    }
     app_info info;
     EXPECT_TRUE(be_app && be_app->GetAppInfo(&info) == B_OK);
     return (fs::path(info.ref.path).parent_path() / "FFT Plugins").string();
 }
 
-void Clear() {
-    Remove();
-    fs::create_directories(Path());
+void Clear(Folder where) {
+    Remove(where);
+    fs::create_directories(Path(where));
 }
 
-void Place(const std::string& image, const std::string& nameInFolder) {
-    fs::copy_file(fs::path(VX_TEST_PLUGIN_DIR) / image, fs::path(Path()) / nameInFolder,
+void Place(const std::string& image, const std::string& nameInFolder, Folder where) {
+    fs::copy_file(fs::path(VX_TEST_PLUGIN_DIR) / image, fs::path(Path(where)) / nameInFolder,
                   fs::copy_options::overwrite_existing);
 }
 
@@ -131,8 +137,8 @@ void PlacePipe(const std::string& name) {
     EXPECT_EQ(mkfifo((fs::path(Path()) / name).c_str(), 0644), 0) << name;
 }
 
-void Remove() {
-    fs::remove_all(Path());
+void Remove(Folder where) {
+    fs::remove_all(Path(where));
 }
 
 } // namespace plugin_folder

@@ -49,19 +49,21 @@ private:
     visual_ops_host* fOps = nullptr;
 };
 
-// "FFT Plugins" beside the running test program, filled by each test before it
-// makes an engine.
+// "FFT Plugins" beside the running test program (Program), or the user's one
+// under $XDG_DATA_HOME (User), filled by each test before it makes an engine.
+// The test program points XDG_DATA_HOME at a folder of its own.
 namespace plugin_folder {
-std::string Path();
+enum class Folder { Program, User };
+std::string Path(Folder where = Folder::Program);
 // Empties (or makes) the folder.
-void Clear();
+void Clear(Folder where = Folder::Program);
 // Copies a test image (a file of the tests' plug-in folder) into the folder.
-void Place(const std::string& image, const std::string& nameInFolder);
+void Place(const std::string& image, const std::string& nameInFolder, Folder where = Folder::Program);
 void PlaceText(const std::string& name, const std::string& text);
 void PlaceDirectory(const std::string& name);
 // A named pipe that nobody writes: opening it to read would wait for ever.
 void PlacePipe(const std::string& name);
-void Remove();
+void Remove(Folder where = Folder::Program);
 } // namespace plugin_folder
 
 // The recording image's file name in the tests' plug-in folder.

@@ -1,6 +1,11 @@
 // What the engine finds in "FFT Plugins" when it is made.
 
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "platform/storage/Entry.h"
@@ -115,5 +120,126 @@ TEST_F(LoadingTest, AFileInThePlaceOfTheFolderYieldsNoPlugins) {
     fHost.reset();
     plugin_folder::Remove();
 }
+
+using plugin_folder::Folder;
+
+// The folder of the image a descriptor lives in.
+std::string FolderOf(const plugin_descriptor* descriptor) {
+    Dl_info info{};
+    if (!dladdr(descriptor, &info) || !info.dli_fname)
+        return "";
+    return std::filesystem::path(info.dli_fname).parent_path().string();
+}
+
+TEST_F(LoadingTest, TheUsersFolderFollowsTheProgramsAndAnEqualNameAppearsTwice) {
+    plugin_folder::Clear();
+    plugin_folder::Place(kRecordingImage, "recording");
+    plugin_folder::PlaceText("notes.txt", "not an image\n");
+    plugin_folder::Clear(Folder::User);
+    plugin_folder::Place("engine_test_nosymbol", "nosymbol", Folder::User);
+    plugin_folder::Place(kRecordingImage, "recording", Folder::User);
+
+    std::vector<std::string> expected = kRecordingIds;
+    expected.insert(expected.end(), kRecordingIds.begin(), kRecordingIds.end());
+    ASSERT_EQ(Host().PluginIds(), expected);
+    const size_t half = kRecordingIds.size();
+    for (size_t i = 0; i < expected.size(); i++) {
+        EXPECT_EQ(FolderOf(Host().GetPlugin(int32(i))),
+                  plugin_folder::Path(i < half ? Folder::Program : Folder::User))
+            << "descriptor " << i;
+    }
+    int tried = 0;
+    for (const image_node* node = FFTVisualInspector::Images(Engine()); node; node = node->next)
+        tried++;
+    EXPECT_EQ(tried, 4) << "every entry of both folders is tried once";
+    plugin_folder::Remove(Folder::User);
+}
+
+TEST_F(LoadingTest, AMissingUsersFolderIsNotMade) {
+    const std::filesystem::path vortaxis =
+        std::filesystem::path(plugin_folder::Path(Folder::User)).parent_path();
+    std::filesystem::remove_all(vortaxis);
+    EXPECT_EQ(Host().PluginIds(), kRecordingIds);
+    EXPECT_FALSE(std::filesystem::exists(vortaxis));
+}
+
+// Sets an environment variable (or unsets it) for one scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, std::optional<std::string> value) : fName(name) {
+        if (const char* old = getenv(name))
+            fOld = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (fOld)
+            setenv(fName, fOld->c_str(), 1);
+        else
+            unsetenv(fName);
+    }
+
+private:
+    const char* fName;
+    std::optional<std::string> fOld;
+};
+
+TEST_F(LoadingTest, TheProgramsFolderReachedAsTheUsersIsLoadedOnce) {
+    // $XDG_DATA_HOME/vortaxis leads to the program's folder, so both names
+    // are one folder.
+    const std::filesystem::path data =
+        std::filesystem::path(plugin_folder::Path(Folder::User)).parent_path().parent_path() / "same";
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directory_symlink(std::filesystem::path(plugin_folder::Path()).parent_path(),
+                                              data / "vortaxis");
+    {
+        ScopedVariable dataVariable("XDG_DATA_HOME", data.string());
+        EXPECT_EQ(Host().PluginIds(), kRecordingIds);
+        fHost.reset();
+    }
+    std::filesystem::remove_all(data);
+}
+
+struct DataHomeCase {
+    const char* what;
+    std::optional<std::string> value; // of XDG_DATA_HOME
+};
+
+class DataHomeCases : public LoadingTest, public ::testing::WithParamInterface<DataHomeCase> {};
+
+// Where XDG_DATA_HOME is no usable absolute folder, the user's folder is the
+// one under ~/.local/share.
+TEST_P(DataHomeCases, FallBackToTheHomeFolder) {
+    const std::filesystem::path home =
+        std::filesystem::path(plugin_folder::Path(Folder::User)).parent_path().parent_path() / "home";
+    const std::filesystem::path folder = home / ".local/share/vortaxis/FFT Plugins";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::filesystem::path(VX_TEST_PLUGIN_DIR) / kRecordingImage,
+                               folder / "recording");
+    // A relative value names this folder from where the test runs.
+    std::filesystem::create_directories("relative/vortaxis/FFT Plugins");
+    std::filesystem::copy_file(std::filesystem::path(VX_TEST_PLUGIN_DIR) / kRecordingImage,
+                               "relative/vortaxis/FFT Plugins/recording",
+                               std::filesystem::copy_options::overwrite_existing);
+
+    {
+        ScopedVariable homeVariable("HOME", home.string());
+        ScopedVariable dataVariable("XDG_DATA_HOME", GetParam().value);
+        ASSERT_EQ(Host().GetPluginCount(), int32(2 * kRecordingIds.size()));
+        EXPECT_EQ(FolderOf(Host().GetPlugin(int32(kRecordingIds.size()))), folder.string());
+        fHost.reset();
+    }
+    std::filesystem::remove_all(home);
+    std::filesystem::remove_all("relative");
+}
+
+INSTANTIATE_TEST_SUITE_P(Environment, DataHomeCases,
+                         ::testing::Values(DataHomeCase{"unset", std::nullopt}, DataHomeCase{"empty", ""},
+                                           DataHomeCase{"relative", "relative"}),
+                         [](const ::testing::TestParamInfo<DataHomeCase>& info) { return info.param.what; });
 
 } // namespace
