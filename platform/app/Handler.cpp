@@ -37,8 +37,8 @@ BHandler::BHandler(const char* name) : fName(name ? name : "") {
 BHandler::~BHandler() {
     // A handler deleted while attached leaves its looper, which then drops the
     // messages still queued for it.
-    if (fLooper)
-        fLooper->RemoveHandler(this);
+    if (BLooper* looper = fLooper.load())
+        looper->RemoveHandler(this);
     HandlerRegistry& reg = registry();
     std::lock_guard guard(reg.lock);
     reg.live.erase(this);

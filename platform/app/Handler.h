@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "platform/support/SupportDefs.h"
@@ -18,8 +19,10 @@ public:
     // [the looper's thread, with the looper locked] Default: nothing.
     virtual void MessageReceived(BMessage* message);
 
-    // The looper this handler is attached to, or null.
-    BLooper* Looper() const { return fLooper; }
+    // [any thread] The looper this handler is attached to, or null. Read by
+    // threads that post to the handler while its window attaches and detaches
+    // it (a view moved between tabs), so the pointer is atomic.
+    BLooper* Looper() const { return fLooper.load(std::memory_order_acquire); }
     const char* Name() const { return fName.c_str(); }
     void SetName(const char* name);
 
@@ -33,6 +36,6 @@ public:
 private:
     friend class BLooper;
     std::string fName;
-    BLooper* fLooper = nullptr;
+    std::atomic<BLooper*> fLooper{nullptr};
     BHandler* fNextHandler = nullptr;
 };

@@ -255,8 +255,8 @@ bool BLooper::IsRunning() const {
 void BLooper::AddHandler(BHandler* handler) {
     if (!handler || handler->fLooper == this)
         return;
-    if (handler->fLooper)
-        handler->fLooper->RemoveHandler(handler);
+    if (BLooper* previous = handler->fLooper.load())
+        previous->RemoveHandler(handler);
     std::lock_guard guard(fState->mutex);
     fState->handlers.push_back(handler);
     handler->fLooper = this;

@@ -9,7 +9,9 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/kernel/elf_check.h"
 #include "platform/kernel/image.h"
+#include "platform/kernel/image_probe.h"
 
 namespace {
 
@@ -54,6 +56,10 @@ image_id load_add_on(const char* path) {
         return B_ENTRY_NOT_FOUND;
     if (S_ISDIR(info.st_mode))
         return B_IS_A_DIRECTORY;
+    // A cut-off or corrupted image would crash the loader rather than be
+    // refused by it: the headers are checked here, the rest in a child.
+    if (check_elf_image(path) != B_OK || probe_image_load(path) != B_OK)
+        return B_NOT_AN_EXECUTABLE;
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         return B_NOT_AN_EXECUTABLE;

@@ -8,6 +8,7 @@
 #include "platform/interface/ColorControl.h"
 #include "platform/interface/TextControl.h"
 #include "plugins/shell/PluginWindow.h"
+#include "plugins/shell/limit_text.h"
 
 namespace {
 
@@ -27,13 +28,9 @@ BTextControl* make_number_field(BRect frame, const char* name, const char* label
     return new BTextControl(frame, name, label, text, nullptr, kTopLeft, kControlFlags);
 }
 
-// A limit as typed: the leading number in base 10, 0 for none, negatives as 0.
-// Numbers past the 32-bit range stop at its end, as a 32-bit strtol's do.
 int32 read_limit(BView* view, const char* name) {
     BTextControl* field = dynamic_cast<BTextControl*>(view->FindView(name));
-    const char* text = field ? field->Text() : nullptr;
-    const int32 value = clamp_to_int32(strtol(text ? text : "", nullptr, 10));
-    return value < 0 ? 0 : value;
+    return shell::ParseLimit(field ? field->Text() : nullptr);
 }
 
 // The colour control's value is read under the settings window's lock, and only

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/app/Looper.h"
@@ -397,6 +398,38 @@ TEST(LooperRoutingTest, DispatchMessageIsTheRoute) {
     ASSERT_TRUE(looper->Lock());
     looper->RemoveHandler(&view);
     looper->Quit();
+}
+
+} // namespace
+
+namespace {
+
+// A thread that posts to a handler whenever it has a looper, as the engine's
+// change notice does for the panel's lists, while the looper's owner attaches
+// and detaches the handler (a view moved between tabs). The handler's looper
+// is read without the looper's lock: it must be a clean read (the thread
+// sanitizer's build reports it otherwise), and always the looper or null.
+TEST_F(LooperTest, HandlersLooperIsReadSafelyWhileItIsAttachedAndDetached) {
+    BHandler handler("moved between tabs");
+    std::atomic<bool> done{false};
+    std::atomic<int> strange{0};
+    std::thread poster([&] {
+        while (!done.load()) {
+            BLooper* seen = handler.Looper();
+            if (seen != nullptr && seen != looper)
+                strange++;
+        }
+    });
+    for (int i = 0; i < 2000; i++) {
+        ASSERT_TRUE(looper->Lock());
+        looper->AddHandler(&handler);
+        looper->RemoveHandler(&handler);
+        looper->Unlock();
+    }
+    done = true;
+    poster.join();
+    EXPECT_EQ(strange.load(), 0);
+    EXPECT_EQ(handler.Looper(), nullptr);
 }
 
 } // namespace

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <elf.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/kernel/image.h"
 
@@ -68,5 +75,112 @@ TEST(ImageTest, FilesThatAreNoImagesGiveNegativeIds) {
     std::remove(text.c_str());
     std::remove(dir);
 }
+
+// A cut-off image in "FFT Plugins" (a copy that broke off, a download not
+// yet done) names segments past the end of its file: the loader would fault
+// filling them. Such cuts are refused instead, and the whole file still loads.
+TEST(ImageTest, ImagesCutShortAreRefusedWithoutACrash) {
+    std::ifstream source(VX_TEST_ADDON, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 8192u);
+    char dir[] = "/tmp/vx_image_test_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    // Cuts through the headers and the loaded segments; a cut in the sections
+    // after them (symbols for debuggers) leaves a loadable image.
+    const size_t cuts[] = {4, 64, 2048, whole.size() / 2, whole.size()};
+    for (size_t cut : cuts) {
+        const std::string path = std::string(dir) + "/cut-" + std::to_string(cut);
+        std::ofstream(path, std::ios::binary).write(whole.data(), std::streamsize(cut));
+        const image_id image = load_add_on(path.c_str());
+        if (cut == whole.size()) {
+            EXPECT_GE(image, 0) << "the whole image no longer loads";
+            EXPECT_EQ(unload_add_on(image), B_OK);
+        } else {
+            EXPECT_LT(image, 0) << "an image cut at " << cut << " of " << whole.size() << " bytes loads";
+        }
+        std::remove(path.c_str());
+    }
+    std::remove(dir);
+}
+
+#if defined(__x86_64__)
+// The test add-on with its relocations edited by `edit` (given each entry and
+// the address of the destructor array), written to `path`.
+void WriteEditedAddOn(const std::string& path,
+                      const std::function<void(Elf64_Rela*, uint64_t finiArray)>& edit) {
+    std::ifstream source(VX_TEST_ADDON, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), sizeof(Elf64_Ehdr));
+    Elf64_Ehdr header;
+    memcpy(&header, bytes.data(), sizeof(header));
+    std::vector<Elf64_Phdr> segments(header.e_phnum);
+    memcpy(segments.data(), bytes.data() + header.e_phoff, segments.size() * sizeof(Elf64_Phdr));
+    auto fileOffset = [&](uint64_t address) -> int64_t {
+        for (const Elf64_Phdr& s : segments)
+            if (s.p_type == PT_LOAD && address >= s.p_vaddr && address < s.p_vaddr + s.p_filesz)
+                return int64_t(address - s.p_vaddr + s.p_offset);
+        return -1;
+    };
+    uint64_t rela = 0, relaSize = 0, finiArray = 0;
+    for (const Elf64_Phdr& s : segments) {
+        if (s.p_type != PT_DYNAMIC)
+            continue;
+        for (uint64_t at = s.p_offset; at + sizeof(Elf64_Dyn) <= s.p_offset + s.p_filesz;
+             at += sizeof(Elf64_Dyn)) {
+            Elf64_Dyn entry;
+            memcpy(&entry, bytes.data() + at, sizeof(entry));
+            if (entry.d_tag == DT_RELA)
+                rela = entry.d_un.d_ptr;
+            if (entry.d_tag == DT_RELASZ)
+                relaSize = entry.d_un.d_val;
+            if (entry.d_tag == DT_FINI_ARRAY)
+                finiArray = entry.d_un.d_ptr;
+        }
+    }
+    const int64_t table = fileOffset(rela);
+    ASSERT_GE(table, 0) << "the test add-on has no relocations to edit";
+    ASSERT_NE(finiArray, 0u) << "the test add-on has no destructor array";
+    for (uint64_t at = 0; at + sizeof(Elf64_Rela) <= relaSize; at += sizeof(Elf64_Rela)) {
+        Elf64_Rela entry;
+        memcpy(&entry, bytes.data() + table + at, sizeof(entry));
+        edit(&entry, finiArray);
+        memcpy(bytes.data() + table + at, &entry, sizeof(entry));
+    }
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Images whose headers are whole but whose relocations would crash the
+// loader: symbols far past the symbol table (the crash comes while loading),
+// or a destructor pointed into the image's headers (it comes while
+// unloading, at the engine's end). Each is refused, and the process goes on.
+TEST(ImageTest, ImagesWithCorruptedRelocationsAreRefusedWithoutACrash) {
+    struct Case {
+        const char* name;
+        std::function<void(Elf64_Rela*, uint64_t)> edit;
+    };
+    const Case cases[] = {
+        {"symbols past the table",
+         [](Elf64_Rela* entry, uint64_t) { entry->r_info = ELF64_R_INFO(0x00fffff0u, R_X86_64_GLOB_DAT); }},
+        {"a destructor into the headers",
+         [](Elf64_Rela* entry, uint64_t finiArray) {
+             if (entry->r_offset == finiArray)
+                 entry->r_addend = 0x10;
+         }},
+    };
+    char dir[] = "/tmp/vx_image_test_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    for (const Case& c : cases) {
+        const std::string path = std::string(dir) + "/corrupted";
+        WriteEditedAddOn(path, c.edit);
+        EXPECT_LT(load_add_on(path.c_str()), 0) << c.name;
+        std::remove(path.c_str());
+    }
+    // The whole image still loads after the refusals.
+    const image_id image = load_add_on(VX_TEST_ADDON);
+    EXPECT_GE(image, 0);
+    unload_add_on(image);
+    std::remove(dir);
+}
+#endif
 
 } // namespace
