@@ -12,6 +12,7 @@
 #include "engine/LiveEngines.h"
 #include "engine/frame_transform.h"
 #include "platform/app/Application.h"
+#include "platform/interface/Alert.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/Screen.h"
 #include "platform/storage/Directory.h"
@@ -22,6 +23,8 @@ FFTVisual* win = nullptr;
 namespace {
 
 const char kPluginDirectoryName[] = "FFT Plugins";
+// How long a quit waits for a panel's lock before it ends that panel's alerts again.
+constexpr bigtime_t kAlertEndRetry = 50000;
 
 } // namespace
 
@@ -161,7 +164,13 @@ void FFTVisual::Quit() {
         }
     }
     for (BLooper* looper : loopers) {
-        if (BLooper::LockLooper(looper))
+        // A panel showing an about box waits in it holding its own lock; the
+        // quit ends the box (and any it opens meanwhile) to get the lock.
+        status_t locked;
+        do
+            end_alerts_waited_in(looper);
+        while ((locked = BLooper::LockLooperWithTimeout(looper, kAlertEndRetry)) == B_TIMED_OUT);
+        if (locked == B_OK)
             looper->Quit();
     }
 

@@ -142,8 +142,10 @@ public:
     void LoadPlugins();
 
     // [caller holding the data lock] Stores `mode`, clears the picture and tells
-    // every cell subscriber its new cell rectangle.
+    // every cell subscriber its new cell rectangle. The window's own
+    // ScreenChanged (a screen mode change) keeps its meaning beside it.
     void ScreenChanged(mini_screen mode);
+    using BDirectWindow::ScreenChanged;
     // [caller holding the data lock] The cell rectangle for divisor d (1, 2, 4, 8).
     BRect MiniBounds(int32 d);
 

@@ -76,14 +76,17 @@ public:
     // gets the system's reason rather than libsndfile's guess.
     bool Open(const std::string& path, std::string& error) {
         fPath = path;
-        fFd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without O_NONBLOCK, opening a pipe nobody writes would wait for
+        // ever; on a regular file it changes nothing.
+        fFd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fFd < 0) {
             error = "cannot open " + Quoted(path) + ": " + std::strerror(errno);
             return false;
         }
-        struct stat status;
-        if (fstat(fFd, &status) == 0 && S_ISDIR(status.st_mode)) {
-            error = "cannot open " + Quoted(path) + ": " + std::strerror(EISDIR);
+        struct stat status {};
+        if (fstat(fFd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            error = "cannot open " + Quoted(path) + ": " +
+                    (S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file");
             return false;
         }
         fInfo = SF_INFO{};

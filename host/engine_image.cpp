@@ -1,6 +1,7 @@
 #include "host/engine_image.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,7 +11,7 @@ namespace vxplay {
 namespace {
 
 // Why load_add_on refused `path`, in the loader's own words where it has any.
-std::string LoadFailure(image_id result) {
+std::string LoadFailure(const std::string& path, image_id result) {
     switch (result) {
     case B_ENTRY_NOT_FOUND:
         return "no such file";
@@ -19,6 +20,9 @@ std::string LoadFailure(image_id result) {
     default:
         break;
     }
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return "not a regular file";
     // The loader's message for this thread's failed dlopen.
     const char* reason = dlerror();
     return reason != nullptr ? reason : "not a loadable image";
@@ -38,7 +42,7 @@ std::unique_ptr<EngineImage> EngineImage::Load(const std::string& path, std::str
     std::string named = "the engine image '" + path + "'";
     image_id image = load_add_on(path.c_str());
     if (image < 0) {
-        error = "cannot load " + named + ": " + LoadFailure(image);
+        error = "cannot load " + named + ": " + LoadFailure(path, image);
         return nullptr;
     }
     void* entry = nullptr;

@@ -83,9 +83,11 @@ int64 Pacer::NextBlock() {
             fLastHanded = block;
             return block;
         }
-        // Rounded up, so that the block is due by the time the wait ends.
+        // Until the next block is due or the sound ends, whichever comes
+        // first: the last block's padding is never waited out. Rounded up,
+        // so that it is due by the time the wait ends.
         int64 rate = fSource->SampleRate();
-        int64 framesToGo = (block + 1) * framesPerBlock - heard;
+        int64 framesToGo = std::min((block + 1) * framesPerBlock, fEndFrame) - heard;
         fClock.WaitUntil(lock, fWake, now + (framesToGo * 1000000 + rate - 1) / rate);
     }
 }

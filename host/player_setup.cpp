@@ -1,13 +1,16 @@
 #include "host/player_setup.h"
 
-#include "host/player_media.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+
+#include "host/player_media.h"
 
 #include "host/song_list.h"
 
@@ -15,21 +18,57 @@ namespace vxplay {
 
 namespace {
 
-bool ReadText(const std::string& path, std::string* text, std::string* error) {
-    if (path == "-") {
-        std::ostringstream all;
-        all << std::cin.rdbuf();
-        *text = all.str();
-        return true;
+// Larger than any script or setup a person writes; what passes it is not one.
+constexpr size_t kScriptLimit = 1 << 20;
+
+// Reads at most one byte past the limit; false on a read error.
+bool ReadAtMost(int fd, size_t limit, std::string* text) {
+    char chunk[16384];
+    while (text->size() <= limit) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        text->append(chunk, size_t(got));
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = "cannot read the script '" + path + "'";
+    return true;
+}
+
+// Reads the script (or setup: `what`) at `path`, "-" for standard input.
+bool ReadText(const std::string& path, const std::string& what, std::string* text, std::string* error) {
+    const std::string named = path == "-" ? what + " on standard input" : what + " '" + path + "'";
+    int fd = STDIN_FILENO;
+    if (path != "-") {
+        // Only a regular file is read: a pipe nobody writes would block the
+        // open, a device would never end.
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat status {};
+        if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            *error = "cannot read " + named + ": " +
+                     (fd < 0                    ? std::strerror(errno)
+                      : S_ISDIR(status.st_mode) ? "it is a folder"
+                                                : "not a regular file");
+            if (fd >= 0)
+                close(fd);
+            return false;
+        }
+    }
+    const bool read = ReadAtMost(fd, kScriptLimit, text);
+    const int readError = errno;
+    if (fd != STDIN_FILENO)
+        close(fd);
+    if (!read) {
+        *error = "cannot read " + named + ": " + std::strerror(readError);
         return false;
     }
-    std::ostringstream all;
-    all << file.rdbuf();
-    *text = all.str();
+    if (text->size() > kScriptLimit) {
+        *error = named + " is larger than " + std::to_string(kScriptLimit >> 20) + " MiB; " + what.substr(4) +
+                 " is text";
+        return false;
+    }
     return true;
 }
 
@@ -85,14 +124,8 @@ bool ReadSetup(PlayerSetup* setup, std::string* error) {
         text = kDemoSetUp;
     } else {
         setup->setup.source = "setup '" + path + "'";
-        std::ifstream file(path, std::ios::binary);
-        if (!file || std::filesystem::is_directory(path)) {
-            *error = "cannot read the setup '" + path + "'";
+        if (!ReadText(path, "the setup", &text, error))
             return false;
-        }
-        std::ostringstream all;
-        all << file.rdbuf();
-        text = all.str();
     }
     return ParseSetup(text, &setup->setup, error);
 }
@@ -103,7 +136,7 @@ bool ReadScripts(PlayerSetup* setup, std::string* error) {
         ScriptBatch batch;
         batch.source = options.scriptPath == "-" ? "standard input" : "script '" + options.scriptPath + "'";
         std::string text, fault;
-        if (!ReadText(options.scriptPath, &text, error))
+        if (!ReadText(options.scriptPath, "the script", &text, error))
             return false;
         if (!parse_script(text, '\n', &batch.actions, &fault)) {
             *error = batch.source + ", " + fault;

@@ -71,6 +71,46 @@ bool parse_number(const std::string& text, int64* value, int base = 10) {
     return ec == std::errc() && ptr == end && begin != end;
 }
 
+// Digits with an optional minus, whether or not they fit in 64 bits.
+bool is_integer(const std::string& text) {
+    size_t digits = text.size() > 1 && text[0] == '-' ? 1 : 0;
+    return digits < text.size() && text.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
+// What each verb's numbers may be. Past these a number is a slip of the
+// keyboard, and the arithmetic on it (frames, microseconds, pixels) would
+// overflow.
+struct NumberRange {
+    int64 low, high;
+    const char* unit;
+};
+
+const std::map<std::string, NumberRange>& number_ranges() {
+    static const std::map<std::string, NumberRange> ranges = {
+        {"remove", {0, INT32_MAX, "(a row)"}},   {"select", {0, INT32_MAX, "(a row)"}},
+        {"play", {0, INT32_MAX, "blocks"}},      {"seconds", {0, 86400, "seconds"}},
+        {"wait", {0, 86400000, "milliseconds"}}, {"move", {-1000000, 1000000, "pixels"}},
+    };
+    return ranges;
+}
+
+// Reads the number `text` for `verb`; false with the fault named when it is
+// not a whole number (`notANumber`) or out of the verb's range.
+bool read_number(const std::string& verb, const std::string& text, const std::string& notANumber,
+                 int64* value, std::string* fault) {
+    if (!is_integer(text)) {
+        *fault = notANumber;
+        return false;
+    }
+    const NumberRange& range = number_ranges().at(verb);
+    if (!parse_number(text, value) || *value < range.low || *value > range.high) {
+        *fault = "'" + verb + "' takes " + std::to_string(range.low) + " to " + std::to_string(range.high) +
+                 " " + range.unit + ", not '" + text + "'";
+        return false;
+    }
+    return true;
+}
+
 // Checks the words of one action against its verb; fills `action` or names the fault.
 bool shape_action(const std::vector<std::string>& words, ScriptAction* action, std::string* fault) {
     auto form = verb_forms().find(words[0]);
@@ -98,26 +138,26 @@ bool shape_action(const std::vector<std::string>& words, ScriptAction* action, s
     }
 
     const std::string& verb = action->verb;
-    if (verb == "screen" || verb == "remove" || verb == "play" || verb == "seconds" || verb == "wait") {
-        if (!parse_number(action->args[0], &action->number) || action->number < 0) {
-            *fault = "'" + verb + "' needs a number, not '" + action->args[0] + "'";
-            return false;
-        }
-        if (verb == "screen" && (action->number < 1 || action->number > 64)) {
+    if (verb == "screen") {
+        if (!parse_number(action->args[0], &action->number) || action->number < 1 || action->number > 64) {
             *fault = "there is no screen " + action->args[0] + " (1 to 64)";
             return false;
         }
+    } else if (verb == "remove" || verb == "play" || verb == "seconds" || verb == "wait") {
+        const std::string& text = action->args[0];
+        return read_number(verb, text, "'" + verb + "' needs a number, not '" + text + "'", &action->number,
+                           fault);
     } else if (verb == "select") {
         if (action->args[0] != "available" && action->args[0] != "active") {
             *fault = "'select' takes available or active, not '" + action->args[0] + "'";
             return false;
         }
-        if (!parse_number(action->args[1], &action->number) || action->number < 0) {
-            *fault = "'select' needs a row number, not '" + action->args[1] + "'";
-            return false;
-        }
+        const std::string& text = action->args[1];
+        return read_number(verb, text, "'select' needs a row number, not '" + text + "'", &action->number,
+                           fault);
     } else if (verb == "color") {
-        if (!parse_number(action->args[0], &action->number, 16) || action->number > 0xffffffffLL) {
+        if (!parse_number(action->args[0], &action->number, 16) || action->number < 0 ||
+            action->number > 0xffffffffLL) {
             *fault = "'color' needs 0xRRGGBBAA, not '" + action->args[0] + "'";
             return false;
         }
@@ -126,12 +166,15 @@ bool shape_action(const std::vector<std::string>& words, ScriptAction* action, s
         return false;
     } else if (verb == "move") {
         std::vector<std::string> parts = split_words(action->args[0]);
+        const std::string form = "'move' takes a title and X Y";
         int64 x = 0, y = 0;
-        if (parts.size() < 3 || !parse_number(parts[parts.size() - 2], &x, 10) ||
-            !parse_number(parts.back(), &y, 10)) {
-            *fault = "'move' takes a title and X Y";
+        if (parts.size() < 3) {
+            *fault = form;
             return false;
         }
+        if (!read_number(verb, parts[parts.size() - 2], form, &x, fault) ||
+            !read_number(verb, parts.back(), form, &y, fault))
+            return false;
         action->x = int32(x);
         action->y = int32(y);
         action->args = {join(parts, 0, parts.size() - 2)};
@@ -146,11 +189,22 @@ bool shape_action(const std::vector<std::string>& words, ScriptAction* action, s
     return true;
 }
 
-// Splits on `separator` outside double quotes.
-std::vector<std::string> split_actions(const std::string& text, char separator) {
-    std::vector<std::string> pieces(1);
+struct Piece {
+    std::string text;
+    bool unmatched = false; // a quote opened and not closed within it
+};
+
+// Splits on `separator` outside double quotes. A quote never spans a line:
+// a newline inside one ends that piece as unmatched, so that one forgotten
+// quote cannot swallow the rest of the script, nor shift its line numbers.
+std::vector<Piece> split_actions(const std::string& text, char separator) {
+    std::vector<Piece> pieces(1);
     bool quoted = false;
     for (char c : text) {
+        if (c == '\n' && quoted) {
+            pieces.back().unmatched = true;
+            quoted = false;
+        }
         if (c == '"')
             quoted = !quoted;
         if (c == separator && !quoted) {
@@ -158,8 +212,10 @@ std::vector<std::string> split_actions(const std::string& text, char separator) 
             continue;
         }
         if (c != '\r')
-            pieces.back() += c;
+            pieces.back().text += c;
     }
+    if (quoted)
+        pieces.back().unmatched = true;
     return pieces;
 }
 
@@ -167,17 +223,24 @@ std::vector<std::string> split_actions(const std::string& text, char separator) 
 
 bool parse_script(const std::string& text, char separator, std::vector<ScriptAction>* actions,
                   std::string* error) {
-    std::vector<std::string> pieces = split_actions(text, separator);
+    std::vector<Piece> pieces = split_actions(text, separator);
     for (size_t i = 0; i < pieces.size(); i++) {
-        std::vector<std::string> words = split_words(pieces[i]);
+        const std::string where = (separator == '\n' ? "line " : "action ") + std::to_string(i + 1) + ": ";
+        // Even in a comment: the quote may be the one that was meant to close
+        // a title on an earlier line.
+        if (pieces[i].unmatched) {
+            *error = where + "a '\"' is not closed (quotes pair within a line)";
+            return false;
+        }
+        std::vector<std::string> words = split_words(pieces[i].text);
         if (words.empty() || words[0][0] == '#')
             continue;
         ScriptAction action;
         action.line = int32(i + 1);
-        action.text = pieces[i];
+        action.text = pieces[i].text;
         std::string fault;
         if (!shape_action(words, &action, &fault)) {
-            *error = (separator == '\n' ? "line " : "action ") + std::to_string(i + 1) + ": " + fault;
+            *error = where + fault;
             return false;
         }
         actions->push_back(std::move(action));

@@ -46,7 +46,7 @@ template <typename View> View* FindFirst(BWindow* window) {
 
 // Runs `read` with `window` locked; false when the window went away.
 bool WithLock(BWindow* window, const std::function<void()>& read) {
-    if (!BLooper::LockLooper(window))
+    if (BLooper::LockLooperWithTimeout(window, kWindowLockWait) != B_OK)
         return false;
     read();
     window->Unlock();

@@ -21,6 +21,9 @@ namespace vxplay {
 inline constexpr const char* kEngineWindowTitle = "FFT Window";
 inline constexpr const char* kPanelWindowTitle = "FFT Configure";
 
+// How long an action waits for a window's lock before it gives up on it.
+inline constexpr bigtime_t kWindowLockWait = 10000000;
+
 struct ScriptOutcome {
     enum End {
         kFinished,     // every action was carried out

@@ -6,6 +6,7 @@
 #include "platform/automation/Automation.h"
 #include "platform/automation/ControlAutomation.h"
 #include "platform/graphics/PngWriter.h"
+#include "platform/interface/Control.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/View.h"
 #include "platform/interface/Window.h"
@@ -16,7 +17,7 @@ namespace {
 
 // Everything the script compares is read under the window's lock.
 template <typename Result, typename Read> Result ReadLocked(BWindow* window, Result fallback, Read read) {
-    if (!BLooper::LockLooper(window))
+    if (BLooper::LockLooperWithTimeout(window, kWindowLockWait) != B_OK)
         return fallback;
     Result result = read();
     window->Unlock();
@@ -35,8 +36,13 @@ BWindow* ScriptRunner::FrontWindow(std::string* error) {
 
 BWindow* ScriptRunner::Window(const std::string& title, std::string* error) {
     BWindow* window = fAutomation.FindWindow(title.c_str());
-    if (window == nullptr)
+    if (window == nullptr) {
         *error = "no window '" + title + "' is shown";
+    } else if (fAutomation.WaitsForAlert(window)) {
+        // As a person must, the script answers the alert first.
+        *error = "'" + title + "' waits for its alert to be answered";
+        window = nullptr;
+    }
     return window;
 }
 
@@ -99,7 +105,9 @@ std::string ScriptRunner::Click(const std::string& label) {
         if (view != nullptr)
             break;
         window = fAutomation.FindWindow(title.c_str());
-        view = window == nullptr ? nullptr : fAutomation.FindViewByLabel(window, label.c_str());
+        // One that waits for its alert cannot be looked into (nor clicked).
+        const bool open = window != nullptr && !fAutomation.WaitsForAlert(window);
+        view = open ? fAutomation.FindViewByLabel(window, label.c_str()) : nullptr;
     }
     if (view == nullptr) {
         std::string title = ReadLocked(front, std::string(), [&] { return std::string(front->Title()); });
@@ -110,6 +118,13 @@ std::string ScriptRunner::Click(const std::string& label) {
         if (std::string fault = InFront(title); !fault.empty())
             return fault;
     }
+    // A click on a greyed-out control does nothing; the script asked for something.
+    const bool disabled = ReadLocked(window, false, [&] {
+        const BControl* control = dynamic_cast<const BControl*>(view);
+        return control != nullptr && !control->IsEnabled();
+    });
+    if (disabled)
+        return "'" + label + "' is disabled";
     status_t status = fAutomation.ClickView(view);
     return status == B_OK ? "" : Failed(("clicking '" + label + "'").c_str(), status);
 }

@@ -296,6 +296,10 @@ bool BLooper::LockLooper(BLooper* looper) {
     return lock_looper(looper, B_INFINITE_TIMEOUT) == B_OK;
 }
 
+status_t BLooper::LockLooperWithTimeout(BLooper* looper, bigtime_t timeout) {
+    return lock_looper(looper, timeout);
+}
+
 bool BLooper::IsIdle() const {
     std::lock_guard guard(fState->mutex);
     return fState->queue.empty() && !fState->handling;

@@ -43,7 +43,7 @@ public:
     bool Lock();
     void Unlock();
     status_t LockWithTimeout(bigtime_t timeout);
-    bool IsLocked() const;    // held by the calling thread
+    bool IsLocked() const; // held by the calling thread
     thread_id LockingThread() const;
     int32 CountLocks() const; // recursion depth held by its owner
 
@@ -65,6 +65,9 @@ public:
     // [any thread] Locks `looper` if it is still alive; false otherwise. Safe with
     // a pointer to a looper that was deleted meanwhile.
     static bool LockLooper(BLooper* looper);
+    // [any thread] The same, waiting at most `timeout`: B_OK, B_TIMED_OUT, or
+    // B_BAD_VALUE for a looper that is gone.
+    static status_t LockLooperWithTimeout(BLooper* looper, bigtime_t timeout);
 
     // For automation: true when the queue is empty and no message is being handled.
     bool IsIdle() const;

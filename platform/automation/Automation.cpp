@@ -111,8 +111,12 @@ status_t Automation::WindowByTitle(const char* title, BWindow** window) {
     return *window ? B_OK : B_NAME_NOT_FOUND;
 }
 
+bool Automation::WaitsForAlert(BWindow* window) {
+    return alert_waits_in(window);
+}
+
 BView* Automation::FindView(BWindow* window, const char* name) {
-    if (!window || !name || !BLooper::LockLooper(window))
+    if (!window || !name || BLooper::LockLooperWithTimeout(window, fTimeout) != B_OK)
         return nullptr;
     BView* view = window->FindView(name);
     window->Unlock();
@@ -120,7 +124,7 @@ BView* Automation::FindView(BWindow* window, const char* name) {
 }
 
 BView* Automation::FindViewByLabel(BWindow* window, const char* label) {
-    if (!window || !label || !BLooper::LockLooper(window))
+    if (!window || !label || BLooper::LockLooperWithTimeout(window, fTimeout) != B_OK)
         return nullptr;
     BView* found = nullptr;
     for (int32 i = 0; i < window->CountChildren() && !found; i++)

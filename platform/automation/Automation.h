@@ -40,8 +40,12 @@ public:
     BWindow* FindWindow(const char* title);
     // Titles of the shown windows, front to back.
     std::vector<std::string> WindowTitles();
-    // [locks the window] The first view of `window` named `name`, or whose
-    // Label() is `label`, or null. Hidden views are skipped by the label search.
+    // True while the window's thread waits in an alert's Go(): it holds its
+    // own lock until the alert is answered, so nothing can look inside it.
+    bool WaitsForAlert(BWindow* window);
+    // [locks the window, waiting at most Timeout()] The first view of `window`
+    // named `name`, or whose Label() is `label`, or null. Hidden views are
+    // skipped by the label search.
     BView* FindView(BWindow* window, const char* name);
     BView* FindViewByLabel(BWindow* window, const char* label);
 

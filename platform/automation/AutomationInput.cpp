@@ -12,6 +12,16 @@ namespace {
 
 constexpr int32 kDragSteps = 5;
 
+BRect screen_frame() {
+    const WindowServer& server = WindowServer::Get();
+    return BRect(0, 0, float(server.ScreenWidth() - 1), float(server.ScreenHeight() - 1));
+}
+
+// A pointer cannot leave the screen, so neither can automation's.
+bool on_screen(BPoint point) {
+    return screen_frame().Contains(point);
+}
+
 BPoint middle(const BRect& r) {
     return BPoint(std::floor((r.left + r.right) / 2), std::floor((r.top + r.bottom) / 2));
 }
@@ -45,6 +55,8 @@ size_t character_length(const char* text) {
 } // namespace
 
 status_t Automation::MouseDown(BPoint screenPoint, uint32 buttons) {
+    if (!on_screen(screenPoint))
+        return B_BAD_VALUE;
     WaitForIdle();
     BPoint where;
     uint32 held;
@@ -58,6 +70,8 @@ status_t Automation::MouseDown(BPoint screenPoint, uint32 buttons) {
 }
 
 status_t Automation::MouseMove(BPoint screenPoint) {
+    if (!on_screen(screenPoint))
+        return B_BAD_VALUE;
     WaitForIdle();
     BPoint where;
     uint32 held;
@@ -67,6 +81,8 @@ status_t Automation::MouseMove(BPoint screenPoint) {
 }
 
 status_t Automation::MouseUp(BPoint screenPoint) {
+    if (!on_screen(screenPoint))
+        return B_BAD_VALUE;
     WaitForIdle();
     BPoint where;
     uint32 held;
@@ -98,13 +114,15 @@ status_t Automation::ViewCenter(BView* view, BPoint* screenPoint) {
     if (!view || !screenPoint)
         return B_BAD_VALUE;
     BWindow* window = view->Window();
-    if (!window || !BLooper::LockLooper(window))
+    if (!window)
         return B_BAD_VALUE;
+    if (status_t status = BLooper::LockLooperWithTimeout(window, fTimeout); status != B_OK)
+        return status == B_TIMED_OUT ? B_TIMED_OUT : B_BAD_VALUE;
     // The view's part inside every ancestor and the window.
     BRect visible = view->ConvertToScreen(view->Bounds());
     for (BView* parent = view->Parent(); parent; parent = parent->Parent())
         visible = visible & parent->ConvertToScreen(parent->Bounds());
-    visible = visible & window->Frame();
+    visible = visible & window->Frame() & screen_frame();
     window->Unlock();
     if (!visible.IsValid())
         return B_BAD_VALUE;

@@ -179,26 +179,28 @@ private:
 };
 
 std::mutex gWaitLock;
-std::vector<BLooper*> gWaiting; // a looper may wait in nested alerts: once each
+// Each alert a looper's thread waits in; a looper may wait in nested alerts.
+std::vector<std::pair<BLooper*, BAlert*>> gWaiting;
 std::atomic<int32> gAnswerers{0};
 
 } // namespace
 
-void alert_wait_begin(BLooper* looper) {
+void alert_wait_begin(BLooper* looper, BAlert* alert) {
     std::lock_guard guard(gWaitLock);
-    gWaiting.push_back(looper);
+    gWaiting.emplace_back(looper, alert);
 }
 
-void alert_wait_end(BLooper* looper) {
+void alert_wait_end(BLooper* looper, BAlert* alert) {
     std::lock_guard guard(gWaitLock);
-    auto it = std::find(gWaiting.begin(), gWaiting.end(), looper);
+    auto it = std::find(gWaiting.begin(), gWaiting.end(), std::pair(looper, alert));
     if (it != gWaiting.end())
         gWaiting.erase(it);
 }
 
 bool alert_waits_in(const BLooper* looper) {
     std::lock_guard guard(gWaitLock);
-    return std::find(gWaiting.begin(), gWaiting.end(), looper) != gWaiting.end();
+    return std::any_of(gWaiting.begin(), gWaiting.end(),
+                       [looper](const auto& w) { return w.first == looper; });
 }
 
 void alert_answerer_attach() {
@@ -216,6 +218,23 @@ bool alert_has_answerer() {
 int32 alert_wait_count() {
     std::lock_guard guard(gWaitLock);
     return int32(gWaiting.size());
+}
+
+int32 end_alerts_waited_in(BLooper* looper) {
+    std::lock_guard guard(gWaitLock);
+    int32 ended = 0;
+    for (auto it = gWaiting.begin(); it != gWaiting.end();) {
+        if (it->first != looper) {
+            ++it;
+            continue;
+        }
+        // While listed, the alert is still inside Go(): it cannot be deleted
+        // before it has taken itself off the list, which needs this lock.
+        it->second->Dismiss();
+        it = gWaiting.erase(it);
+        ended++;
+    }
+    return ended;
 }
 
 BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
@@ -311,14 +330,14 @@ int32 BAlert::Go() {
             caller = be_app;
         if (caller) {
             fWaitingCaller.store(caller);
-            alert_wait_begin(caller);
+            alert_wait_begin(caller, this);
         }
         Show();
         while (acquire_sem(fDone) == B_INTERRUPTED) {
         }
-        choice = fChoice;
+        choice = fChoice.load();
         if (BLooper* waiting = fWaitingCaller.exchange(nullptr))
-            alert_wait_end(waiting);
+            alert_wait_end(waiting, this);
     }
     if (Lock())
         Quit();
@@ -326,13 +345,19 @@ int32 BAlert::Go() {
 }
 
 void BAlert::Pressed(int32 index) {
-    if (fChoice >= 0 || index < 0 || index >= CountButtons())
+    if (fChoice.load() >= 0 || index < 0 || index >= CountButtons())
         return;
-    fChoice = index;
+    fChoice.store(index);
     // The caller is busy again from the answer on: until Go() has returned to
     // it, the application must not look idle to automation.
     if (BLooper* waiting = fWaitingCaller.exchange(nullptr))
-        alert_wait_end(waiting);
+        alert_wait_end(waiting, this);
+    release_sem(fDone);
+}
+
+void BAlert::Dismiss() {
+    // Go() answers what was pressed already, or B_ERROR.
+    fWaitingCaller.store(nullptr);
     release_sem(fDone);
 }
 

@@ -45,13 +45,22 @@ private:
     void Build(const char* button0, const char* button1, const char* button2, button_width width);
     int32 GoInTerminal();
     void Pressed(int32 index);
+    void Dismiss();
+    friend int32 end_alerts_waited_in(BLooper* looper);
 
     std::string fText;
     alert_type fType;
     std::vector<std::string> fButtons;
     std::vector<char> fShortcuts;
     sem_id fDone = -1;
-    int32 fChoice = -1;
+    std::atomic<int32> fChoice{-1};
     // The looper waiting in Go(), counted as idle until the alert is answered.
     std::atomic<BLooper*> fWaitingCaller{nullptr};
 };
+
+// [any thread] Ends every alert that `looper`'s thread waits in, as if it had
+// been closed without an answer: each Go() returns B_ERROR (or the button
+// pressed just before) and deletes its alert. The looper's thread holds its
+// lock while it waits, so whoever quits the looper from another thread ends
+// its alerts first. Answers how many were ended.
+int32 end_alerts_waited_in(BLooper* looper);

@@ -2,6 +2,7 @@
 // routing and updates are in WindowDispatch.cpp.
 #include "platform/interface/Window.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/app/Application.h"
@@ -10,6 +11,17 @@
 #include "platform/server/WindowServer.h"
 
 namespace {
+
+// The server keeps frames in 32-bit integers and adds sizes to corners: a
+// coordinate or size stops this far out, where the sums still fit and a
+// BRect's floats still hold every pixel exactly.
+constexpr float kFarthest = float(1 << 22);
+
+int32 server_coordinate(float value) {
+    if (std::isnan(value))
+        return 0;
+    return int32(std::lround(std::clamp(value, -kFarthest, kFarthest)));
+}
 
 window_look look_for(window_type type) {
     switch (type) {
@@ -179,7 +191,7 @@ BRect BWindow::Bounds() const {
 }
 
 void BWindow::MoveTo(BPoint where) {
-    fServer->server->MoveWindow(fServer.get(), int32(std::lround(where.x)), int32(std::lround(where.y)));
+    fServer->server->MoveWindow(fServer.get(), server_coordinate(where.x), server_coordinate(where.y));
 }
 
 void BWindow::MoveBy(float dx, float dy) {
@@ -188,8 +200,8 @@ void BWindow::MoveBy(float dx, float dy) {
 }
 
 void BWindow::ResizeTo(float width, float height) {
-    fServer->server->ResizeWindow(fServer.get(), int32(std::lround(std::max(width, 0.0f))),
-                                  int32(std::lround(std::max(height, 0.0f))));
+    fServer->server->ResizeWindow(fServer.get(), server_coordinate(std::max(width, 0.0f)),
+                                  server_coordinate(std::max(height, 0.0f)));
     // Keep the views in step at once when the caller holds the lock; the
     // server's B_WINDOW_RESIZED then finds nothing to do.
     if (IsLocked()) {

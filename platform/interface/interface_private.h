@@ -46,13 +46,14 @@ private:
 // by every ancestor's, less its shown children (unless B_DRAW_ON_CHILDREN).
 RectRegion view_clip_in_window(const BView* view);
 
+class BAlert;
 class BLooper;
 
 // Loopers whose thread waits in BAlert::Go (a window showing an about box
 // from its MessageReceived). Automation counts them as idle: they wait for
 // the user, and their queue drains once the alert is answered. [any thread]
-void alert_wait_begin(BLooper* looper);
-void alert_wait_end(BLooper* looper);
+void alert_wait_begin(BLooper* looper, BAlert* alert);
+void alert_wait_end(BLooper* looper, BAlert* alert);
 bool alert_waits_in(const BLooper* looper);
 int32 alert_wait_count();
 

@@ -56,6 +56,9 @@ image_id load_add_on(const char* path) {
         return B_ENTRY_NOT_FOUND;
     if (S_ISDIR(info.st_mode))
         return B_IS_A_DIRECTORY;
+    // A pipe or a device would block the loader's open() for ever.
+    if (!S_ISREG(info.st_mode))
+        return B_NOT_AN_EXECUTABLE;
     // A cut-off or corrupted image would crash the loader rather than be
     // refused by it: the headers are checked here, the rest in a child.
     if (check_elf_image(path) != B_OK || probe_image_load(path) != B_OK)

@@ -11,7 +11,8 @@ enum {
     B_SYMBOL_TYPE_ANY = 0x5,
 };
 
-// [any thread] Loads the image at `path` with its symbols kept local; a small
+// [any thread] Loads the image at `path` (a regular file: anything else is
+// refused unopened) with its symbols kept local; a small
 // positive id, or a negative error code.
 image_id load_add_on(const char* path);
 status_t unload_add_on(image_id image);

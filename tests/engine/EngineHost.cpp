@@ -1,6 +1,7 @@
 #include "tests/engine/EngineHost.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -124,6 +125,10 @@ void PlaceText(const std::string& name, const std::string& text) {
 
 void PlaceDirectory(const std::string& name) {
     fs::create_directories(fs::path(Path()) / name);
+}
+
+void PlacePipe(const std::string& name) {
+    EXPECT_EQ(mkfifo((fs::path(Path()) / name).c_str(), 0644), 0) << name;
 }
 
 void Remove() {

@@ -59,6 +59,8 @@ void Clear();
 void Place(const std::string& image, const std::string& nameInFolder);
 void PlaceText(const std::string& name, const std::string& text);
 void PlaceDirectory(const std::string& name);
+// A named pipe that nobody writes: opening it to read would wait for ever.
+void PlacePipe(const std::string& name);
 void Remove();
 } // namespace plugin_folder
 

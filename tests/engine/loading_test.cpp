@@ -14,7 +14,7 @@ const std::vector<std::string> kRecordingIds = {"rec-full", "rec-nodirect", "rec
                                                 "rec-null"};
 
 struct Entry {
-    enum Kind { Image, Text, Directory } kind;
+    enum Kind { Image, Text, Directory, Pipe } kind;
     std::string source; // the test image, or the text
     std::string name;   // in the folder
 };
@@ -36,8 +36,10 @@ TEST_P(LoadingCases, OffersTheVisualDescriptorsOfEveryLoadableImage) {
             plugin_folder::Place(entry.source, entry.name);
         else if (entry.kind == Entry::Text)
             plugin_folder::PlaceText(entry.name, entry.source);
-        else
+        else if (entry.kind == Entry::Directory)
             plugin_folder::PlaceDirectory(entry.name);
+        else
+            plugin_folder::PlacePipe(entry.name);
     }
 
     std::vector<std::string> expected;
@@ -61,25 +63,27 @@ TEST_P(LoadingCases, OffersTheVisualDescriptorsOfEveryLoadableImage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, LoadingCases,
-    ::testing::Values(LoadCase{"empty", {}, 0, 0},
-                      LoadCase{"recording", {{Entry::Image, kRecordingImage, "recording"}}, 1, 1},
-                      LoadCase{"text", {{Entry::Text, "not an image\n", "notes.txt"}}, 0, 1},
-                      LoadCase{"no symbol", {{Entry::Image, "engine_test_nosymbol", "nosymbol"}}, 0, 1},
-                      LoadCase{"empty list", {{Entry::Image, "engine_test_emptylist", "emptylist"}}, 0, 1},
-                      LoadCase{"no list", {{Entry::Image, "engine_test_nulllist", "nulllist"}}, 0, 1},
-                      LoadCase{"subdirectory", {{Entry::Directory, "", "more"}}, 0, 1},
-                      LoadCase{"twice",
-                               {{Entry::Image, kRecordingImage, "first"},
-                                {Entry::Image, kRecordingImage, "second"}},
-                               2,
-                               2},
-                      LoadCase{"mixed",
-                               {{Entry::Image, kRecordingImage, "recording"},
-                                {Entry::Text, "#!/bin/sh\n", "script"},
-                                {Entry::Image, "engine_test_nosymbol", "nosymbol"},
-                                {Entry::Directory, "", "sub"}},
-                               1,
-                               4}),
+    ::testing::Values(
+        LoadCase{"empty", {}, 0, 0},
+        LoadCase{"recording", {{Entry::Image, kRecordingImage, "recording"}}, 1, 1},
+        LoadCase{"text", {{Entry::Text, "not an image\n", "notes.txt"}}, 0, 1},
+        LoadCase{"no symbol", {{Entry::Image, "engine_test_nosymbol", "nosymbol"}}, 0, 1},
+        LoadCase{"empty list", {{Entry::Image, "engine_test_emptylist", "emptylist"}}, 0, 1},
+        LoadCase{"no list", {{Entry::Image, "engine_test_nulllist", "nulllist"}}, 0, 1},
+        LoadCase{"subdirectory", {{Entry::Directory, "", "more"}}, 0, 1},
+        LoadCase{
+            "named pipe", {{Entry::Pipe, "", "pipe"}, {Entry::Image, kRecordingImage, "recording"}}, 1, 2},
+        LoadCase{"twice",
+                 {{Entry::Image, kRecordingImage, "first"}, {Entry::Image, kRecordingImage, "second"}},
+                 2,
+                 2},
+        LoadCase{"mixed",
+                 {{Entry::Image, kRecordingImage, "recording"},
+                  {Entry::Text, "#!/bin/sh\n", "script"},
+                  {Entry::Image, "engine_test_nosymbol", "nosymbol"},
+                  {Entry::Directory, "", "sub"}},
+                 1,
+                 4}),
     [](const ::testing::TestParamInfo<LoadCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name) {

@@ -7,4 +7,6 @@ static int32_t c_direct(void* data, void* bits, const short* samples, const shor
     return 0;
 }
 
+/* extern: in C++ a const record would have internal linkage and go unused. */
+extern const visual_ops c_plugin_ops;
 const visual_ops c_plugin_ops = {VX_VISUAL_OPS_MAGIC, VX_OPS_VERSION, 0, 0, 0, 0, 0, 0, 0, 0, 0, c_direct};

@@ -6,7 +6,16 @@
 #include "platform/backends/sdl/SdlWindowManager.h"
 #include "platform/graphics/PixelFormat.h"
 
+// GCC says it builds for ThreadSanitizer with a macro, Clang with a feature.
 #if defined(__SANITIZE_THREAD__)
+#define VX_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VX_THREAD_SANITIZER 1
+#endif
+#endif
+
+#if defined(VX_THREAD_SANITIZER)
 extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
 #endif
@@ -39,7 +48,7 @@ bool StartVideo() {
 // as a display's scan-out does: a torn picture lasts one refresh.
 class ScanOut {
 public:
-#if defined(__SANITIZE_THREAD__)
+#if defined(VX_THREAD_SANITIZER)
     ScanOut() {
         AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
     }

@@ -86,6 +86,32 @@ TEST_P(PacedModeTest, EachBlockIsHandedWhenItIsDueUntilTheSoundEnds) {
     EXPECT_TRUE(fNotices.empty());
 }
 
+// The silence that pads a file's last block is not waited out: the file is
+// over, and the next one starts, when its sound ends.
+TEST_P(PacedModeTest, TheFileEndsWithItsSoundNotWithItsPaddedLastBlock) {
+    const struct {
+        int64 frames, framesPerBlock;
+    } cases[] = {
+        {44100, 65536},       // one second in one block, a third of it padding
+        {5 * 1024 + 1, 1024}, // one frame of sound in the last block
+        {3 * 256, 256},       // no padding at all
+    };
+    for (const auto& c : cases) {
+        constexpr int32 kRate = 44100;
+        BlockSource source = MakeSource(c.frames, c.framesPerBlock, kRate);
+        Pacer pacer = MakePacer(GetParam());
+        const bigtime_t start = fClock.Now();
+        pacer.Begin(source);
+        int64 handed = 0;
+        while (pacer.NextBlock() != kNoMoreBlocks)
+            handed++;
+        EXPECT_EQ(handed, source.BlockCount()) << c.frames;
+        const bigtime_t took = fClock.Now() - start;
+        EXPECT_GE(took, DueTime(c.frames, kRate)) << c.frames;
+        EXPECT_LE(took, DueTime(c.frames, kRate) + 1) << c.frames;
+    }
+}
+
 TEST_P(PacedModeTest, BlocksThatWentByAreSkippedNotQueued) {
     constexpr int32 kRate = 8000;
     BlockSource source = MakeSource(10 * 512, 512, kRate);

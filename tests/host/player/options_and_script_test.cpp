@@ -129,8 +129,27 @@ TEST(PlayerScript, MalformedActionsNameTheirLine) {
     const struct {
         std::string script;
         std::string expected;
+        char separator = '\n';
     } cases[] = {
         {"play 1\ndance\n", "line 2: unknown action 'dance'"},
+        // A quote left open fails on its own line, in a comment too, and does
+        // not run on into the lines after it.
+        {"play 1\n# a 12\" screen\nquit\n", "line 2: a '\"' is not closed"},
+        {"play 1\nset name \"two\nlines\"\nquit\n", "line 2: a '\"' is not closed"},
+        {"set name \"a\nplay 1\n", "line 1: a '\"' is not closed"},
+        {"play 1; set name \"a; quit", "action 2: a '\"' is not closed", ';'},
+        {"play 1; # a 12\" screen; quit", "action 2: a '\"' is not closed", ';'},
+        // Numbers past what the verb means, or past 64 bits.
+        {"seconds 9223372036854775807", "line 1: 'seconds' takes 0 to 86400 seconds"},
+        {"wait 9223372036854775807", "line 1: 'wait' takes 0 to 86400000 milliseconds"},
+        {"move FFT Configure 99999999999 99999999999", "line 1: 'move' takes -1000000 to 1000000 pixels"},
+        {"move FFT Configure 10 -99999999999999999999", "line 1: 'move' takes -1000000 to 1000000 pixels"},
+        {"play 99999999999999999999", "line 1: 'play' takes 0 to 2147483647 blocks"},
+        {"select active 4294967296", "line 1: 'select' takes 0 to 2147483647 (a row)"},
+        {"remove -1", "line 1: 'remove' takes 0 to 2147483647 (a row)"},
+        {"wait -5", "line 1: 'wait' takes 0 to"},
+        {"color 0x-1", "line 1: 'color' needs 0xRRGGBBAA"},
+        {"screen 99999999999999999999", "line 1: there is no screen"},
         {"screen 65", "line 1: there is no screen 65"},
         {"select both 1", "line 1: 'select' takes available or active"},
         {"play many", "line 1: 'play' needs a number"},
@@ -142,7 +161,7 @@ TEST(PlayerScript, MalformedActionsNameTheirLine) {
     for (const auto& c : cases) {
         std::vector<ScriptAction> actions;
         std::string error;
-        EXPECT_FALSE(parse_script(c.script, '\n', &actions, &error)) << c.script;
+        EXPECT_FALSE(parse_script(c.script, c.separator, &actions, &error)) << c.script;
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
     }
 }

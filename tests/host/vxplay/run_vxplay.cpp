@@ -55,7 +55,7 @@ namespace {
     // Under LeakSanitizer the player's own words are all the tests read.
     if (const char* leaks = std::getenv("LSAN_OPTIONS"))
         setenv("LSAN_OPTIONS", (std::string(leaks) + ":print_suppressions=0").c_str(), 1);
-    std::string program = PlayerPath();
+    std::string program = call.program.empty() ? PlayerPath() : call.program;
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : call.args)
         argv.push_back(const_cast<char*>(arg.c_str()));

@@ -24,6 +24,7 @@ struct PlayerCall {
     // Run as the unprivileged user "nobody" when the test runs as the
     // superuser, whom file permissions do not stop.
     bool unprivileged = false;
+    std::string program = {}; // "" runs PlayerPath()
 };
 
 // The player beside the engine in the build tree ($VX_BIN_DIR/vxplay).

@@ -26,11 +26,12 @@ protected:
     }
     std::string Tune() const { return fFolder / "tune.wav"; }
 
-    vxtest::PlayerRun Run(const std::string& script, std::vector<std::string> files) {
+    vxtest::PlayerRun Run(const std::string& script, std::vector<std::string> files,
+                          int timeoutSeconds = 120) {
         std::ofstream(fFolder / "script.txt") << script;
         std::vector<std::string> args = {"--headless", "--script", fFolder / "script.txt"};
         args.insert(args.end(), files.begin(), files.end());
-        return vxtest::RunPlayer({args, fFolder / "", {}, "", 120});
+        return vxtest::RunPlayer({args, fFolder / "", {}, "", timeoutSeconds});
     }
 
     struct Picture {
@@ -166,13 +167,23 @@ TEST_F(ScriptTest, AnActionThatCannotBeCarriedOutNamesItsLineAndEndsTheRun) {
         {"configure\ntab Independant\nscreen 3\n", true, "line 3 (screen 3): the panel shows no screen menu"},
         {"configure\nremove 0\n", true, "line 2 (remove 0): the Active list has no row 0"},
         {"close Nowhere\n", true, "line 1 (close Nowhere): no window 'Nowhere' is shown"},
+        // Greyed out until a row is chosen.
+        {"configure\nclick About...\nquit\n", true, "line 2 (click About...): 'About...' is disabled"},
+        // The panel's thread waits in the alert holding the panel's lock.
+        {"configure\nselect available 0\nclick About...\nshot FFT Configure panel.png\n", true,
+         "line 4 (shot FFT Configure panel.png): 'FFT Configure' waits for its alert to be answered"},
+        // The pointer cannot take a window's tab off the screen.
+        {"configure\nmove FFT Configure 5000 5000\nadd Bivane\n", true,
+         "line 2 (move FFT Configure 5000 5000): moving 'FFT Configure' by its tab: bad value"},
     };
     for (const auto& c : cases) {
         vxtest::PlayerRun run =
             Run(c.script, c.withFile ? std::vector<std::string>{Tune()} : std::vector<std::string>{});
         EXPECT_EQ(run.status, 1) << c.script << run.err;
         std::vector<std::string> lines = vxtest::Lines(run.err);
-        ASSERT_EQ(lines.size(), 1u) << c.script << run.err;
+        EXPECT_EQ(lines.size(), 1u) << c.script << run.err;
+        if (lines.empty())
+            continue;
         EXPECT_NE(lines[0].find(std::string("script '") + (fFolder / "script.txt") + "' " + c.said),
                   std::string::npos)
             << lines[0];
@@ -180,3 +191,25 @@ TEST_F(ScriptTest, AnActionThatCannotBeCarriedOutNamesItsLineAndEndsTheRun) {
 }
 
 } // namespace
+
+// A panel showing an about box holds its own lock while it waits for the
+// answer; however the run ends, the box goes with it.
+TEST_F(ScriptTest, TheRunEndsWhileAnAboutBoxIsOpen) {
+    const struct {
+        const char* how;
+        const char* ending;
+    } cases[] = {
+        {"quit", "quit\n"},
+        {"the engine window closed", "close FFT Window\n"},
+        {"the file played out", "play 43\n"},
+        {"the script ran out", ""},
+    };
+    for (const auto& c : cases) {
+        vxtest::PlayerRun run = Run(
+            std::string("configure\nadd Bivane\nfront FFT Configure\nselect available 0\nclick About...\n") +
+                c.ending,
+            {Tune()}, 30);
+        EXPECT_FALSE(run.timedOut) << c.how;
+        EXPECT_EQ(run.status, 0) << c.how << ": " << run.err;
+    }
+}

@@ -124,7 +124,7 @@ public:
         answer = about->Go();
     }
     static constexpr uint32 kAbout = make_type_code('A', 'B', 'O', 'T');
-    std::atomic<int32> answer{-1};
+    std::atomic<int32> answer{-100}; // until Go() returns
 };
 
 TEST_F(AlertTest, AnAlertShownFromAWindowThreadCanBeAnswered) {
@@ -138,6 +138,24 @@ TEST_F(AlertTest, AnAlertShownFromAWindowThreadCanBeAnswered) {
     EXPECT_EQ(panel->answer.load(), 0);
     EXPECT_EQ(automation->FindWindow("About VivodaDidid FFT"), nullptr);
     quit_window(panel);
+}
+
+// Its thread holds the panel's lock while it waits; whoever quits the panel
+// ends the alert first, and the panel's lock is free again.
+TEST_F(AlertTest, EndingTheAlertsAWindowWaitsInFreesItsLock) {
+    auto* panel = new AboutWindow;
+    panel->Show();
+    panel->PostMessage(AboutWindow::kAbout);
+    ASSERT_TRUE(eventually([&] { return automation->FindWindow("About VivodaDidid FFT") != nullptr; }));
+    EXPECT_TRUE(automation->WaitsForAlert(panel));
+    EXPECT_EQ(BLooper::LockLooperWithTimeout(panel, 50000), B_TIMED_OUT);
+    EXPECT_EQ(end_alerts_waited_in(panel), 1);
+    EXPECT_EQ(end_alerts_waited_in(panel), 0);
+    ASSERT_EQ(BLooper::LockLooperWithTimeout(panel, 5000000), B_OK);
+    EXPECT_EQ(panel->answer.load(), B_ERROR);
+    EXPECT_FALSE(automation->WaitsForAlert(panel));
+    panel->Quit();
+    ASSERT_TRUE(eventually([&] { return automation->FindWindow("About VivodaDidid FFT") == nullptr; }));
 }
 
 TEST_F(AlertTest, WithoutDisplayOrAutomationTheTerminalAnswersTheDefaultAtOnce) {

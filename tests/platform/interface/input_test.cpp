@@ -231,6 +231,40 @@ TEST_F(InputTest, ClickingAWindowBringsItToTheFrontAndTheTabMovesIt) {
     quit_window(front);
 }
 
+// A pointer stays on the screen: what only a point off it could reach
+// answers an error, and nothing happens.
+TEST_F(InputTest, NothingOffTheScreenCanBeClickedOrGrabbed) {
+    EventLog log;
+    BWindow* away =
+        window_with(BRect(100, 100, 299, 199), "Away", {new InputView(BRect(0, 0, 99, 99), "v", &log)});
+    BWindow* edge = window_with(BRect(100, 300, 299, 399), "Edge", {});
+    ASSERT_EQ(automation->WaitForIdle(), B_OK);
+    BView* view = nullptr;
+    ASSERT_TRUE(away->Lock());
+    away->MoveTo(2000, 2000);
+    view = away->FindView("v");
+    away->Unlock();
+    ASSERT_EQ(automation->WaitForIdle(), B_OK);
+    const struct {
+        const char* what;
+        status_t status;
+    } cases[] = {
+        {"a click off the screen", automation->Click(BPoint(-5, 10))},
+        {"a press past the right edge", automation->MouseDown(BPoint(640, 10))},
+        {"a move below the bottom", automation->MouseMove(BPoint(10, 480))},
+        {"a view of a window off the screen", automation->ClickView(view)},
+        {"bringing a window off the screen to the front", automation->Front("Away")},
+        {"moving a window off the screen", automation->MoveWindow("Away", 10, 10)},
+        {"dragging a window's tab off the screen", automation->MoveWindow("Edge", 5000, 5000)},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(c.status, B_OK) << c.what;
+    EXPECT_EQ(log.Count(), 0u);
+    EXPECT_EQ(edge->Frame(), BRect(100, 300, 299, 399));
+    quit_window(away);
+    quit_window(edge);
+}
+
 TEST_F(InputTest, TheCloseBoxAsksQuitRequested) {
     std::atomic<int> asked{0};
     auto* stays = new ClosingWindow(BRect(100, 100, 299, 199), "Stays", &asked, false);

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <thread>
 
 #include "platform/interface/Screen.h"
@@ -83,6 +84,31 @@ TEST_F(WindowTest, FramesTitlesAndMoves) {
     window->ResizeTo(299, 199);
     window->Unlock();
     EXPECT_EQ(window->Bounds(), BRect(0, 0, 299, 199));
+    quit_window(window);
+}
+
+// The server keeps frames in 32-bit integers; a move asked for beyond what
+// they hold stops at a far edge instead of wrapping round (UBSan checks the
+// arithmetic on the way).
+TEST_F(WindowTest, FarMovesStopAtAnEdge) {
+    auto* window = new BWindow(BRect(10, 30, 109, 129), "Far", B_TITLED_WINDOW, 0);
+    window->Show();
+    const BPoint cases[] = {
+        BPoint(99999999999.0f, 99999999999.0f),
+        BPoint(-99999999999.0f, 20),
+        BPoint(20, -3e38f),
+        BPoint(3e38f, 3e38f),
+    };
+    for (const BPoint& to : cases) {
+        window->MoveTo(to);
+        const BRect frame = window->Frame();
+        EXPECT_EQ(frame.left < 0, to.x < 0) << frame.left;
+        EXPECT_EQ(frame.top < 0, to.y < 0) << frame.top;
+        EXPECT_EQ(frame.Width(), 99);
+        EXPECT_EQ(frame.Height(), 99);
+    }
+    window->MoveTo(10, 30);
+    EXPECT_EQ(window->Frame(), BRect(10, 30, 109, 129));
     quit_window(window);
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <elf.h>
 
@@ -71,6 +72,11 @@ TEST(ImageTest, FilesThatAreNoImagesGiveNegativeIds) {
     EXPECT_LT(load_add_on(text.c_str()), 0);
     EXPECT_LT(load_add_on((std::string(dir) + "/missing").c_str()), 0);
     EXPECT_LT(load_add_on(dir), 0);
+    // Refused without being opened: nobody writes the pipe.
+    const std::string pipe = std::string(dir) + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    EXPECT_EQ(load_add_on(pipe.c_str()), B_NOT_AN_EXECUTABLE);
+    std::remove(pipe.c_str());
     EXPECT_LT(load_add_on(nullptr), 0);
     std::remove(text.c_str());
     std::remove(dir);

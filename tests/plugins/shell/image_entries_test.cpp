@@ -239,7 +239,10 @@ TEST_P(ImageEntriesTest, AboutShowsItsAlertUntilOkIsPressed) {
 // Started as a program the image shows its about alert and ends with 0; with no
 // terminal and no display the alert prints itself and answers at once.
 TEST_P(ImageEntriesTest, StartedAsAProgramItShowsItsAboutAlert) {
-    const std::string command = "'" + PluginPath(GetParam().image) + "' </dev/null 2>&1";
+    // Appended, not "'" + a temporary: GCC 12 at -O3 takes that for an
+    // overlapping copy (-Wrestrict, a false positive in its string code).
+    std::string command = "'";
+    command += PluginPath(GetParam().image) + "' </dev/null 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

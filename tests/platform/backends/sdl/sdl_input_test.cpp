@@ -23,8 +23,16 @@ public:
 
     static std::string Printable(const char* bytes) {
         std::string text;
-        for (const char* c = bytes; *c; c++)
-            text += (*c >= 0x20 && *c < 0x7f) ? std::string(1, *c) : "\\" + std::to_string(int(uint8(*c)));
+        for (const char* c = bytes; *c; c++) {
+            if (*c >= 0x20 && *c < 0x7f) {
+                text += *c;
+            } else {
+                // Appended, not "\\" + a temporary: GCC 12 at -O3 takes that for
+                // an overlapping copy (-Wrestrict, a false positive in its string code).
+                text += '\\';
+                text += std::to_string(int(uint8(*c)));
+            }
+        }
         return text;
     }
 
