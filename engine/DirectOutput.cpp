@@ -48,11 +48,14 @@ void FFTVisual::SwitchContext(direct_buffer_info* info) {
         // Also clearing the new picture and telling the cells about it happen
         // under the data lock, so that no frame is drawn in between.
         const bool locked = acquire_sem(fDataLock) == B_OK;
+        fConnectionHoldsData.store(locked, std::memory_order_release);
         delete fBitmap;
         fBitmap = new BBitmap(wanted, info->pixel_format, false, false);
         ScreenChanged(fMiniMode);
-        if (locked)
+        if (locked) {
+            fConnectionHoldsData.store(false, std::memory_order_release);
             release_sem(fDataLock);
+        }
     }
 
     const int32 count = std::max<int32>(info->clip_list_count, 0);
@@ -64,9 +67,12 @@ void FFTVisual::SwitchContext(direct_buffer_info* info) {
     memcpy(fClipList, info->clip_list, count * sizeof(clipping_rect));
 
     // Without waiting: a frame holding the data lock copies its own picture
-    // under the connect lock, after this hook has returned.
+    // under the connect lock, after this hook has returned. While this copy
+    // holds the lock, Input waits for it rather than dropping its block.
     if (acquire_sem_etc(fDataLock, 1, B_RELATIVE_TIMEOUT, 0) == B_OK) {
+        fConnectionHoldsData.store(true, std::memory_order_release);
         CopyPicture();
+        fConnectionHoldsData.store(false, std::memory_order_release);
         release_sem(fDataLock);
     }
 }

@@ -57,7 +57,7 @@ FFTVisual::FFTVisual()
     : BDirectWindow(BRect(100, 100, 739, 579), "FFT Window", B_TITLED_WINDOW,
                     B_NOT_RESIZABLE | B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE),
       fClipCount(0), fFrameCount(0), fBytesPerRow(0), fBytesPerPixel(0), fFrameBits(nullptr),
-      fConnected(false), fQuitting(false), fFrame(nullptr), fLastInput(nullptr),
+      fConnected(false), fQuitting(false), fConnectionHoldsData(false), fFrame(nullptr), fLastInput(nullptr),
       fClipList(nullptr), fWindowBounds{0, 0, -1, -1}, fBitmap(nullptr), fMiniSem(-1), fIndependentSem(-1),
       fDirectSem(-1), fIndirectSem(-1), fDirectLock(-1), fDataLock(-1), fConnectLock(-1),
       fIndependentThread(-1), fAddOnImages(nullptr), fHandlers(nullptr), fPluginDir(nullptr),

@@ -183,6 +183,10 @@ private:
     uint8* fFrameBits;
     std::atomic<bool> fConnected;
     std::atomic<bool> fQuitting;
+    // Set while the server's connection thread holds the data lock to replace
+    // or copy the picture: a short job with no frame in progress, which Input
+    // waits out instead of dropping the block.
+    std::atomic<bool> fConnectionHoldsData;
     int16* fFrame; // fFrameStore's data while a frame is drawn, null otherwise
     const int16* fLastInput;
     clipping_rect* fClipList;

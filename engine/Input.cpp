@@ -17,7 +17,15 @@ int32 FFTVisual::Input(const int16* samples, int32 count) {
     if (count < 0 || !samples)
         count = 0;
 
-    const status_t locked = acquire_sem_etc(fDataLock, 1, B_RELATIVE_TIMEOUT, 0);
+    status_t locked = acquire_sem_etc(fDataLock, 1, B_RELATIVE_TIMEOUT, 0);
+    // The connection thread holds the lock only to replace or copy the
+    // picture when the window's place changes (a window that has just been
+    // shown, say): no frame is in progress, the job is short, and dropping
+    // the block would lose the first frame after a plug-in is added. Wait for
+    // it; were the lock passed on meanwhile, this block waits for that holder
+    // too, which holds nothing Input needs.
+    if (locked == B_WOULD_BLOCK && fConnectionHoldsData.load(std::memory_order_acquire))
+        locked = acquire_sem(fDataLock);
     if (locked != B_OK) {
         // Busy: the block is dropped. Any other failure means the lock is no
         // longer usable, and nothing may be drawn without it.

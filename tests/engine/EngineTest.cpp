@@ -38,9 +38,10 @@ int32 EngineTest::Frame(const int16* samples, int32 count) {
         }
         return true;
     })) << "the cell threads did not park";
-    // A direct-window change still in progress holds the data lock, and the
-    // block would be dropped: let the server settle first. A test that keeps
-    // a window busy on purpose only waits out the bound.
+    // Let the server settle first, so that the frame is copied into the
+    // window's final place (a direct-window change still in progress would
+    // also hold the frame up). A test that keeps a window busy on purpose
+    // only waits out the bound.
     Automation().WaitForIdle();
     return Host().Filter(samples, count);
 }

@@ -2,6 +2,8 @@
 // depth, written only into the engine window's visible part, and the picture
 // following the frame buffer's format and size.
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -268,6 +270,47 @@ TEST_F(DirectOutputTest, TheClipBlockIsKeptWhileTheNumberOfRectanglesStays) {
 
 // No frame comes while the player is paused: whatever covered part of the
 // window must give way to the picture as soon as it goes.
+// The connection thread takes the data lock only to remake or copy the
+// picture, with no frame in progress: a block that arrives meanwhile waits for
+// it and is drawn, rather than being dropped (a plug-in's add shows the window,
+// and its first frame would be lost).
+TEST_F(DirectOutputTest, ABlockMeetingAPictureChangeWaitsForItAndIsDrawn) {
+    Configure(1024, 768, B_RGB32);
+    PaintAllCells();
+    Split(0);
+    ASSERT_EQ(Frame(), 0);
+    std::promise<void> entered, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> first{true};
+    RecorderBehaviour behaviour;
+    behaviour.paint = true;
+    behaviour.inScreenModified = [&](const RecordedCall&) {
+        if (first.exchange(false)) {
+            entered.set_value();
+            released.wait();
+        }
+    };
+    Recorder::Get().SetBehaviour(behaviour);
+    Recorder::Get().ClearCalls();
+    // The new format remakes the picture on the connection thread, under the
+    // data lock; the first cell told holds it there.
+    auto modeChange =
+        std::async(std::launch::async, [] { return app_server_set_screen_mode(1024, 768, B_RGB16); });
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    auto block = std::async(std::launch::async, [&] { return Host().Filter(test_block(64)); });
+    // Let the block meet the held lock before the change goes on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(Recorder::Get().Calls(Slot::Direct).empty()) << "a frame drawn while the picture changed";
+    release.set_value();
+    ASSERT_EQ(block.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(block.get(), 0);
+    EXPECT_EQ(modeChange.get(), B_OK);
+    const auto drawn = Recorder::Get().Calls(Slot::Direct);
+    ASSERT_EQ(drawn.size(), size_t(1)) << "the block was dropped";
+    EXPECT_EQ(drawn[0].count, 64);
+    EXPECT_EQ(FFTVisualInspector::Bitmap(Engine())->ColorSpace(), B_RGB16);
+}
+
 TEST_F(DirectOutputTest, AnUncoveredPartShowsThePictureWithoutWaitingForAFrame) {
     Configure(1024, 768, B_RGB32);
     PaintAllCells();

@@ -125,19 +125,26 @@ void Recorder::Configure(void* data) {
 }
 
 void Recorder::ScreenModified(void* data, BRect rect, int32 space, int32 mode, int32 cell) {
-    std::lock_guard guard(fLock);
-    RecordedCall call = Record(Slot::ScreenModified, data);
-    call.rect = rect;
-    call.space = space;
-    call.mode = mode;
-    call.cell = cell;
-    fCalls.push_back(call);
-    if (Instance* instance = InstanceOf(data)) {
-        instance->rect = rect;
-        instance->space = space;
-        instance->cell = cell;
-        instance->screenKnown = true;
+    std::function<void(const RecordedCall&)> inScreenModified;
+    RecordedCall call;
+    {
+        std::lock_guard guard(fLock);
+        call = Record(Slot::ScreenModified, data);
+        call.rect = rect;
+        call.space = space;
+        call.mode = mode;
+        call.cell = cell;
+        fCalls.push_back(call);
+        if (Instance* instance = InstanceOf(data)) {
+            instance->rect = rect;
+            instance->space = space;
+            instance->cell = cell;
+            instance->screenKnown = true;
+        }
+        inScreenModified = fBehaviour.inScreenModified;
     }
+    if (inScreenModified)
+        inScreenModified(call);
 }
 
 void Recorder::Restart(void* data, void* bits) {

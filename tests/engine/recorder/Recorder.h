@@ -60,6 +60,9 @@ struct RecorderBehaviour {
     // Called inside direct before it answers, outside the record's lock (for
     // tests that hold a frame up).
     std::function<void(const RecordedCall&)> inDirect;
+    // Called inside screen_modified after it is recorded, outside the record's
+    // lock (for tests that hold up a change of the picture).
+    std::function<void(const RecordedCall&)> inScreenModified;
     // Direct paints pattern_pixel over the instance's cell rectangle (as told by
     // its latest screen_modified) in the region it is handed.
     bool paint = false;
