@@ -394,7 +394,8 @@ int Soak::Run() {
 int main(int argc, char** argv) {
     Options options;
     options.seed = uint32_t(NowMicroseconds());
-    for (int i = 1; i < argc; i++) {
+    // Every option takes a value.
+    for (int i = 1; i < argc; i += 2) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (arg == "--engine" && value) {
@@ -407,7 +408,6 @@ int main(int argc, char** argv) {
             fprintf(stderr, "usage: vxsoak --engine IMAGE [--seconds N] [--seed N]\n");
             return 2;
         }
-        i++;
     }
     if (options.engine.empty()) {
         fprintf(stderr, "usage: vxsoak --engine IMAGE [--seconds N] [--seed N]\n");
