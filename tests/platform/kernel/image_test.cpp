@@ -3,6 +3,7 @@
 
 #include <elf.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,8 +93,20 @@ TEST(ImageTest, ImagesCutShortAreRefusedWithoutACrash) {
     char dir[] = "/tmp/vx_image_test_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     // Cuts through the headers and the loaded segments; a cut in the sections
-    // after them (symbols for debuggers) leaves a loadable image.
-    const size_t cuts[] = {4, 64, 2048, whole.size() / 2, whole.size()};
+    // after them (symbols for debuggers) leaves a loadable image. Where the
+    // segments end depends on the compiler, so it is read from the image.
+    Elf64_Ehdr header;
+    memcpy(&header, whole.data(), sizeof header);
+    size_t loadedEnd = 0;
+    for (int i = 0; i < header.e_phnum; i++) {
+        Elf64_Phdr segment;
+        memcpy(&segment, whole.data() + header.e_phoff + size_t(i) * header.e_phentsize, sizeof segment);
+        if (segment.p_type == PT_LOAD)
+            loadedEnd = std::max<size_t>(loadedEnd, segment.p_offset + segment.p_filesz);
+    }
+    ASSERT_GT(loadedEnd, 4096u);
+    ASSERT_LE(loadedEnd, whole.size());
+    const size_t cuts[] = {4, 64, 2048, loadedEnd / 2, loadedEnd - 1, whole.size()};
     for (size_t cut : cuts) {
         const std::string path = std::string(dir) + "/cut-" + std::to_string(cut);
         std::ofstream(path, std::ios::binary).write(whole.data(), std::streamsize(cut));
