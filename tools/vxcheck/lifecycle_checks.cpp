@@ -121,11 +121,18 @@ void CheckLifecycle(const CheckedPlugin& plugin, const CheckOptions& options) {
     for (int i = 0; i < options.cycles; i++)
         cycle();
     const int32_t left = WaitForThreadCount(threads, 3000);
-    const int64_t grown = AllocatedBytes() - bytes;
     if (left > threads)
         findings.Add(std::to_string(left - threads) +
                      " threads still run after every instance was destroyed");
-    // A little slack for what the heap's per-thread caches hold on to.
+    // A little slack for what the heap's per-thread caches hold on to. What
+    // an ended thread leaves is freed as its record is reaped, which a slow
+    // (sanitized, loaded) process may do a moment later: a leak stays, that
+    // does not, so the count is given a few seconds to settle.
+    int64_t grown = AllocatedBytes() - bytes;
+    for (int waited = 0; grown / options.cycles > 512 && waited < 3000; waited += 20) {
+        usleep(20000);
+        grown = AllocatedBytes() - bytes;
+    }
     const int64_t perInstance = grown / options.cycles;
     if (perInstance > 512)
         findings.Add("destroy does not give back " + std::to_string(perInstance) + " bytes per instance (" +
