@@ -45,7 +45,13 @@ std::string Broken(const char* name) {
 
 Outcome RunVxcheck(const std::string& arguments) {
     Outcome run;
-    const std::string command = "'" + BinDir() + "/vxcheck' " + arguments + " 2>/dev/null";
+    // Appended piece by piece: GCC 12 at -O3 takes `"'" + string` for an
+    // overlapping copy (-Wrestrict, a false positive).
+    std::string command = "'";
+    command += BinDir();
+    command += "/vxcheck' ";
+    command += arguments;
+    command += " 2>/dev/null";
     FILE* output = popen(command.c_str(), "r");
     if (!output)
         return run;
