@@ -1,4 +1,4 @@
-#include "host/screen_picture.h"
+#include "host/actions/screen_picture.h"
 
 #include <algorithm>
 #include <cmath>

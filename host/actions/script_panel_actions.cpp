@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "host/script_runner.h"
+#include "host/actions/script_runner.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/ControlAutomation.h"
 #include "platform/interface/ColorControl.h"

@@ -1,4 +1,4 @@
-#include "host/script_runner.h"
+#include "host/actions/script_runner.h"
 
 #include <cstring>
 

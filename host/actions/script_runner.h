@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/playback.h"
-#include "host/script.h"
+#include "host/player/playback.h"
+#include "host/script/script.h"
 
 class Automation;
 class BView;

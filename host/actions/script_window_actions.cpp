@@ -1,8 +1,8 @@
 // The script actions on windows: bringing to the front, moving, closing,
 // clicking, keys, typing and pictures.
 
-#include "host/screen_picture.h"
-#include "host/script_runner.h"
+#include "host/actions/screen_picture.h"
+#include "host/actions/script_runner.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/ControlAutomation.h"
 #include "platform/graphics/PngWriter.h"

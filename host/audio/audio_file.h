@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sound_stream.h"
+#include "host/audio/sound_stream.h"
 #include "platform/support/SupportDefs.h"
 
 namespace vxplay {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "host/audio_output.h"
+#include "host/audio/audio_output.h"
 #include "platform/support/SupportDefs.h"
 
 namespace vxplay {

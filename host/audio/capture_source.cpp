@@ -1,11 +1,11 @@
-#include "host/capture_source.h"
+#include "host/audio/capture_source.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "host/sound_devices.h"
+#include "host/audio/sound_devices.h"
 
 namespace vxplay {
 

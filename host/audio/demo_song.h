@@ -2,7 +2,7 @@
 // no file.
 #pragma once
 
-#include "host/audio_file.h"
+#include "host/audio/audio_file.h"
 
 namespace vxplay {
 

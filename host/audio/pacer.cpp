@@ -1,4 +1,4 @@
-#include "host/pacer.h"
+#include "host/audio/pacer.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "host/audio_output.h"
-#include "host/block_stream.h"
+#include "host/audio/audio_output.h"
+#include "host/audio/block_stream.h"
 #include "platform/support/SupportDefs.h"
 
 namespace vxplay {

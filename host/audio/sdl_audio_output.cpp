@@ -1,11 +1,12 @@
-#include "host/sdl_audio_output.h"
+#include "host/audio/sdl_audio_output.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+
+#include "host/audio/quiet_sound_libraries.h"
 
 namespace vxplay {
 
@@ -31,22 +32,6 @@ public:
 private:
     SDL_AudioDeviceID fDevice;
 };
-
-// ALSA's library writes its complaints (no card, no configuration) straight to
-// standard error, eight lines before SDL even answers; the player says in one
-// line of its own what that means. Its handler is set through the library
-// SDL is about to load, so nothing links ALSA for it.
-void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-void QuietAlsa() {
-    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (alsa == nullptr)
-        return;
-    using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
-        set(&IgnoreAlsaError);
-    // Kept loaded: the handler must outlive SDL's use of the library.
-}
 
 } // namespace
 
@@ -76,7 +61,7 @@ bool SdlAudioOutput::Initialise(std::string& error) {
         return true;
     // The display backend leaves signals alone too; one SDL, one rule.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    QuietAlsa();
+    QuietSoundLibraries();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;

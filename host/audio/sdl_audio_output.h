@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/audio_output.h"
+#include "host/audio/audio_output.h"
 
 namespace vxplay {
 

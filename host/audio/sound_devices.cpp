@@ -1,10 +1,11 @@
-#include "host/sound_devices.h"
+#include "host/audio/sound_devices.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 
-#include "host/player.h"
+#include "host/audio/quiet_sound_libraries.h"
+#include "host/vxplay/player.h"
 
 namespace vxplay {
 
@@ -53,6 +54,7 @@ void PrintList(const char* heading, const std::vector<std::string>& names, const
 bool InitialiseSoundDevices(bool soundServer, std::string& error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_INCLUDE_MONITORS, "1");
+    QuietSoundLibraries();
     if (soundServer)
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, kSoundServerDrivers, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

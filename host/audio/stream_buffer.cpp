@@ -1,4 +1,4 @@
-#include "host/stream_buffer.h"
+#include "host/audio/stream_buffer.h"
 
 #include <algorithm>
 #include <chrono>

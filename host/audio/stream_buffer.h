@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/block_stream.h"
-#include "host/sound_stream.h"
+#include "host/audio/block_stream.h"
+#include "host/audio/sound_stream.h"
 #include "platform/kernel/OS.h"
 
 namespace vxplay {

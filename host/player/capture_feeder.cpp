@@ -1,4 +1,4 @@
-#include "host/capture_feeder.h"
+#include "host/player/capture_feeder.h"
 
 #include <algorithm>
 #include <chrono>

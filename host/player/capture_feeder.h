@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "host/capture_source.h"
-#include "host/engine_instance.h"
-#include "host/playback.h"
+#include "host/audio/capture_source.h"
+#include "host/player/engine_instance.h"
+#include "host/player/playback.h"
 #include "platform/kernel/OS.h"
 
 namespace vxplay {

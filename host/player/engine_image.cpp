@@ -1,4 +1,4 @@
-#include "host/engine_image.h"
+#include "host/player/engine_image.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "host/engine_instance.h"
+#include "host/player/engine_instance.h"
 
 #include <vector>
 

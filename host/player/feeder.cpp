@@ -1,4 +1,4 @@
-#include "host/feeder.h"
+#include "host/player/feeder.h"
 
 #include <algorithm>
 #include <cstdio>

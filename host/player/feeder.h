@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "host/engine_instance.h"
-#include "host/pacer.h"
-#include "host/playback.h"
-#include "host/songs.h"
+#include "host/player/engine_instance.h"
+#include "host/audio/pacer.h"
+#include "host/player/playback.h"
+#include "host/player/songs.h"
 #include "platform/kernel/OS.h"
 
 namespace vxplay {

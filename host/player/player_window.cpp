@@ -1,4 +1,4 @@
-#include "host/player_window.h"
+#include "host/player/player_window.h"
 
 #include <algorithm>
 #include <cstring>

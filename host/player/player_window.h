@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "host/feeder.h"
+#include "host/player/feeder.h"
 #include "platform/interface/Window.h"
 
 class BButton;

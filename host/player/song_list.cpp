@@ -1,4 +1,4 @@
-#include "host/song_list.h"
+#include "host/player/song_list.h"
 
 #include <algorithm>
 #include <cctype>

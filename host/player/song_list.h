@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/songs.h"
+#include "host/player/songs.h"
 
 namespace vxplay {
 

@@ -1,9 +1,9 @@
-#include "host/songs.h"
+#include "host/player/songs.h"
 
-#include "host/audio_file.h"
-#include "host/block_source.h"
-#include "host/demo_song.h"
-#include "host/stream_buffer.h"
+#include "host/audio/audio_file.h"
+#include "host/audio/block_source.h"
+#include "host/audio/demo_song.h"
+#include "host/audio/stream_buffer.h"
 
 namespace vxplay {
 

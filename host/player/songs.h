@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/audio_file.h"
-#include "host/block_stream.h"
+#include "host/audio/audio_file.h"
+#include "host/audio/block_stream.h"
 
 namespace vxplay {
 

@@ -1,4 +1,4 @@
-#include "host/render_progress.h"
+#include "host/render/render_progress.h"
 
 #include <algorithm>
 #include <cmath>

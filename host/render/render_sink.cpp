@@ -1,4 +1,4 @@
-#include "host/render_sink.h"
+#include "host/render/render_sink.h"
 
 #include <algorithm>
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/engine_instance.h"
-#include "host/render_progress.h"
-#include "host/video_writer.h"
+#include "host/player/engine_instance.h"
+#include "host/render/render_progress.h"
+#include "host/render/video_writer.h"
 
 namespace vxplay {
 

@@ -1,4 +1,4 @@
-#include "host/video_target.h"
+#include "host/render/video_target.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

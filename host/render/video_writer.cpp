@@ -1,4 +1,4 @@
-#include "host/video_writer.h"
+#include "host/render/video_writer.h"
 
 #include <unistd.h>
 

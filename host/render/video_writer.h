@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "host/video_target.h"
+#include "host/render/video_target.h"
 #include "platform/support/SupportDefs.h"
 
 namespace vxplay {

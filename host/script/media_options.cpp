@@ -1,4 +1,4 @@
-#include "host/media_options.h"
+#include "host/script/media_options.h"
 
 #include <charconv>
 #include <string_view>

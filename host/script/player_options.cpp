@@ -1,4 +1,4 @@
-#include "host/player_options.h"
+#include "host/script/player_options.h"
 
 #include <charconv>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/media_options.h"
+#include "host/script/media_options.h"
 #include "platform/support/SupportDefs.h"
 
 // How the feeder thread paces the blocks it hands to the engine.

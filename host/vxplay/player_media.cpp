@@ -1,4 +1,4 @@
-#include "host/player_media.h"
+#include "host/vxplay/player_media.h"
 
 #include <unistd.h>
 
@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <fstream>
 
-#include "host/player_setup.h"
-#include "host/screen_picture.h"
-#include "host/sdl_audio_output.h"
-#include "host/sound_devices.h"
+#include "host/vxplay/player_setup.h"
+#include "host/actions/screen_picture.h"
+#include "host/audio/sdl_audio_output.h"
+#include "host/audio/sound_devices.h"
 
 namespace vxplay {
 

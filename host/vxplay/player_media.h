@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "host/capture_feeder.h"
-#include "host/capture_source.h"
-#include "host/render_progress.h"
-#include "host/render_sink.h"
-#include "host/video_writer.h"
+#include "host/player/capture_feeder.h"
+#include "host/audio/capture_source.h"
+#include "host/render/render_progress.h"
+#include "host/render/render_sink.h"
+#include "host/render/video_writer.h"
 
 class Automation;
 

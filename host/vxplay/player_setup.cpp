@@ -1,4 +1,4 @@
-#include "host/player_setup.h"
+#include "host/vxplay/player_setup.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/player_media.h"
+#include "host/vxplay/player_media.h"
 
-#include "host/song_list.h"
+#include "host/player/song_list.h"
 
 namespace vxplay {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "host/engine_image.h"
-#include "host/player_options.h"
-#include "host/script.h"
-#include "host/songs.h"
-#include "host/video_target.h"
+#include "host/player/engine_image.h"
+#include "host/script/player_options.h"
+#include "host/script/script.h"
+#include "host/player/songs.h"
+#include "host/render/video_target.h"
 
 namespace vxplay {
 

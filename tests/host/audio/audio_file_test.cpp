@@ -1,4 +1,4 @@
-#include "host/audio_file.h"
+#include "host/audio/audio_file.h"
 
 #include <gtest/gtest.h>
 

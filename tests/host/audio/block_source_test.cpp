@@ -1,4 +1,4 @@
-#include "host/block_source.h"
+#include "host/audio/block_source.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/demo_song.h"
+#include "host/audio/demo_song.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <vector>
 
-#include "host/audio_output.h"
-#include "host/pacer.h"
+#include "host/audio/audio_output.h"
+#include "host/audio/pacer.h"
 
 namespace vxplay::testing {
 

@@ -1,6 +1,6 @@
-#include "host/pacer.h"
+#include "host/audio/pacer.h"
 
-#include "host/block_source.h"
+#include "host/audio/block_source.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Through SDL's real audio code, played into SDL's dummy driver, which takes
 // buffers at the real pace without a sound card.
-#include "host/sdl_audio_output.h"
+#include "host/audio/sdl_audio_output.h"
 
-#include "host/block_source.h"
+#include "host/audio/block_source.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <optional>
 #include <thread>
 
-#include "host/pacer.h"
+#include "host/audio/pacer.h"
 #include "tests/host/audio/pacer_fakes.h"
 
 namespace vxplay {

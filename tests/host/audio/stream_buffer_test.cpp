@@ -1,7 +1,7 @@
 // The decoder thread and its ring: every frame reaches the feeder and the
 // sound output exactly once decoded, in order, with the ring never running
 // more than its size ahead of the slower reader.
-#include "host/stream_buffer.h"
+#include "host/audio/stream_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/render_progress.h"
+#include "host/render/render_progress.h"
 
 namespace {
 

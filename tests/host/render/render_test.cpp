@@ -6,7 +6,7 @@
 #include <fstream>
 #include <numbers>
 
-#include "host/audio_file.h"
+#include "host/audio/audio_file.h"
 #include "platform/graphics/PngWriter.h"
 #include "tests/host/audio/sound_files.h"
 #include "tests/host/render/video_reader.h"

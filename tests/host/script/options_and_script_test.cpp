@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "host/player_options.h"
-#include "host/script.h"
+#include "host/script/player_options.h"
+#include "host/script/script.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <numbers>
 
-#include "host/audio_file.h"
-#include "host/block_source.h"
+#include "host/audio/audio_file.h"
+#include "host/audio/block_source.h"
 #include "platform/graphics/PngWriter.h"
 #include "tests/host/audio/sound_files.h"
 #include "tests/host/vxplay/expected_picture.h"

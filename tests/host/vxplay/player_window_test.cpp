@@ -1,6 +1,6 @@
 // The player's window: its keys, whichever of its views has the focus, and
 // what it shows of the song.
-#include "host/player_window.h"
+#include "host/player/player_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Folders and playlists become songs in the order they play; what cannot be
 // played inside them is left out with one line, what was named is refused.
-#include "host/song_list.h"
+#include "host/player/song_list.h"
 
 #include <gtest/gtest.h>
 
