@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/player/engine_instance.h"
 #include "host/audio/pacer.h"
+#include "host/player/engine_instance.h"
 #include "host/player/playback.h"
 #include "host/player/songs.h"
 #include "platform/kernel/OS.h"

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <fstream>
 
-#include "host/vxplay/player_setup.h"
 #include "host/actions/screen_picture.h"
 #include "host/audio/sdl_audio_output.h"
 #include "host/audio/sound_devices.h"
+#include "host/vxplay/player_setup.h"
 
 namespace vxplay {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "host/player/capture_feeder.h"
 #include "host/audio/capture_source.h"
+#include "host/player/capture_feeder.h"
 #include "host/render/render_progress.h"
 #include "host/render/render_sink.h"
 #include "host/render/video_writer.h"

@@ -8,14 +8,14 @@
 #include <functional>
 #include <memory>
 
-#include "host/player/feeder.h"
-#include "host/vxplay/player.h"
-#include "host/vxplay/player_media.h"
-#include "host/vxplay/player_setup.h"
-#include "host/player/player_window.h"
 #include "host/actions/script_runner.h"
 #include "host/audio/sdl_audio_output.h"
 #include "host/audio/sound_devices.h"
+#include "host/player/feeder.h"
+#include "host/player/player_window.h"
+#include "host/vxplay/player.h"
+#include "host/vxplay/player_media.h"
+#include "host/vxplay/player_setup.h"
 #include "platform/app/Application.h"
 #include "platform/automation/Automation.h"
 #include "platform/interface/Screen.h"

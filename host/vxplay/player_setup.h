@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "host/player/engine_image.h"
-#include "host/script/player_options.h"
-#include "host/script/script.h"
 #include "host/player/songs.h"
 #include "host/render/video_target.h"
+#include "host/script/player_options.h"
+#include "host/script/script.h"
 
 namespace vxplay {
 

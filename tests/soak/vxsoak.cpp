@@ -20,11 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "host/actions/script_runner.h"
 #include "host/player/engine_image.h"
 #include "host/player/engine_instance.h"
 #include "host/player/playback.h"
 #include "host/script/script.h"
-#include "host/actions/script_runner.h"
 #include "platform/app/Application.h"
 #include "platform/automation/Automation.h"
 #include "platform/interface/Screen.h"
