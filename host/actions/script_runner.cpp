@@ -28,51 +28,55 @@ ScriptOutcome ScriptRunner::Run(const std::vector<ScriptAction>& actions, const 
 }
 
 std::string ScriptRunner::Do(const ScriptAction& action, ScriptOutcome::End* end) {
-    const std::string& verb = action.verb;
     const std::vector<std::string>& args = action.args;
-    if (verb == "configure")
+    // No default: a verb added to the table without its behaviour here fails
+    // the build.
+    switch (action.spec->verb) {
+    case ScriptVerb::kConfigure:
         return Configure();
-    if (verb == "tab")
+    case ScriptVerb::kTab:
         return Tab(args[0]);
-    if (verb == "screen")
+    case ScriptVerb::kScreen:
         return Screen(action.number);
-    if (verb == "add")
+    case ScriptVerb::kAdd:
         return Add(args[0]);
-    if (verb == "remove")
+    case ScriptVerb::kRemove:
         return Remove(action.number);
-    if (verb == "select")
+    case ScriptVerb::kSelect:
         return Select(args[0], action.number);
-    if (verb == "click")
+    case ScriptVerb::kClick:
         return Click(args[0]);
-    if (verb == "set")
+    case ScriptVerb::kSet:
         return Set(args[0], args[1]);
-    if (verb == "color")
+    case ScriptVerb::kColor:
         return Color(uint32(action.number));
-    if (verb == "key")
+    case ScriptVerb::kKey:
         return Key(args[0]);
-    if (verb == "front")
+    case ScriptVerb::kFront:
         return Front(args[0]);
-    if (verb == "move")
+    case ScriptVerb::kMove:
         return Move(args[0], action.x, action.y);
-    if (verb == "close")
+    case ScriptVerb::kClose:
         return Close(args[0]);
-    if (verb == "play")
+    case ScriptVerb::kPlay:
         return Play(fFeeder.PlayBlocks(action.number), end);
-    if (verb == "seconds")
+    case ScriptVerb::kSeconds:
         return Play(fFeeder.PlaySeconds(action.number), end);
-    if (verb == "song")
+    case ScriptVerb::kSong:
         return Play(fFeeder.NextSong(), end);
-    if (verb == "screenshot")
+    case ScriptVerb::kScreenshot:
         return Screenshot(args[0]);
-    if (verb == "shot")
+    case ScriptVerb::kShot:
         return Shot(args[0], args[1]);
-    if (verb == "wait")
+    case ScriptVerb::kWait:
         return Wait(action.number);
-    if (verb == "quit") {
+    case ScriptVerb::kQuit:
         *end = ScriptOutcome::kQuit;
         return "";
+    case ScriptVerb::kCount:
+        break;
     }
-    return "this player cannot do '" + verb + "'";
+    return "this player cannot do '" + action.verb + "'";
 }
 
 std::string ScriptRunner::Play(const FeedResult& result, ScriptOutcome::End* end) {

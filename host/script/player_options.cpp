@@ -5,6 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "host/script/script_verbs.h"
+
 namespace {
 
 bool parse_int(std::string_view text, int32* value) {
@@ -142,6 +144,8 @@ std::string player_usage() {
         }
         if (std::strcmp(group, "Playing") == 0)
             text += std::string("\nSound devices, capture and video:\n") + media_usage();
+        if (std::strcmp(group, "Scripts and setups") == 0)
+            text += std::string("\nScript actions:\n") + ScriptVerbsUsage();
     }
     return text;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/script/script_verbs.h"
 #include "platform/support/SupportDefs.h"
 
 // One action of a player script, checked for its form when the script is read,
@@ -11,6 +12,7 @@ struct ScriptAction {
     int32 line = 0;   // 1-based line of the script, or position in --do
     std::string text; // the action as written, for messages
     std::string verb; // "configure", "tab", "screen", ...
+    const ScriptVerbSpec* spec = nullptr; // the verb's entry in the table; set once parsed
     std::vector<std::string> args;
     int64 number = 0;   // the numeric argument, where the verb takes one
     int32 x = 0, y = 0; // `move`

@@ -41,12 +41,19 @@ double ScriptedSeconds(const PlayerSetup& setup) {
             if (song >= setup.songs.size())
                 return seconds;
             const Song& current = setup.songs[song];
-            if (action.verb == "seconds")
+            switch (action.spec->playback) {
+            case VerbPlayback::kNone:
+                break;
+            case VerbPlayback::kSeconds:
                 seconds += double(action.number);
-            else if (action.verb == "play")
+                break;
+            case VerbPlayback::kBlocks:
                 seconds += double(action.number * setup.options.blockFrames) / current.sampleRate;
-            else if (action.verb == "song")
+                break;
+            case VerbPlayback::kNextSong:
                 song++;
+                break;
+            }
         }
     }
     return seconds;

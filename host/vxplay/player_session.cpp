@@ -85,7 +85,7 @@ bool WillPlaySound(const PlayerSetup& setup) {
         return true;
     for (const ScriptBatch& batch : setup.scripts)
         for (const ScriptAction& action : batch.actions)
-            if (action.verb == "seconds")
+            if (action.spec->playback == VerbPlayback::kSeconds)
                 return true;
     return false;
 }

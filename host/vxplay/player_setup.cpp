@@ -96,7 +96,7 @@ bool ParseSetup(const std::string& text, ScriptBatch* batch, std::string* error)
         return false;
     }
     for (const ScriptAction& action : batch->actions) {
-        if (!IsSetupAction(action.verb)) {
+        if (!action.spec->inSetup) {
             *error = batch->source + ", line " + std::to_string(action.line) + ": '" + action.verb +
                      "' is not a panel or key action, so it cannot be part of a setup";
             return false;
@@ -183,15 +183,6 @@ std::string DefaultSetupPath() {
         folder = std::filesystem::path(home) / ".config";
     }
     return (folder / "vortaxis" / "setup").string();
-}
-
-bool IsSetupAction(const std::string& verb) {
-    static const char* const kVerbs[] = {"configure", "tab",   "screen", "add",   "remove", "select", "click",
-                                         "set",       "color", "key",    "front", "move",   "close"};
-    for (const char* known : kVerbs)
-        if (verb == known)
-            return true;
-    return false;
 }
 
 ScriptBatch DemoScript(bool display) {

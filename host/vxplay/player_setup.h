@@ -44,10 +44,6 @@ SetupResult PreparePlayer(int argc, char** argv, PlayerSetup* setup, std::string
 // $XDG_CONFIG_HOME/vortaxis/setup, or ~/.config/vortaxis/setup.
 std::string DefaultSetupPath();
 
-// [any thread] Whether a setup may hold this action: panel and key actions
-// only, nothing that plays or writes.
-bool IsSetupAction(const std::string& verb);
-
 // [any thread] The demo's own script: with a display it plays the song in
 // real time; without one it writes vxplay-demo.png and a strip of frames
 // vxplay-demo-frame-N.png into the current folder.

@@ -5,6 +5,7 @@
 
 #include "host/script/player_options.h"
 #include "host/script/script.h"
+#include "host/script/script_verbs.h"
 
 namespace {
 
@@ -113,6 +114,56 @@ TEST(PlayerScript, ActionsKeepTitlesWithSpacesAndTheirNumbers) {
     EXPECT_EQ(actions[5].args[0], "active");
     EXPECT_EQ(actions[5].number, 2);
     EXPECT_EQ(actions[6].args[0], "About...");
+}
+
+// Every verb of the table, as written in a script: each parses to its own
+// entry, and --help lists each one.
+TEST(ScriptVerbs, EachVerbParsesToItsEntryAndHelpListsIt) {
+    const struct {
+        const char* action;
+        ScriptVerb verb;
+    } cases[] = {
+        {"configure", ScriptVerb::kConfigure},
+        {"tab Dependant", ScriptVerb::kTab},
+        {"screen 2", ScriptVerb::kScreen},
+        {"add Bivane", ScriptVerb::kAdd},
+        {"remove 0", ScriptVerb::kRemove},
+        {"select available 1", ScriptVerb::kSelect},
+        {"click OK", ScriptVerb::kClick},
+        {"set name text", ScriptVerb::kSet},
+        {"color 0x00ff00ff", ScriptVerb::kColor},
+        {"key 1", ScriptVerb::kKey},
+        {"front FFT Window", ScriptVerb::kFront},
+        {"move FFT Window 1 2", ScriptVerb::kMove},
+        {"close FFT Configure", ScriptVerb::kClose},
+        {"play 4", ScriptVerb::kPlay},
+        {"seconds 1", ScriptVerb::kSeconds},
+        {"song next", ScriptVerb::kSong},
+        {"screenshot a.png", ScriptVerb::kScreenshot},
+        {"shot FFT Window a.png", ScriptVerb::kShot},
+        {"wait 5", ScriptVerb::kWait},
+        {"quit", ScriptVerb::kQuit},
+    };
+    ASSERT_EQ(std::size(cases), ScriptVerbs().size()) << "a verb without a case here";
+    const std::string help = player_usage();
+    for (const auto& c : cases) {
+        std::vector<ScriptAction> actions;
+        std::string error;
+        ASSERT_TRUE(parse_script(c.action, '\n', &actions, &error)) << c.action << ": " << error;
+        ASSERT_EQ(actions.size(), 1u);
+        ASSERT_NE(actions[0].spec, nullptr) << c.action;
+        EXPECT_EQ(actions[0].spec->verb, c.verb) << c.action;
+        EXPECT_EQ(actions[0].verb, actions[0].spec->name);
+        EXPECT_EQ(FindScriptVerb(actions[0].verb), actions[0].spec);
+        EXPECT_NE(help.find(std::string("\n  ") + actions[0].spec->name), std::string::npos) << c.action;
+    }
+    // A setup holds the panel, window and key actions, and nothing that plays or writes.
+    for (const ScriptVerbSpec& spec : ScriptVerbs()) {
+        bool playsOrWrites = spec.playback != VerbPlayback::kNone || spec.verb == ScriptVerb::kScreenshot ||
+                             spec.verb == ScriptVerb::kShot || spec.verb == ScriptVerb::kWait ||
+                             spec.verb == ScriptVerb::kQuit;
+        EXPECT_EQ(spec.inSetup, !playsOrWrites) << spec.name;
+    }
 }
 
 TEST(PlayerScript, InlineActionsSplitOnSemicolonsOutsideQuotes) {
