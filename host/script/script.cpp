@@ -75,18 +75,28 @@ struct Piece {
 // Splits on `separator` outside double quotes. A quote never spans a line:
 // a newline inside one ends that piece as unmatched, so that one forgotten
 // quote cannot swallow the rest of the script, nor shift its line numbers.
+// A comment (a piece whose first word starts with '#') runs to the next
+// separator whatever quotes it holds: `# a 12" screen` is prose.
 std::vector<Piece> split_actions(const std::string& text, char separator) {
     std::vector<Piece> pieces(1);
     bool quoted = false;
+    bool comment = false;
+    bool blankSoFar = true; // nothing but blanks yet in this piece
     for (char c : text) {
         if (c == '\n' && quoted) {
             pieces.back().unmatched = true;
             quoted = false;
         }
-        if (c == '"')
+        if (blankSoFar && c == '#')
+            comment = true;
+        if (c != ' ' && c != '\t' && c != '\r')
+            blankSoFar = false;
+        if (c == '"' && !comment)
             quoted = !quoted;
         if (c == separator && !quoted) {
             pieces.emplace_back();
+            comment = false;
+            blankSoFar = true;
             continue;
         }
         if (c != '\r')
@@ -104,8 +114,6 @@ bool parse_script(const std::string& text, char separator, std::vector<ScriptAct
     std::vector<Piece> pieces = split_actions(text, separator);
     for (size_t i = 0; i < pieces.size(); i++) {
         const std::string where = (separator == '\n' ? "line " : "action ") + std::to_string(i + 1) + ": ";
-        // Even in a comment: the quote may be the one that was meant to close
-        // a title on an earlier line.
         if (pieces[i].unmatched) {
             *error = where + "a '\"' is not closed (quotes pair within a line)";
             return false;

@@ -19,9 +19,9 @@ struct ScriptAction {
 };
 
 // Parses a script: one action per line (`separator` '\n'), or actions separated
-// by ';' (--do). '#' starts a comment line; double quotes group words and allow
-// an empty text (`set name ""`), and close within their line. On a malformed
-// action (an unclosed quote, comments included; a number outside what its verb
-// takes) answers false with "line N: ..." in *error.
+// by ';' (--do). '#' starts a comment line, whose quotes are prose; double
+// quotes group words and allow an empty text (`set name ""`), and close within
+// their line. On a malformed action (an unclosed quote, a number outside what
+// its verb takes) answers false with "line N: ..." in *error.
 bool parse_script(const std::string& text, char separator, std::vector<ScriptAction>* actions,
                   std::string* error);

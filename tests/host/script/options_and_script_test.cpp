@@ -176,6 +176,35 @@ TEST(PlayerScript, InlineActionsSplitOnSemicolonsOutsideQuotes) {
     EXPECT_EQ(actions[2].verb, "quit");
 }
 
+// A comment's quotes are prose: they neither fail the script nor open a
+// quote that swallows the separators after them.
+TEST(PlayerScript, QuotesInACommentAreNotParsed) {
+    const struct {
+        std::string script;
+        char separator;
+        std::vector<std::string> verbs;
+    } cases[] = {
+        {"play 1\n# a 12\" screen\nquit\n", '\n', {"play", "quit"}},
+        {"play 1\n  \t# \"open\nquit\n", '\n', {"play", "quit"}},
+        {"# \"\n# \"\"\"\nset name \"a b\"\n", '\n', {"set"}},
+        {"play 1; # a 12\" screen; quit", ';', {"play", "quit"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<ScriptAction> actions;
+        std::string error;
+        ASSERT_TRUE(parse_script(c.script, c.separator, &actions, &error)) << c.script << ": " << error;
+        std::vector<std::string> verbs;
+        for (const ScriptAction& action : actions)
+            verbs.push_back(action.verb);
+        EXPECT_EQ(verbs, c.verbs) << c.script;
+    }
+    // A quote opened before a '#' is still a quote, and still must close.
+    std::vector<ScriptAction> actions;
+    std::string error;
+    EXPECT_FALSE(parse_script("set name \"a # b\nquit\n", '\n', &actions, &error));
+    EXPECT_EQ(error.rfind("line 1: a '\"' is not closed", 0), 0u) << error;
+}
+
 TEST(PlayerScript, MalformedActionsNameTheirLine) {
     const struct {
         std::string script;
@@ -183,13 +212,11 @@ TEST(PlayerScript, MalformedActionsNameTheirLine) {
         char separator = '\n';
     } cases[] = {
         {"play 1\ndance\n", "line 2: unknown action 'dance'"},
-        // A quote left open fails on its own line, in a comment too, and does
-        // not run on into the lines after it.
-        {"play 1\n# a 12\" screen\nquit\n", "line 2: a '\"' is not closed"},
+        // A quote left open fails on its own line, and does not run on into
+        // the lines after it.
         {"play 1\nset name \"two\nlines\"\nquit\n", "line 2: a '\"' is not closed"},
         {"set name \"a\nplay 1\n", "line 1: a '\"' is not closed"},
         {"play 1; set name \"a; quit", "action 2: a '\"' is not closed", ';'},
-        {"play 1; # a 12\" screen; quit", "action 2: a '\"' is not closed", ';'},
         // Numbers past what the verb means, or past 64 bits.
         {"seconds 9223372036854775807", "line 1: 'seconds' takes 0 to 86400 seconds"},
         {"wait 9223372036854775807", "line 1: 'wait' takes 0 to 86400000 milliseconds"},
