@@ -39,7 +39,8 @@ function(vx_install_program_link name)
     file(CREATE_LINK \"${target}\" \"\${link}\" SYMBOLIC)")
 endfunction()
 
-# The player, the engine and the library they share.
+# The player, the engine and the library they share; the library needs only
+# the system's libraries, so it carries no run path.
 set_target_properties(vxplay vortaxis PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS vxplay RUNTIME DESTINATION ${VX_INSTALL_PKGDIR})
 install(TARGETS vortaxis LIBRARY DESTINATION ${VX_INSTALL_PKGDIR} PERMISSIONS ${VX_PROGRAM_PERMISSIONS})
