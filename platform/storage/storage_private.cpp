@@ -49,12 +49,6 @@ std::string parent_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string leaf_of(const std::string& path) {
-    if (path == "/")
-        return "";
-    return path.substr(path.rfind('/') + 1);
-}
-
 status_t traverse(std::string* path) {
     constexpr int kMaxLinks = 32;
     for (int i = 0; i < kMaxLinks; i++) {

@@ -14,8 +14,6 @@ std::string normalize(const std::string& path);
 std::string join(const std::string& base, const std::string& leaf);
 // The parent of a normalised path; "/" has none (empty result).
 std::string parent_of(const std::string& path);
-// The last component of a normalised path; "" for "/".
-std::string leaf_of(const std::string& path);
 // Follows links at the last component; B_LINK_LIMIT for a loop.
 status_t traverse(std::string* path);
 // The status for a failed system call's errno.

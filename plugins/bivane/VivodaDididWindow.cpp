@@ -26,17 +26,3 @@ int32 VivodaDididWindow::RenderDirect(void* bits, const short* frame, int32 coun
     return bivane::RenderDirect(bits, shell::CellSizeOf(fCellRect), fColorSpace, fColor, &ScreenIndexForColor,
                                 frame, count);
 }
-
-int32 VivodaDididWindow::Render8(int8* bits, const short* frame, int32 count) {
-    const rgb_color color = shell::ColorOf(fColor);
-    const uint8 index = ScreenIndexForColor(color.red, color.green, color.blue);
-    return bivane::Render8(bits, shell::CellSizeOf(fCellRect), index, frame, count);
-}
-
-int32 VivodaDididWindow::Render16(int16* bits, const short* frame, int32 count) {
-    return bivane::Render16(bits, shell::CellSizeOf(fCellRect), fColorSpace, fColor, frame, count);
-}
-
-int32 VivodaDididWindow::Render32(int32* bits, const short* frame, int32 count) {
-    return bivane::Render32(bits, shell::CellSizeOf(fCellRect), fColor, frame, count);
-}

@@ -34,18 +34,3 @@ int32 StrobeWindow::RenderDirect(void* bits, const short* frame, int32 count) {
     return flarion::RenderDirect(bits, shell::CellSizeOf(fCellRect), fColorSpace,
                                  flarion::ScaledColor(fColor, fStrobeLevel), &ScreenIndexForColor);
 }
-
-int32 StrobeWindow::Render8(int8* bits, const short*, int32) {
-    const rgb_color scaled = flarion::ScaledColor(fColor, fStrobeLevel);
-    const uint8 index = ScreenIndexForColor(scaled.red, scaled.green, scaled.blue);
-    return flarion::Render8(bits, shell::CellSizeOf(fCellRect), index);
-}
-
-int32 StrobeWindow::Render16(int16* bits, const short*, int32) {
-    return flarion::Render16(bits, shell::CellSizeOf(fCellRect), fColorSpace,
-                             flarion::ScaledColor(fColor, fStrobeLevel));
-}
-
-int32 StrobeWindow::Render32(int32* bits, const short*, int32) {
-    return flarion::Render32(bits, shell::CellSizeOf(fCellRect), flarion::ScaledColor(fColor, fStrobeLevel));
-}

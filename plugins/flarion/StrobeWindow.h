@@ -16,11 +16,6 @@ public:
     // filled in fColorSpace through flarion::RenderDirect; -1 (buffer untouched,
     // level moved on) for a space it cannot draw.
     int32 RenderDirect(void* bits, const short* frame, int32 count);
-    // The cell's region as bytes, 16-bit and 32-bit words, for callers that
-    // know the depth; the frame is not read. Each answers 0.
-    int32 Render8(int8* bits, const short* frame, int32 count);
-    int32 Render16(int16* bits, const short* frame, int32 count);
-    int32 Render32(int32* bits, const short* frame, int32 count);
 
     // Average magnitude of the last frame that passed the turn check.
     int32 fLastAverage = 0;
