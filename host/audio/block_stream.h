@@ -1,8 +1,8 @@
 // The sound of one file as the feeder, the pacer and the sound output read
 // it: consecutive blocks of a power-of-two number of frames for `filter`, and
 // a running position for the sound device. Two kinds exist: a whole sound in
-// memory (host/block_source.h: the demo song, tests) and a stream decoded a
-// bounded amount ahead on a thread of its own (host/stream_buffer.h: files,
+// memory (block_source.h: the demo song, tests) and a stream decoded a
+// bounded amount ahead on a thread of its own (stream_buffer.h: files,
 // live sources).
 #pragma once
 

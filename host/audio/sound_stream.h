@@ -1,7 +1,7 @@
 // Where the player's sound comes from: a source of interleaved 16-bit stereo
 // frames read from front to back. A file decoded with libsndfile is one; a
 // live source (a capture device) is another. The decoder thread reads it into
-// a bounded buffer (host/stream_buffer.h), so a source never has to hold more
+// a bounded buffer (host/audio/stream_buffer.h), so a source never has to hold more
 // than what one Read asks for.
 #pragma once
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/audio/capture_source.h"
-#include "host/player/engine_instance.h"
+#include "host/player/block_sink.h"
 #include "host/player/playback.h"
 #include "platform/kernel/OS.h"
 

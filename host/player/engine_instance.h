@@ -6,22 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "host/player/block_sink.h"
 #include "interface/plugin_interface.h"
 #include "platform/support/SupportDefs.h"
 
 namespace vxplay {
-
-// What the feeder hands the blocks to: the engine, or a recorder in tests.
-class BlockSink {
-public:
-    virtual ~BlockSink() = default;
-    // [feeder thread] One block of `count` interleaved 16-bit stereo values;
-    // the sink may not keep the pointer. Answers filter's status: 0 taken or
-    // dropped, -1 once the engine is quitting.
-    virtual int32 Filter(short* samples, int32 count) = 0;
-    // [feeder thread] A new file starts.
-    virtual void FileChanged(const std::string& path) = 0;
-};
 
 class EngineInstance final : public BlockSink {
 public:

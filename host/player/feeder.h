@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/audio/pacer.h"
-#include "host/player/engine_instance.h"
+#include "host/player/block_sink.h"
 #include "host/player/playback.h"
 #include "host/player/songs.h"
 #include "platform/kernel/OS.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/player/engine_instance.h"
+#include "host/player/block_sink.h"
 #include "host/render/render_progress.h"
 #include "host/render/video_writer.h"
 

@@ -11,6 +11,7 @@
 #include "host/actions/script_runner.h"
 #include "host/audio/sdl_audio_output.h"
 #include "host/audio/sound_devices.h"
+#include "host/player/engine_instance.h"
 #include "host/player/feeder.h"
 #include "host/player/player_window.h"
 #include "host/vxplay/player.h"
