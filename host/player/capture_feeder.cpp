@@ -18,60 +18,15 @@ CaptureFeeder::CaptureFeeder(BlockSink& sink, CaptureSource& source, int32 frame
 
 CaptureFeeder::~CaptureFeeder() {
     Stop();
-    {
-        std::lock_guard lock(fLock);
-        fExit = true;
-    }
-    fChanged.notify_all();
-    if (fThread >= 0) {
-        status_t ignored;
-        wait_for_thread(fThread, &ignored);
-    }
+    fJobs.Join();
 }
 
 bool CaptureFeeder::Start(std::string& error) {
-    fThread =
-        spawn_thread(&CaptureFeeder::ThreadEntry, "vxplay capture feeder", B_URGENT_DISPLAY_PRIORITY, this);
-    if (fThread < 0 || resume_thread(fThread) != B_OK) {
-        error = "cannot start the capture feeder thread";
-        fThread = -1;
-        return false;
-    }
-    return true;
-}
-
-status_t CaptureFeeder::ThreadEntry(void* self) {
-    static_cast<CaptureFeeder*>(self)->Loop();
-    return B_OK;
-}
-
-void CaptureFeeder::Loop() {
-    std::unique_lock lock(fLock);
-    for (;;) {
-        fChanged.wait(lock, [this] { return fExit || fJob.has_value(); });
-        if (fExit)
-            return;
-        Job job = *fJob;
-        lock.unlock();
-        FeedResult result = Feed(job);
-        lock.lock();
-        fJob.reset();
-        fResult = std::move(result);
-        fChanged.notify_all();
-    }
+    return fJobs.Start("vxplay capture feeder", "capture feeder", error);
 }
 
 FeedResult CaptureFeeder::Run(Job job) {
-    std::unique_lock lock(fLock);
-    if (fStopping || fThread < 0)
-        return {FeedEnd::kStopped, ""};
-    fResult.reset();
-    fJob = job;
-    fChanged.notify_all();
-    fChanged.wait(lock, [this] { return fResult.has_value(); });
-    FeedResult result = std::move(*fResult);
-    fResult.reset();
-    return result;
+    return fJobs.Run([this, job] { return Feed(job); });
 }
 
 FeedResult CaptureFeeder::PlayAll() {
@@ -98,9 +53,12 @@ void CaptureFeeder::SetPaused(bool paused) {
 }
 
 void CaptureFeeder::Stop() {
-    std::lock_guard lock(fLock);
-    fStopping = true;
-    fChanged.notify_all();
+    {
+        std::lock_guard lock(fLock);
+        fStopping = true;
+        fChanged.notify_all();
+    }
+    fJobs.Refuse();
 }
 
 LagStats CaptureFeeder::Lag() const {

@@ -6,11 +6,11 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 #include "host/audio/capture_source.h"
 #include "host/player/block_sink.h"
+#include "host/player/job_thread.h"
 #include "host/player/playback.h"
 #include "platform/kernel/OS.h"
 
@@ -53,8 +53,6 @@ private:
         bool keepUp;  // skip what filter missed
     };
 
-    static status_t ThreadEntry(void* self);
-    void Loop();
     FeedResult Run(Job job);
     FeedResult Feed(const Job& job);
     // Waits until a whole block is captured; false once stopped.
@@ -66,12 +64,10 @@ private:
     std::vector<int16> fBlock; // feeder thread only
     bool fAnnounced = false;   // feeder thread only
 
+    JobThread fJobs;
+
     mutable std::mutex fLock;
-    std::condition_variable fChanged;
-    thread_id fThread = -1;
-    std::optional<Job> fJob;
-    std::optional<FeedResult> fResult;
-    bool fExit = false;
+    std::condition_variable fChanged; // Stop and SetPaused wake WaitForBlock
     bool fStopping = false;
     bool fPaused = false;
     LagStats fLag;

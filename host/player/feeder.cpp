@@ -13,93 +13,30 @@ Feeder::Feeder(BlockSink& sink, const std::vector<Song>& songs, int32 framesPerB
 
 Feeder::~Feeder() {
     Stop();
-    {
-        std::lock_guard lock(fLock);
-        fExit = true;
-    }
-    fChanged.notify_all();
-    if (fThread >= 0) {
-        status_t ignored;
-        wait_for_thread(fThread, &ignored);
-    }
+    fJobs.Join();
     // The decoder goes after the pacer has let go of its sound.
     fPacer.Forget();
     fStream.reset();
 }
 
 bool Feeder::Start(std::string& error) {
-    fThread = spawn_thread(&Feeder::ThreadEntry, "vxplay feeder", B_URGENT_DISPLAY_PRIORITY, this);
-    if (fThread < 0 || resume_thread(fThread) != B_OK) {
-        error = "cannot start the feeder thread";
-        fThread = -1;
-        return false;
-    }
-    return true;
-}
-
-status_t Feeder::ThreadEntry(void* self) {
-    static_cast<Feeder*>(self)->Loop();
-    return B_OK;
-}
-
-void Feeder::Loop() {
-    std::unique_lock lock(fLock);
-    for (;;) {
-        fChanged.wait(lock, [this] { return fExit || fJob.has_value(); });
-        if (fExit)
-            return;
-        Job job = *fJob;
-        lock.unlock();
-        FeedResult result = RunJob(job);
-        lock.lock();
-        fJob.reset();
-        fResult = std::move(result);
-        fChanged.notify_all();
-    }
-}
-
-FeedResult Feeder::Run(Job job) {
-    std::unique_lock lock(fLock);
-    if (fStopping || fThread < 0)
-        return {FeedEnd::kStopped, ""};
-    fChanged.wait(lock, [this] { return !fJob.has_value(); });
-    fResult.reset();
-    fJob = job;
-    fChanged.notify_all();
-    fChanged.wait(lock, [this] { return fResult.has_value(); });
-    FeedResult result = std::move(*fResult);
-    fResult.reset();
-    return result;
+    return fJobs.Start("vxplay feeder", "feeder", error);
 }
 
 FeedResult Feeder::PlayAll() {
-    return Run({Job::kAll, 0});
+    return fJobs.Run([this] { return RunAll(); });
 }
 
 FeedResult Feeder::PlayBlocks(int64 count) {
-    return Run({Job::kBlocks, count});
+    return fJobs.Run([this, count] { return RunBlocks(count); });
 }
 
 FeedResult Feeder::PlaySeconds(int64 seconds) {
-    return Run({Job::kSeconds, seconds});
+    return fJobs.Run([this, seconds] { return RunSeconds(seconds); });
 }
 
 FeedResult Feeder::NextSong() {
-    return Run({Job::kNextSong, 0});
-}
-
-FeedResult Feeder::RunJob(const Job& job) {
-    switch (job.kind) {
-    case Job::kAll:
-        return RunAll();
-    case Job::kBlocks:
-        return RunBlocks(job.amount);
-    case Job::kSeconds:
-        return RunSeconds(job.amount);
-    case Job::kNextSong:
-        return RunNextSong();
-    }
-    return {FeedEnd::kRefused, "unknown job"};
+    return fJobs.Run([this] { return RunNextSong(); });
 }
 
 void Feeder::SetPaused(bool paused) {
@@ -115,12 +52,14 @@ void Feeder::SkipSong() {
 }
 
 void Feeder::Stop() {
-    std::lock_guard lock(fLock);
-    fStopping = true;
-    fPacer.Stop();
-    if (fStream)
-        fStream->Close();
-    fChanged.notify_all();
+    {
+        std::lock_guard lock(fLock);
+        fStopping = true;
+        fPacer.Stop();
+        if (fStream)
+            fStream->Close();
+    }
+    fJobs.Refuse();
 }
 
 std::string Feeder::CurrentPath() const {

@@ -4,7 +4,6 @@
 // runs short jobs instead: so many blocks, so many seconds, the next file.
 #pragma once
 
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -13,6 +12,7 @@
 
 #include "host/audio/pacer.h"
 #include "host/player/block_sink.h"
+#include "host/player/job_thread.h"
 #include "host/player/playback.h"
 #include "host/player/songs.h"
 #include "platform/kernel/OS.h"
@@ -89,15 +89,7 @@ public:
     LagStats Lag() const override;
 
 private:
-    struct Job {
-        enum Kind { kAll, kBlocks, kSeconds, kNextSong } kind;
-        int64 amount = 0;
-    };
-
-    static status_t ThreadEntry(void* self);
-    void Loop();
-    FeedResult Run(Job job);
-    FeedResult RunJob(const Job& job);
+    // The jobs, on the feeder thread.
     FeedResult RunAll();
     FeedResult RunBlocks(int64 count);
     FeedResult RunSeconds(int64 seconds);
@@ -130,12 +122,9 @@ private:
     int64 fToldSecond = -1;      // feeder thread only
     bool fStarting = false;      // feeder thread only
 
+    JobThread fJobs;
+
     mutable std::mutex fLock;
-    std::condition_variable fChanged;
-    thread_id fThread = -1;
-    std::optional<Job> fJob;
-    std::optional<FeedResult> fResult;
-    bool fExit = false;
     bool fStopping = false;
     size_t fSong = 0;                     // current file
     std::unique_ptr<BlockStream> fStream; // its sound, once opened (feeder thread)
