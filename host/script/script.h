@@ -9,9 +9,9 @@
 // One action of a player script, checked for its form when the script is read,
 // so that a script with a typo fails before anything has run.
 struct ScriptAction {
-    int32 line = 0;   // 1-based line of the script, or position in --do
-    std::string text; // the action as written, for messages
-    std::string verb; // "configure", "tab", "screen", ...
+    int32 line = 0;                       // 1-based line of the script, or position in --do
+    std::string text;                     // the action as written, for messages
+    std::string verb;                     // "configure", "tab", "screen", ...
     const ScriptVerbSpec* spec = nullptr; // the verb's entry in the table; set once parsed
     std::vector<std::string> args;
     int64 number = 0;   // the numeric argument, where the verb takes one

@@ -66,7 +66,8 @@ bool ShapeSelect(const ScriptVerbSpec& spec, ScriptAction& action, std::string& 
 }
 
 bool ShapeColor(const ScriptVerbSpec&, ScriptAction& action, std::string& fault) {
-    if (!ParseNumber(action.args[0], action.number, 16) || action.number < 0 || action.number > 0xffffffffLL) {
+    if (!ParseNumber(action.args[0], action.number, 16) || action.number < 0 ||
+        action.number > 0xffffffffLL) {
         fault = "'color' needs 0xRRGGBBAA, not '" + action.args[0] + "'";
         return false;
     }
@@ -169,7 +170,9 @@ static_assert(InVerbOrder(), "one entry per ScriptVerb, in its order");
 
 } // namespace
 
-std::span<const ScriptVerbSpec> ScriptVerbs() { return kScriptVerbs; }
+std::span<const ScriptVerbSpec> ScriptVerbs() {
+    return kScriptVerbs;
+}
 
 const ScriptVerbSpec* FindScriptVerb(const std::string& name) {
     for (const ScriptVerbSpec& spec : kScriptVerbs)
@@ -181,7 +184,8 @@ const ScriptVerbSpec* FindScriptVerb(const std::string& name) {
 std::string ScriptVerbsUsage() {
     std::string text;
     for (const ScriptVerbSpec& spec : kScriptVerbs) {
-        std::string left = std::string("  ") + spec.name + (spec.words[0] ? std::string(" ") + spec.words : "");
+        std::string left =
+            std::string("  ") + spec.name + (spec.words[0] ? std::string(" ") + spec.words : "");
         left.resize(std::max<size_t>(left.size() + 1, 25), ' ');
         text += left + spec.help + "\n";
     }
