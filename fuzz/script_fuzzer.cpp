@@ -28,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(action.line >= 1 && action.line <= lines, "line %d of %lld", int(action.line),
                    (long long)lines);
         FUZZ_CHECK(!action.verb.empty(), "an action without a verb on line %d", int(action.line));
+        FUZZ_CHECK(action.spec != nullptr && action.verb == action.spec->name,
+                   "line %d's verb '%s' is not its table entry's", int(action.line), action.verb.c_str());
     }
     return 0;
 }

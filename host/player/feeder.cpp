@@ -90,6 +90,15 @@ std::optional<FeedResult> Feeder::CheckLeftLocked(int64 blocks) const {
     return std::nullopt;
 }
 
+std::optional<FeedResult> Feeder::TakeBlocksLocked(int64 blocks) {
+    if (auto refusal = CheckLeftLocked(blocks))
+        return refusal;
+    std::string error;
+    if (!OpenLocked(error))
+        return FeedResult{FeedEnd::kRefused, error};
+    return std::nullopt;
+}
+
 bool Feeder::OpenLocked(std::string& error) {
     if (fStream)
         return true;
@@ -231,11 +240,8 @@ FeedResult Feeder::RunBlocks(int64 count) {
     int64 first;
     {
         std::lock_guard lock(fLock);
-        if (auto refusal = CheckLeftLocked(count))
+        if (auto refusal = TakeBlocksLocked(count))
             return *refusal;
-        std::string error;
-        if (!OpenLocked(error))
-            return {FeedEnd::kRefused, error};
         song = fSong;
         first = fNextBlock;
     }
@@ -273,11 +279,8 @@ FeedResult Feeder::RunSeconds(int64 seconds) {
         } else {
             count = 0;
         }
-        if (auto refusal = CheckLeftLocked(count))
+        if (auto refusal = TakeBlocksLocked(count))
             return *refusal;
-        std::string error;
-        if (!OpenLocked(error))
-            return {FeedEnd::kRefused, error};
         song = fSong;
         first = fNextBlock;
     }

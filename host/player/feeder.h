@@ -97,6 +97,8 @@ private:
     // Refusal for `blocks` more blocks of the current file, or nullopt.
     std::optional<FeedResult> CheckLeftLocked(int64 blocks) const;
     int64 BlockCountLocked() const;
+    // CheckLeftLocked, then the current file opened: the refusal, or nullopt.
+    std::optional<FeedResult> TakeBlocksLocked(int64 blocks);
     // Opens the current file unless it is open; false with the reason.
     bool OpenLocked(std::string& error);
     // Closes the current file and makes the next one current.
