@@ -34,8 +34,11 @@ bool ReadNumber(const ScriptVerbSpec& spec, const std::string& text, const std::
         return false;
     }
     if (!ParseNumber(text, value) || value < spec.low || value > spec.high) {
-        fault = "'" + std::string(spec.name) + "' takes " + std::to_string(spec.low) + " to " +
-                std::to_string(spec.high) + " " + spec.unit + ", not '" + text + "'";
+        // As a named string: a temporary on the left of "'" + ... sets off
+        // GCC 12's -Wrestrict false positive at -O3.
+        const std::string verb = spec.name;
+        fault = "'" + verb + "' takes " + std::to_string(spec.low) + " to " + std::to_string(spec.high) +
+                " " + spec.unit + ", not '" + text + "'";
         return false;
     }
     return true;
