@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::vector<ScriptAction> actions;
     std::string error;
-    const bool parsed = parse_script(text, separator, &actions, &error);
+    const bool parsed = ParseScript(text, separator, &actions, error);
     if (!parsed) {
         const char* place = separator == ';' ? "action " : "line ";
         FUZZ_CHECK(error.rfind(place, 0) == 0, "error '%s'", error.c_str());

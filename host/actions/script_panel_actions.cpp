@@ -83,7 +83,7 @@ std::string Rows(const std::vector<std::string>& rows) {
 
 std::string ScriptRunner::Tab(const std::string& name) {
     std::string error;
-    BWindow* panel = Panel(&error);
+    BWindow* panel = Panel(error);
     if (panel == nullptr)
         return error;
     BTabView* tabs = nullptr;
@@ -105,7 +105,7 @@ std::string ScriptRunner::Tab(const std::string& name) {
 
 std::string ScriptRunner::Screen(int64 number) {
     std::string error;
-    BWindow* panel = Panel(&error);
+    BWindow* panel = Panel(error);
     if (panel == nullptr)
         return error;
     const std::string label = "Screen " + std::to_string(number);
@@ -134,7 +134,7 @@ std::string ScriptRunner::Screen(int64 number) {
 
 std::string ScriptRunner::Add(const std::string& name) {
     std::string error;
-    BWindow* panel = Panel(&error);
+    BWindow* panel = Panel(error);
     if (panel == nullptr)
         return error;
     ListState available = ReadList(panel, "Available");
@@ -161,7 +161,7 @@ std::string ScriptRunner::Add(const std::string& name) {
 
 std::string ScriptRunner::Remove(int64 index) {
     std::string error;
-    BWindow* panel = Panel(&error);
+    BWindow* panel = Panel(error);
     if (panel == nullptr)
         return error;
     ListState available = ReadList(panel, "Available");
@@ -185,7 +185,7 @@ std::string ScriptRunner::Remove(int64 index) {
 
 std::string ScriptRunner::Select(const std::string& list, int64 index) {
     std::string error;
-    BWindow* panel = Panel(&error);
+    BWindow* panel = Panel(error);
     if (panel == nullptr)
         return error;
     const char* name = list == "active" ? "Active" : "Available";
@@ -202,7 +202,7 @@ std::string ScriptRunner::Select(const std::string& list, int64 index) {
 
 std::string ScriptRunner::Color(uint32 rgba) {
     std::string error;
-    BWindow* window = FrontWindow(&error);
+    BWindow* window = FrontWindow(error);
     if (window == nullptr)
         return error;
     BColorControl* control = nullptr;

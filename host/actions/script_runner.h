@@ -74,14 +74,14 @@ private:
 
     // Helpers shared by both files.
     // The front window, or null with the reason in `error`.
-    BWindow* FrontWindow(std::string* error);
+    BWindow* FrontWindow(std::string& error);
     // The shown window with that title, or null with the reason.
-    BWindow* Window(const std::string& title, std::string* error);
+    BWindow* Window(const std::string& title, std::string& error);
     // Brings the window to the front unless it is there; "" or why not.
     std::string InFront(const std::string& title);
     // The control panel, brought to the front first when another window covers
     // it (the engine window opens over it once a cell has a plug-in).
-    BWindow* Panel(std::string* error);
+    BWindow* Panel(std::string& error);
     std::string Settle();
     static std::string Failed(const char* what, status_t status);
 

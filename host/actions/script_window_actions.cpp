@@ -26,32 +26,32 @@ template <typename Result, typename Read> Result ReadLocked(BWindow* window, Res
 
 } // namespace
 
-BWindow* ScriptRunner::FrontWindow(std::string* error) {
+BWindow* ScriptRunner::FrontWindow(std::string& error) {
     std::vector<std::string> titles = fAutomation.WindowTitles();
     BWindow* window = titles.empty() ? nullptr : fAutomation.FindWindow(titles.front().c_str());
     if (window == nullptr)
-        *error = "no window is shown";
+        error = "no window is shown";
     return window;
 }
 
-BWindow* ScriptRunner::Window(const std::string& title, std::string* error) {
+BWindow* ScriptRunner::Window(const std::string& title, std::string& error) {
     BWindow* window = fAutomation.FindWindow(title.c_str());
     if (window == nullptr) {
-        *error = "no window '" + title + "' is shown";
+        error = "no window '" + title + "' is shown";
     } else if (fAutomation.WaitsForAlert(window)) {
         // As a person must, the script answers the alert first.
-        *error = "'" + title + "' waits for its alert to be answered";
+        error = "'" + title + "' waits for its alert to be answered";
         window = nullptr;
     }
     return window;
 }
 
-BWindow* ScriptRunner::Panel(std::string* error) {
+BWindow* ScriptRunner::Panel(std::string& error) {
     BWindow* panel = Window(kPanelWindowTitle, error);
     if (panel == nullptr || panel->IsFront())
         return panel;
     if (status_t status = fAutomation.Front(kPanelWindowTitle); status != B_OK) {
-        *error = Failed("bringing the control panel to the front", status);
+        error = Failed("bringing the control panel to the front", status);
         return nullptr;
     }
     return panel;
@@ -59,7 +59,7 @@ BWindow* ScriptRunner::Panel(std::string* error) {
 
 std::string ScriptRunner::InFront(const std::string& title) {
     std::string error;
-    BWindow* window = Window(title, &error);
+    BWindow* window = Window(title, error);
     if (window == nullptr)
         return error;
     if (window->IsFront())
@@ -69,7 +69,7 @@ std::string ScriptRunner::InFront(const std::string& title) {
 
 std::string ScriptRunner::Front(const std::string& title) {
     std::string error;
-    if (Window(title, &error) == nullptr)
+    if (Window(title, error) == nullptr)
         return error;
     status_t status = fAutomation.Front(title.c_str());
     return status == B_OK ? "" : Failed(("bringing '" + title + "' to the front").c_str(), status);
@@ -77,7 +77,7 @@ std::string ScriptRunner::Front(const std::string& title) {
 
 std::string ScriptRunner::Move(const std::string& title, int32 x, int32 y) {
     std::string error;
-    if (Window(title, &error) == nullptr)
+    if (Window(title, error) == nullptr)
         return error;
     status_t status = fAutomation.MoveWindow(title.c_str(), float(x), float(y));
     return status == B_OK ? "" : Failed(("moving '" + title + "' by its tab").c_str(), status);
@@ -94,7 +94,7 @@ std::string ScriptRunner::Close(const std::string& title) {
 
 std::string ScriptRunner::Click(const std::string& label) {
     std::string error;
-    BWindow* front = FrontWindow(&error);
+    BWindow* front = FrontWindow(error);
     if (front == nullptr)
         return error;
     // The front window first, then the others front to back; the one that
@@ -131,9 +131,9 @@ std::string ScriptRunner::Click(const std::string& label) {
 
 std::string ScriptRunner::Key(const std::string& chars) {
     std::string error;
-    if (Window(kEngineWindowTitle, &error) == nullptr)
+    if (Window(kEngineWindowTitle, error) == nullptr)
         return error;
-    BWindow* front = FrontWindow(&error);
+    BWindow* front = FrontWindow(error);
     bool engineInFront =
         ReadLocked(front, false, [&] { return std::string(front->Title()) == kEngineWindowTitle; });
     if (!engineInFront) {
@@ -170,7 +170,7 @@ std::string ScriptRunner::Screenshot(const std::string& path) {
 
 std::string ScriptRunner::Shot(const std::string& title, const std::string& path) {
     std::string error;
-    if (Window(title, &error) == nullptr)
+    if (Window(title, error) == nullptr)
         return error;
     std::vector<uint8> content;
     int32 width = 0, height = 0;

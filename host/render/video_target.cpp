@@ -47,13 +47,13 @@ std::string CheckEncoder(const std::string& name, AVMediaType kind, const AVOutp
 } // namespace
 
 bool ChooseVideoTarget(const std::string& path, const std::string& videoEncoder, VideoTarget* target,
-                       std::string* error) {
+                       std::string& error) {
     const Container* container = nullptr;
     for (const Container& each : kContainers)
         if (EndsWith(path, each.ending))
             container = &each;
     if (container == nullptr) {
-        *error = "cannot tell the kind of video from '" + path + "': name it .mp4, .mkv or .webm";
+        error = "cannot tell the kind of video from '" + path + "': name it .mp4, .mkv or .webm";
         return false;
     }
     *target = container->target;
@@ -61,14 +61,14 @@ bool ChooseVideoTarget(const std::string& path, const std::string& videoEncoder,
         target->videoEncoder = videoEncoder;
     const AVOutputFormat* muxer = av_guess_format(target->muxer.c_str(), nullptr, nullptr);
     if (muxer == nullptr) {
-        *error = "the FFmpeg libraries here cannot write " + std::string(container->ending) + " files";
+        error = "the FFmpeg libraries here cannot write " + std::string(container->ending) + " files";
         return false;
     }
     std::string fault = CheckEncoder(target->videoEncoder, AVMEDIA_TYPE_VIDEO, muxer);
     if (fault.empty())
         fault = CheckEncoder(target->audioEncoder, AVMEDIA_TYPE_AUDIO, muxer);
     if (!fault.empty()) {
-        *error = "cannot render '" + path + "': " + fault;
+        error = "cannot render '" + path + "': " + fault;
         return false;
     }
     return true;

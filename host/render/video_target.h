@@ -18,6 +18,6 @@ struct VideoTarget {
 // when the name's ending is none of the three, or an encoder is missing or
 // does not fit the container.
 bool ChooseVideoTarget(const std::string& path, const std::string& videoEncoder, VideoTarget* target,
-                       std::string* error);
+                       std::string& error);
 
 } // namespace vxplay

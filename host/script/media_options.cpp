@@ -5,9 +5,9 @@
 
 namespace {
 
-bool TakeValue(int argc, char** argv, int* i, const char* option, std::string* value, std::string* error) {
+bool TakeValue(int argc, char** argv, int* i, const char* option, std::string* value, std::string& error) {
     if (*i + 1 >= argc) {
-        *error = std::string("option ") + option + " needs a value";
+        error = std::string("option ") + option + " needs a value";
         return false;
     }
     *value = argv[++*i];
@@ -16,7 +16,7 @@ bool TakeValue(int argc, char** argv, int* i, const char* option, std::string* v
 
 } // namespace
 
-const char* media_usage() {
+const char* MediaUsage() {
     return "  --capture [DEVICE]     show what the sound server plays (the default output's monitor)\n"
            "                         or what DEVICE captures; nothing is played back\n"
            "  --list-devices         list the output and capture devices\n"
@@ -27,7 +27,7 @@ const char* media_usage() {
            "  --video-codec NAME     an FFmpeg encoder instead of the container's usual one\n";
 }
 
-int parse_media_option(int argc, char** argv, int* i, MediaOptions* options, std::string* error) {
+int ParseMediaOption(int argc, char** argv, int* i, MediaOptions* options, std::string& error) {
     std::string_view arg = argv[*i];
     if (arg == "--capture") {
         options->capture = true;
@@ -49,7 +49,7 @@ int parse_media_option(int argc, char** argv, int* i, MediaOptions* options, std
         if (!TakeValue(argc, argv, i, argv[*i], text, error))
             return -1;
         if (text->empty()) {
-            *error = "option " + std::string(arg) + " needs a value that is not empty";
+            error = "option " + std::string(arg) + " needs a value that is not empty";
             return -1;
         }
         return 1;
@@ -61,7 +61,7 @@ int parse_media_option(int argc, char** argv, int* i, MediaOptions* options, std
         auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), options->fps);
         if (ec != std::errc() || end != value.data() + value.size() || options->fps < 1 ||
             options->fps > 240) {
-            *error = "bad value '" + value + "' for --fps: expected frames a second from 1 to 240";
+            error = "bad value '" + value + "' for --fps: expected frames a second from 1 to 240";
             return -1;
         }
         options->fpsGiven = true;
@@ -70,7 +70,7 @@ int parse_media_option(int argc, char** argv, int* i, MediaOptions* options, std
     return 0;
 }
 
-std::string check_media_options(const MediaOptions& options, size_t files, bool demo, bool pacingGiven) {
+std::string CheckMediaOptions(const MediaOptions& options, size_t files, bool demo, bool pacingGiven) {
     if (options.capture) {
         if (files > 0)
             return "--capture shows what the sound server plays; leave out the files";

@@ -22,12 +22,12 @@ struct MediaOptions {
 
 // Tries argv[*i] as one of these options, taking its value (and moving *i
 // past it) where it has one. Answers 1 when it was one, 0 when it is none of
-// them, -1 on a bad or missing value with the message in *error.
-int parse_media_option(int argc, char** argv, int* i, MediaOptions* options, std::string* error);
+// them, -1 on a bad or missing value with the message in `error`.
+int ParseMediaOption(int argc, char** argv, int* i, MediaOptions* options, std::string& error);
 
 // The lines of the usage text for these options.
-const char* media_usage();
+const char* MediaUsage();
 
 // The combinations that make no sense, found before anything starts: "" when
 // they fit, else one line naming them. `files` counts the files given.
-std::string check_media_options(const MediaOptions& options, size_t files, bool demo, bool pacingGiven);
+std::string CheckMediaOptions(const MediaOptions& options, size_t files, bool demo, bool pacingGiven);

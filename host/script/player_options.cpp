@@ -9,18 +9,18 @@
 
 namespace {
 
-bool parse_int(std::string_view text, int32* value) {
+bool ParseInt(std::string_view text, int32* value) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, *value);
     return ec == std::errc() && ptr == end;
 }
 
-bool is_power_of_two(int32 value) {
+bool IsPowerOfTwo(int32 value) {
     return value > 0 && (value & (value - 1)) == 0;
 }
 
 // "WxH" or "WxHxD".
-bool parse_size(std::string_view text, int32* width, int32* height, int32* depth) {
+bool ParseSize(std::string_view text, int32* width, int32* height, int32* depth) {
     size_t first = text.find('x');
     if (first == std::string_view::npos)
         return false;
@@ -29,9 +29,9 @@ bool parse_size(std::string_view text, int32* width, int32* height, int32* depth
         return false;
     std::string_view h = text.substr(first + 1, second == std::string_view::npos ? std::string_view::npos
                                                                                  : second - first - 1);
-    if (!parse_int(text.substr(0, first), width) || !parse_int(h, height) || *width <= 0 || *height <= 0)
+    if (!ParseInt(text.substr(0, first), width) || !ParseInt(h, height) || *width <= 0 || *height <= 0)
         return false;
-    return depth == nullptr || parse_int(text.substr(second + 1), depth);
+    return depth == nullptr || ParseInt(text.substr(second + 1), depth);
 }
 
 // One option: its name, the word for its value (null for a switch), the
@@ -49,7 +49,7 @@ struct OptionSpec {
 // video options (media_options.h) follow "Playing".
 const char* const kGroups[] = {"Playing", "Picture", "Scripts and setups", "Other"};
 
-const std::vector<OptionSpec>& option_specs() {
+const std::vector<OptionSpec>& OptionSpecs() {
     using O = PlayerOptions&;
     using V = std::string_view;
     static const std::vector<OptionSpec> specs = {
@@ -60,7 +60,7 @@ const std::vector<OptionSpec>& option_specs() {
         {"--block", "N", "Playing", "frames per block, a power of two (default 1024)",
          [](O o, V v, const char** expected) {
              *expected = "a power of two from 1 to 65536";
-             return parse_int(v, &o.blockFrames) && is_power_of_two(o.blockFrames) && o.blockFrames <= 65536;
+             return ParseInt(v, &o.blockFrames) && IsPowerOfTwo(o.blockFrames) && o.blockFrames <= 65536;
          }},
         {"--report-lag", nullptr, "Playing", "at the end, say how far the pictures lagged the sound",
          [](O o, V, const char**) { return o.reportLag = true, true; }},
@@ -71,7 +71,7 @@ const std::vector<OptionSpec>& option_specs() {
          [](O o, V v, const char** expected) {
              *expected = "WxHxD with D one of 8, 15, 16, 32";
              int32 depth = 0;
-             if (!parse_size(v, &o.screenWidth, &o.screenHeight, &depth) ||
+             if (!ParseSize(v, &o.screenWidth, &o.screenHeight, &depth) ||
                  (depth != 8 && depth != 15 && depth != 16 && depth != 32))
                  return false;
              o.screenDepth = depth;
@@ -81,7 +81,7 @@ const std::vector<OptionSpec>& option_specs() {
         {"--fullscreen-mode", "WxH", "Picture", "the screen size while the engine is full screen",
          [](O o, V v, const char** expected) {
              *expected = "WxH";
-             return parse_size(v, &o.fullscreenWidth, &o.fullscreenHeight, nullptr);
+             return ParseSize(v, &o.fullscreenWidth, &o.fullscreenHeight, nullptr);
          }},
         {"--retrace", "HZ|none", "Picture", "the retrace clock (default 60)",
          [](O o, V v, const char** expected) {
@@ -89,7 +89,7 @@ const std::vector<OptionSpec>& option_specs() {
              o.retraceGiven = true;
              if (v == "none")
                  return o.retraceHz = 0, true;
-             return parse_int(v, &o.retraceHz) && o.retraceHz > 0 && o.retraceHz <= 1000;
+             return ParseInt(v, &o.retraceHz) && o.retraceHz > 0 && o.retraceHz <= 1000;
          }},
         {"--setup", "FILE|none", "Scripts and setups",
          "panel and key actions run before the first block (default: ~/.config/vortaxis/setup, else a "
@@ -119,10 +119,10 @@ const std::vector<OptionSpec>& option_specs() {
     return specs;
 }
 
-const OptionSpec* find_option(std::string_view name) {
+const OptionSpec* FindOption(std::string_view name) {
     if (name == "-h")
         name = "--help";
-    for (const OptionSpec& spec : option_specs())
+    for (const OptionSpec& spec : OptionSpecs())
         if (name == spec.name)
             return &spec;
     return nullptr;
@@ -130,11 +130,11 @@ const OptionSpec* find_option(std::string_view name) {
 
 } // namespace
 
-std::string player_usage() {
+std::string PlayerUsage() {
     std::string text = "usage: vxplay [options] [FILE|FOLDER|PLAYLIST.m3u ...]\n";
     for (const char* group : kGroups) {
         text += std::string("\n") + group + ":\n";
-        for (const OptionSpec& spec : option_specs()) {
+        for (const OptionSpec& spec : OptionSpecs()) {
             if (std::strcmp(spec.group, group) != 0)
                 continue;
             std::string left =
@@ -143,14 +143,14 @@ std::string player_usage() {
             text += left + spec.help + "\n";
         }
         if (std::strcmp(group, "Playing") == 0)
-            text += std::string("\nSound devices, capture and video:\n") + media_usage();
+            text += std::string("\nSound devices, capture and video:\n") + MediaUsage();
         if (std::strcmp(group, "Scripts and setups") == 0)
             text += std::string("\nScript actions:\n") + ScriptVerbsUsage();
     }
     return text;
 }
 
-std::string player_version() {
+std::string PlayerVersion() {
 #ifdef VX_VERSION
     return std::string("vxplay ") + VX_VERSION;
 #else
@@ -158,7 +158,7 @@ std::string player_version() {
 #endif
 }
 
-bool parse_player_options(int argc, char** argv, PlayerOptions* options, std::string* error) {
+bool ParsePlayerOptions(int argc, char** argv, PlayerOptions* options, std::string& error) {
     bool filesOnly = false;
     for (int i = 1; i < argc; i++) {
         std::string_view arg = argv[i];
@@ -170,28 +170,28 @@ bool parse_player_options(int argc, char** argv, PlayerOptions* options, std::st
             filesOnly = true;
             continue;
         }
-        const OptionSpec* spec = find_option(arg);
+        const OptionSpec* spec = FindOption(arg);
         if (spec == nullptr) {
-            if (int media = parse_media_option(argc, argv, &i, &options->media, error); media != 0) {
+            if (int media = ParseMediaOption(argc, argv, &i, &options->media, error); media != 0) {
                 if (media < 0)
                     return false;
                 continue;
             }
-            *error = "unknown option '" + std::string(arg) + "'";
+            error = "unknown option '" + std::string(arg) + "'";
             return false;
         }
         std::string_view value;
         if (spec->value != nullptr) {
             if (i + 1 >= argc) {
-                *error = std::string("option ") + spec->name + " needs a value";
+                error = std::string("option ") + spec->name + " needs a value";
                 return false;
             }
             value = argv[++i];
         }
         const char* expected = "";
         if (!spec->apply(*options, value, &expected)) {
-            *error = std::string("bad value '") + std::string(value) + "' for " + spec->name + ": expected " +
-                     expected;
+            error = std::string("bad value '") + std::string(value) + "' for " + spec->name + ": expected " +
+                    expected;
             return false;
         }
     }

@@ -42,10 +42,10 @@ struct PlayerOptions {
 };
 
 // Parses the command line. On a bad option or value, answers false with one
-// message naming it in *error.
-bool parse_player_options(int argc, char** argv, PlayerOptions* options, std::string* error);
+// message naming it in `error`.
+bool ParsePlayerOptions(int argc, char** argv, PlayerOptions* options, std::string& error);
 
 // The options, grouped, one line each.
-std::string player_usage();
+std::string PlayerUsage();
 // "vxplay 0.1.0".
-std::string player_version();
+std::string PlayerVersion();

@@ -40,10 +40,10 @@ std::string JoinScriptWords(const std::vector<std::string>& words, size_t from, 
 namespace {
 
 // Checks the words of one action against its verb; fills `action` or names the fault.
-bool shape_action(const std::vector<std::string>& words, ScriptAction* action, std::string* fault) {
+bool ShapeAction(const std::vector<std::string>& words, ScriptAction* action, std::string& fault) {
     const ScriptVerbSpec* spec = FindScriptVerb(words[0]);
     if (spec == nullptr) {
-        *fault = "unknown action '" + words[0] + "'";
+        fault = "unknown action '" + words[0] + "'";
         return false;
     }
     action->verb = words[0];
@@ -51,7 +51,7 @@ bool shape_action(const std::vector<std::string>& words, ScriptAction* action, s
     size_t count = words.size() - 1;
     if (spec->rest) {
         if (count < size_t(spec->fixedWords) + (spec->restMayBeEmpty ? 0 : 1)) {
-            *fault = "'" + action->verb + "' needs more words";
+            fault = "'" + action->verb + "' needs more words";
             return false;
         }
         for (int i = 1; i <= spec->fixedWords; i++)
@@ -59,12 +59,12 @@ bool shape_action(const std::vector<std::string>& words, ScriptAction* action, s
         action->args.push_back(JoinScriptWords(words, 1 + spec->fixedWords, words.size()));
     } else {
         if (count != size_t(spec->fixedWords)) {
-            *fault = "'" + action->verb + "' takes " + std::to_string(spec->fixedWords) + " word(s)";
+            fault = "'" + action->verb + "' takes " + std::to_string(spec->fixedWords) + " word(s)";
             return false;
         }
         action->args.assign(words.begin() + 1, words.end());
     }
-    return spec->shape == nullptr || spec->shape(*spec, *action, *fault);
+    return spec->shape == nullptr || spec->shape(*spec, *action, fault);
 }
 
 struct Piece {
@@ -77,7 +77,7 @@ struct Piece {
 // quote cannot swallow the rest of the script, nor shift its line numbers.
 // A comment (a piece whose first word starts with '#') runs to the next
 // separator whatever quotes it holds: `# a 12" screen` is prose.
-std::vector<Piece> split_actions(const std::string& text, char separator) {
+std::vector<Piece> SplitActions(const std::string& text, char separator) {
     std::vector<Piece> pieces(1);
     bool quoted = false;
     bool comment = false;
@@ -109,13 +109,13 @@ std::vector<Piece> split_actions(const std::string& text, char separator) {
 
 } // namespace
 
-bool parse_script(const std::string& text, char separator, std::vector<ScriptAction>* actions,
-                  std::string* error) {
-    std::vector<Piece> pieces = split_actions(text, separator);
+bool ParseScript(const std::string& text, char separator, std::vector<ScriptAction>* actions,
+                 std::string& error) {
+    std::vector<Piece> pieces = SplitActions(text, separator);
     for (size_t i = 0; i < pieces.size(); i++) {
         const std::string where = (separator == '\n' ? "line " : "action ") + std::to_string(i + 1) + ": ";
         if (pieces[i].unmatched) {
-            *error = where + "a '\"' is not closed (quotes pair within a line)";
+            error = where + "a '\"' is not closed (quotes pair within a line)";
             return false;
         }
         std::vector<std::string> words = SplitScriptWords(pieces[i].text);
@@ -125,8 +125,8 @@ bool parse_script(const std::string& text, char separator, std::vector<ScriptAct
         action.line = int32(i + 1);
         action.text = pieces[i].text;
         std::string fault;
-        if (!shape_action(words, &action, &fault)) {
-            *error = where + fault;
+        if (!ShapeAction(words, &action, fault)) {
+            error = where + fault;
             return false;
         }
         actions->push_back(std::move(action));

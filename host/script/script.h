@@ -22,6 +22,6 @@ struct ScriptAction {
 // by ';' (--do). '#' starts a comment line, whose quotes are prose; double
 // quotes group words and allow an empty text (`set name ""`), and close within
 // their line. On a malformed action (an unclosed quote, a number outside what
-// its verb takes) answers false with "line N: ..." in *error.
-bool parse_script(const std::string& text, char separator, std::vector<ScriptAction>* actions,
-                  std::string* error);
+// its verb takes) answers false with "line N: ..." in `error`.
+bool ParseScript(const std::string& text, char separator, std::vector<ScriptAction>* actions,
+                 std::string& error);

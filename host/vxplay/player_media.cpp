@@ -61,17 +61,17 @@ double ScriptedSeconds(const PlayerSetup& setup) {
 
 } // namespace
 
-bool PrepareMedia(PlayerSetup* setup, std::string* error) {
+bool PrepareMedia(PlayerSetup* setup, std::string& error) {
     PlayerOptions& options = setup->options;
     MediaOptions& media = options.media;
-    *error = check_media_options(media, options.files.size(), options.demo, options.pacingGiven);
-    if (!error->empty())
+    error = CheckMediaOptions(media, options.files.size(), options.demo, options.pacingGiven);
+    if (!error.empty())
         return false;
     if (!media.Rendering())
         return true;
     if (!ChooseVideoTarget(media.renderPath, media.videoCodec, &setup->renderTarget, error))
         return false;
-    if (*error = CheckWritable(media.renderPath); !error->empty())
+    if (error = CheckWritable(media.renderPath); !error.empty())
         return false;
     options.pacing = Pacing::Fast;
     if (!options.retraceGiven)
@@ -83,11 +83,11 @@ MediaSession::MediaSession(const PlayerSetup& setup) : fSetup(setup) {}
 
 MediaSession::~MediaSession() = default;
 
-bool MediaSession::StartSound(SdlAudioOutput& audio, bool willPlaySound, std::string* error) {
+bool MediaSession::StartSound(SdlAudioOutput& audio, bool willPlaySound, std::string& error) {
     const MediaOptions& media = fSetup.options.media;
     if (media.capture) {
         fCapture = std::make_unique<CaptureSource>();
-        if (!fCapture->Open(media.captureDevice, *error))
+        if (!fCapture->Open(media.captureDevice, error))
             return false;
         std::fprintf(stderr, "vxplay: capturing '%s' at %d Hz\n", fCapture->DeviceName().c_str(),
                      int(fCapture->SampleRate()));
@@ -95,11 +95,11 @@ bool MediaSession::StartSound(SdlAudioOutput& audio, bool willPlaySound, std::st
     }
     if (media.outputDevice.empty() || !willPlaySound)
         return true;
-    if (!audio.Initialise(*error)) {
-        *error = "cannot play through '" + media.outputDevice + "': no sound devices here (" + *error + ")";
+    if (!audio.Initialise(error)) {
+        error = "cannot play through '" + media.outputDevice + "': no sound devices here (" + error + ")";
         return false;
     }
-    if (*error = CheckOutputDevice(ListSoundDevices(), media.outputDevice); !error->empty())
+    if (error = CheckOutputDevice(ListSoundDevices(), media.outputDevice); !error.empty())
         return false;
     audio.SetDevice(media.outputDevice);
     return true;
@@ -141,10 +141,10 @@ std::unique_ptr<CaptureFeeder> MediaSession::MakeCaptureFeeder(BlockSink& sink) 
     return std::make_unique<CaptureFeeder>(sink, *fCapture, fSetup.options.blockFrames);
 }
 
-bool MediaSession::Finish(std::string* error) {
+bool MediaSession::Finish(std::string& error) {
     if (!fRender)
         return true;
-    bool written = fRender->Finish(*error);
+    bool written = fRender->Finish(error);
     fProgress->Finish(fRender->Seconds());
     if (written) {
         std::fprintf(stderr, "vxplay: wrote '%s': %.2f s at %d frames a second\n",

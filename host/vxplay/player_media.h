@@ -23,7 +23,7 @@ class SdlAudioOutput;
 // rest and settles what they imply: a render goes as fast as the engine
 // allows (and without a retrace clock unless one was asked for), a capture
 // needs no file. False with one line naming the fault.
-bool PrepareMedia(PlayerSetup* setup, std::string* error);
+bool PrepareMedia(PlayerSetup* setup, std::string& error);
 
 class MediaSession {
 public:
@@ -35,7 +35,7 @@ public:
     // [host thread, before the window server starts] Opens the capture
     // device, or points `audio` at the output device asked for. False with
     // one line for the user.
-    bool StartSound(SdlAudioOutput& audio, bool willPlaySound, std::string* error);
+    bool StartSound(SdlAudioOutput& audio, bool willPlaySound, std::string& error);
 
     // [host thread, once the engine exists] What the feeder feeds: the engine,
     // or, when rendering, the sink that films it. `stop` ends the feeding
@@ -47,7 +47,7 @@ public:
 
     // [host thread, after the feeding] Finishes the video and says what was
     // written. False with the reason when it could not be.
-    bool Finish(std::string* error);
+    bool Finish(std::string& error);
 
 private:
     const PlayerSetup& fSetup;

@@ -99,7 +99,7 @@ public:
 
     int Run() {
         std::string error;
-        if (!Start(&error)) {
+        if (!Start(error)) {
             Say(error);
             Finish();
             return kExitBadInput;
@@ -107,7 +107,7 @@ public:
         int status = Play();
         if (fPlayback != nullptr)
             fPlayback->Stop();
-        if (!fMedia.Finish(&error)) {
+        if (!fMedia.Finish(error)) {
             Say(error);
             status = kExitScriptFailed;
         }
@@ -117,7 +117,7 @@ public:
     }
 
 private:
-    bool Start(std::string* error);
+    bool Start(std::string& error);
     int Play();
     int RunScripts();
     void Finish();
@@ -139,7 +139,7 @@ private:
     LagStats fLag; // taken as the feeder goes
 };
 
-bool PlayerSession::Start(std::string* error) {
+bool PlayerSession::Start(std::string& error) {
     const PlayerOptions& options = fSetup.options;
     // SDL audio before the window server starts: SDL's own start-up is not
     // thread safe, and once the server runs, its thread calls SDL (the sdl
@@ -163,8 +163,8 @@ bool PlayerSession::Start(std::string* error) {
     if (options.headless)
         config.backend = "headless";
     if (app_server_configure(config) != B_OK) {
-        *error = "cannot set up a " + std::to_string(options.screenWidth) + "x" +
-                 std::to_string(options.screenHeight) + "x" + std::to_string(options.screenDepth) + " screen";
+        error = "cannot set up a " + std::to_string(options.screenWidth) + "x" +
+                std::to_string(options.screenHeight) + "x" + std::to_string(options.screenDepth) + " screen";
         return false;
     }
 
@@ -176,9 +176,9 @@ bool PlayerSession::Start(std::string* error) {
     if (fSetup.scripted || !fSetup.setup.actions.empty() || options.media.Rendering())
         fAutomation = std::make_unique<Automation>();
 
-    fEngine = EngineInstance::Make(fSetup.engine->Descriptor(), *error);
+    fEngine = EngineInstance::Make(fSetup.engine->Descriptor(), error);
     if (fEngine == nullptr) {
-        *error = fSetup.engine->Path() + ": " + *error;
+        error = fSetup.engine->Path() + ": " + error;
         return false;
     }
     BlockSink& sink = fMedia.Sink(*fEngine, fAutomation.get(), [this] { fPlayback->Stop(); });
@@ -195,7 +195,7 @@ bool PlayerSession::Start(std::string* error) {
     fAppThread = spawn_thread(&RunApplication, "vxplay application", B_NORMAL_PRIORITY, nullptr);
     if (fAppThread < 0 || resume_thread(fAppThread) != B_OK) {
         fAppThread = -1;
-        *error = "cannot start the application's thread";
+        error = "cannot start the application's thread";
         return false;
     }
 
@@ -210,10 +210,10 @@ bool PlayerSession::Start(std::string* error) {
     fWindow->Show();
     if (fCaptureFeeder) {
         window->ShowSong(fCaptureFeeder->DeviceName());
-        return fCaptureFeeder->Start(*error);
+        return fCaptureFeeder->Start(error);
     }
     fFeeder->SetSongListener([window](const NowPlaying& now) { window->ShowSong(now); });
-    return fFeeder->Start(*error);
+    return fFeeder->Start(error);
 }
 
 int PlayerSession::Play() {
@@ -320,12 +320,12 @@ void PlayerSession::Report(int status) {
 int RunPlayer(int argc, char** argv) {
     PlayerSetup setup;
     std::string error;
-    switch (PreparePlayer(argc, argv, &setup, &error)) {
+    switch (PreparePlayer(argc, argv, &setup, error)) {
     case SetupResult::kHelp:
-        std::fputs(player_usage().c_str(), stdout);
+        std::fputs(PlayerUsage().c_str(), stdout);
         return kExitOk;
     case SetupResult::kVersion:
-        std::printf("%s\n", player_version().c_str());
+        std::printf("%s\n", PlayerVersion().c_str());
         return kExitOk;
     case SetupResult::kListDevices:
         return PrintSoundDevices();

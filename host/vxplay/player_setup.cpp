@@ -38,7 +38,7 @@ bool ReadAtMost(int fd, size_t limit, std::string* text) {
 }
 
 // Reads the script (or setup: `what`) at `path`, "-" for standard input.
-bool ReadText(const std::string& path, const std::string& what, std::string* text, std::string* error) {
+bool ReadText(const std::string& path, const std::string& what, std::string* text, std::string& error) {
     const std::string named = path == "-" ? what + " on standard input" : what + " '" + path + "'";
     int fd = STDIN_FILENO;
     if (path != "-") {
@@ -47,10 +47,10 @@ bool ReadText(const std::string& path, const std::string& what, std::string* tex
         fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         struct stat status {};
         if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-            *error = "cannot read " + named + ": " +
-                     (fd < 0                    ? std::strerror(errno)
-                      : S_ISDIR(status.st_mode) ? "it is a folder"
-                                                : "not a regular file");
+            error = "cannot read " + named + ": " +
+                    (fd < 0                    ? std::strerror(errno)
+                     : S_ISDIR(status.st_mode) ? "it is a folder"
+                                               : "not a regular file");
             if (fd >= 0)
                 close(fd);
             return false;
@@ -61,12 +61,12 @@ bool ReadText(const std::string& path, const std::string& what, std::string* tex
     if (fd != STDIN_FILENO)
         close(fd);
     if (!read) {
-        *error = "cannot read " + named + ": " + std::strerror(readError);
+        error = "cannot read " + named + ": " + std::strerror(readError);
         return false;
     }
     if (text->size() > kScriptLimit) {
-        *error = named + " is larger than " + std::to_string(kScriptLimit >> 20) + " MiB; " + what.substr(4) +
-                 " is text";
+        error = named + " is larger than " + std::to_string(kScriptLimit >> 20) + " MiB; " + what.substr(4) +
+                " is text";
         return false;
     }
     return true;
@@ -89,16 +89,16 @@ close FFT Configure
 key 2
 )";
 
-bool ParseSetup(const std::string& text, ScriptBatch* batch, std::string* error) {
+bool ParseSetup(const std::string& text, ScriptBatch* batch, std::string& error) {
     std::string fault;
-    if (!parse_script(text, '\n', &batch->actions, &fault)) {
-        *error = batch->source + ", " + fault;
+    if (!ParseScript(text, '\n', &batch->actions, fault)) {
+        error = batch->source + ", " + fault;
         return false;
     }
     for (const ScriptAction& action : batch->actions) {
         if (!action.spec->inSetup) {
-            *error = batch->source + ", line " + std::to_string(action.line) + ": '" + action.verb +
-                     "' is not a panel or key action, so it cannot be part of a setup";
+            error = batch->source + ", line " + std::to_string(action.line) + ": '" + action.verb +
+                    "' is not a panel or key action, so it cannot be part of a setup";
             return false;
         }
     }
@@ -107,7 +107,7 @@ bool ParseSetup(const std::string& text, ScriptBatch* batch, std::string* error)
 
 // --setup FILE, none, or (when not given) the user's setup file, else the
 // built-in one; a script starts from an empty engine unless --setup is given.
-bool ReadSetup(PlayerSetup* setup, std::string* error) {
+bool ReadSetup(PlayerSetup* setup, std::string& error) {
     const PlayerOptions& options = setup->options;
     std::string path = options.setupPath;
     if (path == kNoSetup || (path.empty() && (setup->scripted || options.demo)))
@@ -130,7 +130,7 @@ bool ReadSetup(PlayerSetup* setup, std::string* error) {
     return ParseSetup(text, &setup->setup, error);
 }
 
-bool ReadScripts(PlayerSetup* setup, std::string* error) {
+bool ReadScripts(PlayerSetup* setup, std::string& error) {
     const PlayerOptions& options = setup->options;
     if (!options.scriptPath.empty()) {
         ScriptBatch batch;
@@ -138,8 +138,8 @@ bool ReadScripts(PlayerSetup* setup, std::string* error) {
         std::string text, fault;
         if (!ReadText(options.scriptPath, "the script", &text, error))
             return false;
-        if (!parse_script(text, '\n', &batch.actions, &fault)) {
-            *error = batch.source + ", " + fault;
+        if (!ParseScript(text, '\n', &batch.actions, fault)) {
+            error = batch.source + ", " + fault;
             return false;
         }
         setup->scripts.push_back(std::move(batch));
@@ -148,8 +148,8 @@ bool ReadScripts(PlayerSetup* setup, std::string* error) {
         ScriptBatch batch;
         batch.source = "--do";
         std::string fault;
-        if (!parse_script(options.inlineScript, ';', &batch.actions, &fault)) {
-            *error = "--do, " + fault;
+        if (!ParseScript(options.inlineScript, ';', &batch.actions, fault)) {
+            error = "--do, " + fault;
             return false;
         }
         setup->scripts.push_back(std::move(batch));
@@ -200,7 +200,7 @@ ScriptBatch DemoScript(bool display) {
     ScriptBatch batch;
     batch.source = "the demo's script";
     std::string fault;
-    parse_script(text, '\n', &batch.actions, &fault);
+    ParseScript(text, '\n', &batch.actions, fault);
     return batch;
 }
 
@@ -211,8 +211,8 @@ std::vector<std::string> DemoPictures() {
     return pictures;
 }
 
-SetupResult PreparePlayer(int argc, char** argv, PlayerSetup* setup, std::string* error) {
-    if (!parse_player_options(argc, argv, &setup->options, error))
+SetupResult PreparePlayer(int argc, char** argv, PlayerSetup* setup, std::string& error) {
+    if (!ParsePlayerOptions(argc, argv, &setup->options, error))
         return SetupResult::kBadInput;
     const PlayerOptions& options = setup->options;
     if (options.help)
@@ -224,27 +224,27 @@ SetupResult PreparePlayer(int argc, char** argv, PlayerSetup* setup, std::string
     if (!PrepareMedia(setup, error))
         return SetupResult::kBadInput;
     if (options.demo && !options.files.empty()) {
-        *error = "--demo plays its own song; leave out the files ('" + options.files[0] + "')";
+        error = "--demo plays its own song; leave out the files ('" + options.files[0] + "')";
         return SetupResult::kBadInput;
     }
     if (!ReadScripts(setup, error) || !ReadSetup(setup, error))
         return SetupResult::kBadInput;
     if (options.files.empty() && !options.demo && !setup->scripted && !options.media.capture) {
-        *error = "no file to play";
+        error = "no file to play";
         return SetupResult::kBadInput;
     }
     if (options.demo) {
         setup->songs.push_back(DemoSong());
     } else {
         std::vector<std::string> skipped;
-        bool collected = CollectSongs(options.files, setup->songs, skipped, *error);
+        bool collected = CollectSongs(options.files, setup->songs, skipped, error);
         for (const std::string& line : skipped)
             std::fprintf(stderr, "vxplay: %s\n", line.c_str());
         if (!collected)
             return SetupResult::kBadInput;
     }
     std::string enginePath = options.enginePath.empty() ? EngineBesidePlayer() : options.enginePath;
-    setup->engine = EngineImage::Load(enginePath, *error);
+    setup->engine = EngineImage::Load(enginePath, error);
     if (setup->engine == nullptr)
         return SetupResult::kBadInput;
     return SetupResult::kReady;

@@ -38,7 +38,7 @@ enum class SetupResult { kReady, kHelp, kVersion, kListDevices, kBadInput };
 // [main thread] Reads the command line, then the scripts, decodes the files
 // and loads the engine image, in that order, stopping at the first fault
 // with one line in `error` that names it. Nothing is started.
-SetupResult PreparePlayer(int argc, char** argv, PlayerSetup* setup, std::string* error);
+SetupResult PreparePlayer(int argc, char** argv, PlayerSetup* setup, std::string& error);
 
 // [any thread] Where a setup is looked for when --setup is not given:
 // $XDG_CONFIG_HOME/vortaxis/setup, or ~/.config/vortaxis/setup.

@@ -230,7 +230,7 @@ void Soak::Act(int worker) {
         const std::string text = Unit(worker, random, &counter);
         std::vector<ScriptAction> actions;
         std::string error;
-        if (!parse_script(text, '\n', &actions, &error)) {
+        if (!ParseScript(text, '\n', &actions, error)) {
             Fail("a unit of the soak does not parse: " + error);
             break;
         }

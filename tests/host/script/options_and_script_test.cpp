@@ -20,7 +20,7 @@ ParsedOptions parse(std::vector<std::string> words) {
     for (std::string& word : words)
         argv.push_back(word.data());
     ParsedOptions result;
-    result.ok = parse_player_options(int(argv.size()), argv.data(), &result.options, &result.error);
+    result.ok = ParsePlayerOptions(int(argv.size()), argv.data(), &result.options, result.error);
     return result;
 }
 
@@ -98,9 +98,9 @@ TEST(PlayerOptions, BadInputIsNamedInTheMessage) {
 TEST(PlayerScript, ActionsKeepTitlesWithSpacesAndTheirNumbers) {
     std::vector<ScriptAction> actions;
     std::string error;
-    ASSERT_TRUE(parse_script("# a comment\nconfigure\n\nmove FFT Window 10 20\nshot FFT Configure out.png\n"
-                             "set fSongText \"\"\ncolor 0xff0000ff\nselect active 2\nclick About...\n",
-                             '\n', &actions, &error))
+    ASSERT_TRUE(ParseScript("# a comment\nconfigure\n\nmove FFT Window 10 20\nshot FFT Configure out.png\n"
+                            "set fSongText \"\"\ncolor 0xff0000ff\nselect active 2\nclick About...\n",
+                            '\n', &actions, error))
         << error;
     ASSERT_EQ(actions.size(), 7u);
     EXPECT_EQ(actions[0].verb, "configure");
@@ -145,11 +145,11 @@ TEST(ScriptVerbs, EachVerbParsesToItsEntryAndHelpListsIt) {
         {"quit", ScriptVerb::kQuit},
     };
     ASSERT_EQ(std::size(cases), ScriptVerbs().size()) << "a verb without a case here";
-    const std::string help = player_usage();
+    const std::string help = PlayerUsage();
     for (const auto& c : cases) {
         std::vector<ScriptAction> actions;
         std::string error;
-        ASSERT_TRUE(parse_script(c.action, '\n', &actions, &error)) << c.action << ": " << error;
+        ASSERT_TRUE(ParseScript(c.action, '\n', &actions, error)) << c.action << ": " << error;
         ASSERT_EQ(actions.size(), 1u);
         ASSERT_NE(actions[0].spec, nullptr) << c.action;
         EXPECT_EQ(actions[0].spec->verb, c.verb) << c.action;
@@ -169,7 +169,7 @@ TEST(ScriptVerbs, EachVerbParsesToItsEntryAndHelpListsIt) {
 TEST(PlayerScript, InlineActionsSplitOnSemicolonsOutsideQuotes) {
     std::vector<ScriptAction> actions;
     std::string error;
-    ASSERT_TRUE(parse_script("play 3; set name \"a;b\" ; quit", ';', &actions, &error)) << error;
+    ASSERT_TRUE(ParseScript("play 3; set name \"a;b\" ; quit", ';', &actions, error)) << error;
     ASSERT_EQ(actions.size(), 3u);
     EXPECT_EQ(actions[0].number, 3);
     EXPECT_EQ(actions[1].args[1], "a;b");
@@ -192,7 +192,7 @@ TEST(PlayerScript, QuotesInACommentAreNotParsed) {
     for (const auto& c : cases) {
         std::vector<ScriptAction> actions;
         std::string error;
-        ASSERT_TRUE(parse_script(c.script, c.separator, &actions, &error)) << c.script << ": " << error;
+        ASSERT_TRUE(ParseScript(c.script, c.separator, &actions, error)) << c.script << ": " << error;
         std::vector<std::string> verbs;
         for (const ScriptAction& action : actions)
             verbs.push_back(action.verb);
@@ -201,7 +201,7 @@ TEST(PlayerScript, QuotesInACommentAreNotParsed) {
     // A quote opened before a '#' is still a quote, and still must close.
     std::vector<ScriptAction> actions;
     std::string error;
-    EXPECT_FALSE(parse_script("set name \"a # b\nquit\n", '\n', &actions, &error));
+    EXPECT_FALSE(ParseScript("set name \"a # b\nquit\n", '\n', &actions, error));
     EXPECT_EQ(error.rfind("line 1: a '\"' is not closed", 0), 0u) << error;
 }
 
@@ -239,7 +239,7 @@ TEST(PlayerScript, MalformedActionsNameTheirLine) {
     for (const auto& c : cases) {
         std::vector<ScriptAction> actions;
         std::string error;
-        EXPECT_FALSE(parse_script(c.script, c.separator, &actions, &error)) << c.script;
+        EXPECT_FALSE(ParseScript(c.script, c.separator, &actions, error)) << c.script;
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
     }
 }
