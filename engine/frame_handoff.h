@@ -1,16 +1,32 @@
 // The frame hand-off between the thread that calls filter and the engine's
-// render threads: the separate-window thread and the cell threads each wait
-// for one unit of a start semaphore, draw, and give one unit back on their
-// done semaphore; the frame thread starts the threads that have something to
-// draw and collects all of them before the picture may go to the screen.
+// render threads, explained here once (the engine's other files and
+// docs/engine.md point here). The separate-window thread and the cell threads
+// each wait for one unit of a start semaphore, draw, and give one unit back on
+// their done semaphore; the frame thread starts the threads that have
+// something to draw and collects all of them before the picture may go to the
+// screen. The separate thread is started first: it draws into windows of its
+// own and so overlaps the cells.
 //
-// The cells that stay in use wait on a start semaphore they share, so that
-// one release wakes all of them in one futex call. Two such semaphores take
-// turns, even frames and odd frames: a cell thread that has finished frame n
-// waits for frame n + 1 on the other one, so it cannot take a second unit of
-// frame n while a slower cell has not yet come back to wait for its own (it
-// would draw twice, the slower one not at all). A cell that is not in use
-// waits on a semaphore of its own, which only a frame that needs it releases.
+// The cells in use wait on a start semaphore they share, so that one release
+// wakes all of them in one futex call. Two such semaphores take turns, "mini
+// window sem" for even frames and "mini window sem (odd frames)" for odd ones:
+// a cell thread that has finished frame n waits for frame n + 1 on the other
+// one, so it cannot take a second unit of frame n while a slower cell has not
+// yet come back to wait for its own (it would draw twice, the slower one not at
+// all). A cell that is not in use waits on its own "idle cell sem", which only
+// a frame that needs it releases.
+//
+// Before it starts a frame, the frame thread records where each cell thread is
+// to wait next; each woken thread reads that record before it reports the frame
+// done, so the record for the next frame cannot overtake it. So:
+//   - a cell still in use is woken through this frame's shared semaphore, and
+//     then waits on the other one;
+//   - a cell that just came into use (a subscriber was added, the split grew)
+//     is woken through its own semaphore, draws, and then waits on the next
+//     frame's shared one;
+//   - a cell that just dropped out of use (its chain emptied, the split shrank)
+//     is woken through the shared semaphore once more, draws nothing, and then
+//     waits on its own.
 // One acquire of all the cells' units collects them, so the frame thread
 // sleeps once per frame while the cells draw.
 #pragma once
