@@ -93,15 +93,41 @@ int32 FFTVisual::RenderDirectWindow() {
     return 0;
 }
 
-void FFTVisual::CopyPicture() {
-    const mini_screen mode = fMiniMode;
+bool FFTVisual::CopyLayout(CellLayout* cells) {
     const int32 bpp = fLink.bytesPerPixel;
     if (!fBitmap || !fBitmap->Bits() || bpp <= 0 || bpp != bytes_per_pixel(fBitmap->ColorSpace()) ||
         !fLink.frameBits)
-        return;
+        return false;
     const BRect bounds = fBitmap->Bounds();
-    const CellLayout cells = cell_layout(bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1, bpp, mode);
+    *cells = cell_layout(bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1, bpp, fMiniMode);
+    return true;
+}
+
+void FFTVisual::CopyPicture() {
+    CellLayout cells;
+    if (!CopyLayout(&cells))
+        return;
     copy_cells_to_screen(static_cast<const uint8*>(fBitmap->Bits()), cells, fLink.frameBits,
                          fLink.bytesPerRow, fLink.windowBounds.left, fLink.windowBounds.top, fLink.clipList,
                          fLink.clipCount);
+}
+
+void FFTVisual::CopyCell(int32 cell, const CellLayout& cells) {
+    copy_cell_to_screen(static_cast<const uint8*>(fBitmap->Bits()), cells, cell, fLink.frameBits,
+                        fLink.bytesPerRow, fLink.windowBounds.left, fLink.windowBounds.top, fLink.clipList,
+                        fLink.clipCount);
+}
+
+// A cell drew this frame exactly when the frame recorded it in use; the others
+// (outside the split, empty chains, one that just dropped out) still show what
+// their part of the picture holds, as the whole copy would.
+void FFTVisual::CopyIdleCells() {
+    CellLayout cells;
+    if (!CopyLayout(&cells))
+        return;
+    const int32 count = cells.perSide * cells.perSide;
+    for (int32 cell = 0; cell < count; cell++) {
+        if (!fCrew.cellShared[cell].load(std::memory_order_relaxed))
+            CopyCell(cell, cells);
+    }
 }

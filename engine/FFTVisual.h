@@ -30,6 +30,7 @@
 
 #include <atomic>
 
+#include "engine/CellLayout.h"
 #include "engine/handler_list.h"
 #include "engine/plugin_shelf.h"
 #include "engine/render_crew.h"
@@ -141,6 +142,15 @@ public:
     // [holding the connect lock and the data lock, or the connect lock after a
     // frame] The copy itself. Never blocks.
     void CopyPicture();
+    // [as CopyPicture] The picture's cells as the copy reads them; false when
+    // nothing is to be copied (no picture, no frame buffer, another pixel size).
+    bool CopyLayout(CellLayout* cells);
+    // [cell thread `cell` while the frame thread holds both locks for a frame
+    // with fLink.cellsCopy; or as CopyPicture] One cell of the copy.
+    void CopyCell(int32 cell, const CellLayout& cells);
+    // [frame thread, after the cells are done, holding both locks] Copies the
+    // cells that no thread drew this frame.
+    void CopyIdleCells();
 
 private:
     friend struct FFTVisualInspector; // tests read the fields

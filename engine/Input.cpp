@@ -17,6 +17,12 @@ int32 FFTVisual::Input(const int16* samples, int32 count) {
     if (count < 0 || !samples)
         count = 0;
 
+    // The retrace comes before the frame rather than between its drawing and
+    // its copy, so that each cell thread can copy its own cell to the screen
+    // as soon as it has drawn it, while the bytes are still in its core's
+    // cache; the copy still follows the retrace. B_ERROR: no retrace clock.
+    const bool retraced = fLink.connected && fLink.screen.WaitForRetrace() != B_TIMED_OUT;
+
     status_t locked = acquire_sem_etc(fDataLock, 1, B_RELATIVE_TIMEOUT, 0);
     // The connection thread holds the lock only to replace or copy the
     // picture when the window's place changes (a window that has just been
@@ -31,16 +37,28 @@ int32 FFTVisual::Input(const int16* samples, int32 count) {
         // longer usable, and nothing may be drawn without it.
         return locked != B_WOULD_BLOCK && fQuitting ? -1 : 0;
     }
+    // The connect lock keeps the frame-buffer description from changing
+    // under the copy. Taken without waiting, since it comes after the data
+    // lock here: the server's connection thread may hold it and wait for the
+    // data lock. Then this frame is copied after the data lock is released.
+    const bool linked = acquire_sem_etc(fConnectLock, 1, B_RELATIVE_TIMEOUT, 0) == B_OK;
+    const bool cellsCopy = linked && retraced && fLink.connected;
+    fLink.cellsCopy = cellsCopy;
     RenderFrame(samples, count);
+    if (cellsCopy)
+        CopyIdleCells();
+    fLink.cellsCopy = false;
     release_sem(fDataLock);
 
-    // The connect lock keeps the frame-buffer description from changing
-    // under the copy; the server's connection thread takes it to change it.
-    if (acquire_sem(fConnectLock) == B_OK) {
-        if (fLink.connected)
+    if (!linked && acquire_sem(fConnectLock) != B_OK)
+        return 0;
+    if (!cellsCopy && fLink.connected) {
+        if (retraced)
+            CopyPicture();
+        else
             RenderDirectWindow();
-        release_sem(fConnectLock);
     }
+    release_sem(fConnectLock);
     return 0;
 }
 

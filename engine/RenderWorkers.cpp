@@ -29,8 +29,15 @@ void FFTVisual::RenderMiniWindow(uint32 cell) {
             const BRect bounds = fBitmap->Bounds();
             const CellLayout layout = cell_layout(bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1,
                                                   bytes_per_pixel(fBitmap->ColorSpace()), mode);
-            if (cell < uint32(layout.perSide * layout.perSide))
+            if (cell < uint32(layout.perSide * layout.perSide)) {
                 RenderWindow(cell, layout.cellBytes);
+                // On the core that drew it; a cell drawing nothing this
+                // frame is copied by the frame thread.
+                CellLayout copied;
+                if (fLink.cellsCopy && fCrew.cellShared[cell].load(std::memory_order_relaxed) &&
+                    CopyLayout(&copied))
+                    CopyCell(int32(cell), copied);
+            }
         }
         // Chosen before the frame is reported done: the next frame changes
         // what it is read from. A cell still in use waits for the other turn.

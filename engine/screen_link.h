@@ -20,6 +20,10 @@ struct ScreenLink {
     clipping_rect* clipList = nullptr;
     int32 clipCount = 0;
     std::atomic<bool> connected = false;
+    // True while a frame's cell threads copy their own cells: set by the
+    // frame thread for one frame while it holds the connect lock (and the data
+    // lock), read by the cell threads between that frame's start and end.
+    bool cellsCopy = false;
     // Made once: a BScreen per frame would take the server's lock each time.
     BScreen screen;
 
