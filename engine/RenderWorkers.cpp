@@ -23,6 +23,7 @@ status_t _ind_thread_func(void* arg) {
 void FFTVisual::RenderMiniWindow(uint32 cell) {
     sem_id start = fCrew.evenStart;
     while (await_frame(start)) {
+        fCrew.PassWakeOn(start);
         const uint32 turn = fCrew.frameTurn;
         const mini_screen mode = fMiniMode;
         if (is_split_mode(mode) && fBitmap && fBitmap->Bits()) {

@@ -65,7 +65,8 @@ void RenderCrew::RunFrame(bool separate, const bool inUse[kCellCount]) {
     }
     frameTurn = nextTurn;
     nextTurn ^= 1;
-    run_frame(FrameHandOff{frameTurn == 0 ? evenStart : oddStart, separateStart, cellsDone, separateDone},
+    run_frame(FrameHandOff{frameTurn == 0 ? evenStart : oddStart, separateStart, cellsDone, separateDone,
+                           &cellsToWake},
               separate, shared, ownStarts, own);
 }
 
@@ -73,4 +74,9 @@ sem_id RenderCrew::NextStart(int32 cell, uint32 turn) const {
     if (!cellShared[cell].load(std::memory_order_relaxed))
         return cellIdle[cell];
     return turn == 0 ? oddStart : evenStart;
+}
+
+void RenderCrew::PassWakeOn(sem_id start) {
+    if (start == evenStart || start == oddStart)
+        pass_wake_on(start, cellsToWake);
 }

@@ -46,6 +46,8 @@ struct RenderCrew {
     // start, which orders it.
     uint32 frameTurn = 0;
     uint32 nextTurn = 0;
+    // The shared start's units the woken cells still give (frame_handoff.h).
+    std::atomic<int32> cellsToWake{0};
     thread_id cellThreads[kCellCount];
     thread_id separateThread = -1;
     mini_thread_args cellArgs[kCellCount];
@@ -70,4 +72,7 @@ struct RenderCrew {
     void RunFrame(bool separate, const bool inUse[kCellCount]);
     // [cell thread `cell`, inside a frame of turn `turn`] Where it waits next.
     sem_id NextStart(int32 cell, uint32 turn) const;
+    // [cell thread, just woken on `start`] Passes the wake-up on when `start`
+    // is a shared start semaphore.
+    void PassWakeOn(sem_id start);
 };
