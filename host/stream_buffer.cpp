@@ -56,8 +56,9 @@ status_t StreamBuffer::ThreadEntry(void* self) {
 }
 
 int64 StreamBuffer::Room(int64 written) const {
+    // Sequentially consistent, as the readers' stores and fWakeAt: see AwaitRoom.
     int64 oldest =
-        std::min(fBlocksFrom.load(std::memory_order_acquire), fSoundAt.load(std::memory_order_acquire));
+        std::min(fBlocksFrom.load(std::memory_order_seq_cst), fSoundAt.load(std::memory_order_seq_cst));
     return fCapacity - (written - std::min(oldest, written));
 }
 
@@ -95,23 +96,21 @@ void StreamBuffer::Decode() {
     }
 }
 
-// The position is published before the room is checked again, and each
-// reader publishes its own before it reads fWakeAt (both with a full fence
-// between): either the decoder sees the reader's new position, or the reader
-// sees what the decoder waits for and bumps the word, which the decoder read
-// before its check, so the wait returns at once.
+// The decoder publishes fWakeAt before it checks the room again, and each
+// reader publishes its position before it reads fWakeAt, all sequentially
+// consistent: either the decoder sees the reader's new position, or the
+// reader sees what the decoder waits for and bumps the word, which the
+// decoder read before its check, so the wait returns at once.
 void StreamBuffer::AwaitRoom(int64 written, int64 wanted) {
     const uint32 seen = fRoomEvent.load(std::memory_order_acquire);
-    fWakeAt.store(written + wanted - fCapacity, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    fWakeAt.store(written + wanted - fCapacity, std::memory_order_seq_cst);
     if (Room(written) < wanted && !fClosed.load())
         fRoomEvent.wait(seen, std::memory_order_acquire);
     fWakeAt.store(kNoSound, std::memory_order_relaxed);
 }
 
 void StreamBuffer::WakeDecoder(int64 at) {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (at < fWakeAt.load(std::memory_order_relaxed))
+    if (at < fWakeAt.load(std::memory_order_seq_cst))
         return;
     fRoomEvent.fetch_add(1, std::memory_order_release);
     fRoomEvent.notify_one();
@@ -141,7 +140,7 @@ bool StreamBuffer::ReadBlock(int64 index, int16* out) {
     std::unique_lock lock(fLock);
     // Everything before this block may go: the decoder gets the room now.
     const int64 from = std::max(fBlocksFrom.load(std::memory_order_relaxed), first);
-    fBlocksFrom.store(from, std::memory_order_release);
+    fBlocksFrom.store(from, std::memory_order_seq_cst);
     WakeDecoder(from);
     fChanged.wait(lock, [&] {
         return fClosed.load() || fEnded.load() ||
@@ -154,7 +153,7 @@ bool StreamBuffer::ReadBlock(int64 index, int16* out) {
     int64 count = std::min(blockEnd, end) - first;
     CopyOut(first, count, out);
     std::memset(out + count * 2, 0, size_t(fFramesPerBlock - count) * 2 * sizeof(int16));
-    fBlocksFrom.store(blockEnd, std::memory_order_release);
+    fBlocksFrom.store(blockEnd, std::memory_order_seq_cst);
     WakeDecoder(blockEnd);
     return true;
 }
@@ -164,7 +163,7 @@ void StreamBuffer::StartSound(int64 frame) {
 }
 
 void StreamBuffer::StopSound() {
-    fSoundAt.store(kNoSound, std::memory_order_release);
+    fSoundAt.store(kNoSound, std::memory_order_seq_cst);
     WakeDecoder(kNoSound);
 }
 
@@ -175,7 +174,7 @@ void StreamBuffer::Take(int16* out, int64 frames) {
     if (available > 0)
         CopyOut(at, available, out);
     std::memset(out + available * 2, 0, size_t(frames - available) * 2 * sizeof(int16));
-    fSoundAt.store(at + frames, std::memory_order_release);
+    fSoundAt.store(at + frames, std::memory_order_seq_cst);
     WakeDecoder(at + frames);
 }
 
