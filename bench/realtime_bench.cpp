@@ -26,6 +26,7 @@
 #include "bench/engine_session.h"
 #include "bench/futex_frames.h"
 #include "bench/lv_scope.h"
+#include "bench/pace_clock.h"
 #include "bench/short_mode.h"
 
 namespace {
@@ -48,13 +49,7 @@ template <class Frame> double PlayAtPace(int64_t rate, Frame&& frame) {
     for (int64_t i = 0; i < rate * seconds; i++) {
         if (!frame())
             return -1;
-        tick.tv_nsec += long(period);
-        while (tick.tv_nsec >= 1000000000) {
-            tick.tv_nsec -= 1000000000;
-            tick.tv_sec++;
-        }
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &tick, nullptr) != 0)
-            continue;
+        sleep_until_next_tick(tick, period);
     }
     return ProcessCpuSeconds() - before;
 }

@@ -23,6 +23,7 @@
 
 #include "bench/futex_frames.h"
 #include "bench/lv_scope.h"
+#include "bench/pace_clock.h"
 
 namespace {
 
@@ -33,17 +34,6 @@ double Now() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-// Sleeps until the next of 43 ticks a second counted from `tick`.
-void NextTick(timespec& tick) {
-    tick.tv_nsec += long(kBlockNanoseconds);
-    while (tick.tv_nsec >= 1000000000) {
-        tick.tv_nsec -= 1000000000;
-        tick.tv_sec++;
-    }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &tick, nullptr) != 0)
-        continue;
 }
 
 int Usage() {
@@ -79,7 +69,7 @@ int Scope(const char* path, bool paced) {
         scope.Draw(samples.data() + i * blockValues, blockValues);
         spent += Now() - start;
         if (paced)
-            NextTick(tick);
+            sleep_until_next_tick(tick, kBlockNanoseconds);
     }
     printf("blocks %zu seconds %.6f\n", blocks, spent);
     return 0;
@@ -94,7 +84,7 @@ int ForkJoin(int32 threads, int64_t blocks) {
         const double start = Now();
         frames.Frame();
         spent += Now() - start;
-        NextTick(tick);
+        sleep_until_next_tick(tick, kBlockNanoseconds);
     }
     printf("blocks %lld seconds %.6f\n", static_cast<long long>(blocks), spent);
     return 0;
