@@ -12,11 +12,13 @@
 //
 // Where the methods live:
 //   FFTVisual.cpp      construction, messages, closing, quitting, teardown
-//   Input.cpp          Input and the frame (transform, hand-off)
+//   Input.cpp          Input and the frame (transform, hand-off); SpectrumFrame
 //   RenderWorkers.cpp  the render threads' loops, FileChanged
-//   DirectOutput.cpp   DirectConnected and the copy to the screen
+//   render_crew.cpp    RenderCrew: starting, stopping and pacing the threads
+//   DirectOutput.cpp   DirectConnected and the copies to the screen; ScreenLink
 //   MiniScreen.cpp     the split: ScreenChanged, MiniBounds
-//   Subscribers.cpp    chain operations, the available list, the handlers
+//   Subscribers.cpp    chain operations, the available list; SubscriberChains
+//   handler_list.cpp   HandlerList
 //   LoadPlugins.cpp    loading and unloading the plug-in images
 //
 // Locks, in the order they are taken when more than one is held:
@@ -24,8 +26,9 @@
 //   "data lock"     the frame, the chains, the cursors, fMiniMode and fBitmap.
 //                   The transform holds it for a whole render phase; while it
 //                   does, the render threads edit their own chains without it.
-// The handler list has a lock of its own that is never held while any of the
-// two above is awaited.
+// Input alone takes the connect lock after the data lock, and then only
+// without waiting. The handler list has a lock of its own that is never held
+// while any of the two above is awaited.
 #pragma once
 
 #include <atomic>
