@@ -1,5 +1,7 @@
 #include "bench/engine_session.h"
 
+#include <stdlib.h>
+
 #include <vector>
 
 #include "bench/run_end.h"
@@ -16,6 +18,14 @@ namespace {
 
 EngineSession* gSession = nullptr;
 
+// The engine measured: the one built beside vxbench, or VX_BENCH_ENGINE (an
+// earlier build's image, say, so that before and after run in one process
+// against the same baselines).
+const char* EngineImagePath() {
+    const char* chosen = getenv("VX_BENCH_ENGINE");
+    return chosen && *chosen ? chosen : VX_ENGINE_IMAGE;
+}
+
 // The engine's chain operations, called on an engine as its members.
 struct ChainOperations {
     bool (*addSubscriber)(FFTVisual*, plugin_descriptor*, int32, uint32) = nullptr;
@@ -24,7 +34,7 @@ struct ChainOperations {
     bool (*removeSubscriber)(FFTVisual*, int32, uint32) = nullptr;
 
     bool Find(void* anyEntry) {
-        const ImageFunctions functions = ImageFunctions::Read(VX_ENGINE_IMAGE, anyEntry);
+        const ImageFunctions functions = ImageFunctions::Read(EngineImagePath(), anyEntry);
         addSubscriber = ENGINE_OVERLOAD(functions, AddSubscriber, bool(plugin_descriptor*, int32, uint32));
         getPluginCount = ENGINE_METHOD(functions, GetPluginCount);
         getPlugin = ENGINE_METHOD(functions, GetPlugin);
@@ -107,7 +117,7 @@ bool EngineSession::Start(std::string* error) {
         fOwnsApplication = true;
     }
 
-    fImage = load_add_on(VX_ENGINE_IMAGE);
+    fImage = load_add_on(EngineImagePath());
     void* entry = nullptr;
     if (fImage < 0 ||
         get_image_symbol(fImage, VX_GET_PLUGIN_LIST_SYMBOL, B_SYMBOL_TYPE_TEXT, &entry) != B_OK) {

@@ -3,12 +3,16 @@
 //
 // "SemaphoreHandOff" is the engine's own hand-off (engine/frame_handoff.h)
 // on the platform's counting semaphores, every cell in use: one unit for the
-// separate thread, 64 units released at once on the turn's shared start
-// semaphore (even and odd frames take turns), 64 collected at once, then the
-// separate thread's one. "FutexHandOff", its baseline, wakes and collects as
-// many threads with nothing but two futexes: a generation counter they wait
-// on and a done counter the last of them wakes the frame's thread with.
-// Neither does any drawing: the figure is the cost of the hand-off alone.
+// separate thread, the turn's shared start semaphore's 64 units given as a
+// tree (the frame thread gives kWakeFanOut, each woken cell passes as many
+// on), 64 collected at once, then the separate thread's one.
+//
+// Baselines, all on raw futexes (bench/futex_frames.h), none drawing: the
+// figure is the cost of the hand-off alone.
+//   "FutexTreeHandOff": the floor, as many threads woken as the same tree
+//                       (kWakeFanOut per step) and collected on a done counter;
+//   "FutexHandOff":     the old baseline, the same threads woken flat, all in
+//                       one call by the frame thread.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -59,16 +63,18 @@ public:
 
     // [frame thread] As the engine's RenderFrame hands a frame over.
     void Frame() {
-        run_frame(FrameHandOff{fMini[fTurn], fIndependent, fDirect, fIndirect}, true, fCellThreads, nullptr,
-                  0);
+        run_frame(FrameHandOff{fMini[fTurn], fIndependent, fDirect, fIndirect, &fToWake}, true, fCellThreads,
+                  nullptr, 0);
         fTurn ^= 1;
     }
 
 private:
     static status_t CellLoop(void* data) {
         auto* self = static_cast<SemaphoreFrames*>(data);
-        for (int turn = 0; await_frame(self->fMini[turn]); turn ^= 1)
+        for (int turn = 0; await_frame(self->fMini[turn]); turn ^= 1) {
+            pass_wake_on(self->fMini[turn], self->fToWake);
             finish_frame(self->fDirect);
+        }
         return B_OK;
     }
 
@@ -83,6 +89,7 @@ private:
     sem_id fMini[2]; // the turns of even and odd frames
     sem_id fIndependent, fDirect, fIndirect;
     int fTurn = 0;
+    std::atomic<int32> fToWake{0};
     std::vector<thread_id> fThreads;
 };
 
@@ -108,11 +115,22 @@ void FutexHandOff(benchmark::State& state) {
     HandOff<FutexFrames>(state);
 }
 
+struct FutexTreeFrames : FutexFrames {
+    explicit FutexTreeFrames(int32 threads) : FutexFrames(threads, kWakeFanOut) {}
+};
+
+void FutexTreeHandOff(benchmark::State& state) {
+    HandOff<FutexTreeFrames>(state);
+}
+
 } // namespace
 
 // The argument is the number of threads woken per frame, the separate one
 // included. 65 threads on a shared machine vary from run to run, so each side
 // runs three times and the ratio takes the medians.
 BENCHMARK(SemaphoreHandOff)->Arg(kEngineThreads)->UseRealTime()->Repetitions(3);
+BENCHMARK(FutexTreeHandOff)->Arg(kEngineThreads)->UseRealTime()->Repetitions(3);
 BENCHMARK(FutexHandOff)->Arg(kEngineThreads)->UseRealTime()->Repetitions(3);
-VX_BENCH_BASELINE(SemaphoreHandOff, FutexHandOff);
+VX_BENCH_BASELINE(SemaphoreHandOff, FutexTreeHandOff);
+static const BaselineFor handOffAgainstFlatWake("SemaphoreHandOff", "FutexHandOff");
+static const BaselineFor treeAgainstFlatWake("FutexTreeHandOff", "FutexHandOff");

@@ -14,7 +14,7 @@ bool LibvisualReady() {
 
 } // namespace
 
-LvScope::LvScope(int width, int height) {
+LvScope::LvScope(int width, int height, int blocksPerPool) : fBlocksPerPool(blocksPerPool) {
     if (!LibvisualReady()) {
         fError = "libvisual does not start";
         return;
@@ -45,6 +45,11 @@ LvScope::~LvScope() {
 }
 
 const void* LvScope::Draw(const int16* samples, size_t values) {
+    if (fBlocksPerPool > 0 && ++fBlocksInPool > fBlocksPerPool) {
+        visual_object_unref(VISUAL_OBJECT(fAudio));
+        fAudio = visual_audio_new();
+        fBlocksInPool = 1;
+    }
     VisBuffer buffer;
     visual_buffer_init(&buffer, const_cast<int16*>(samples), values * sizeof(int16), nullptr);
     visual_audio_samplepool_input(fAudio->samplepool, &buffer, VISUAL_AUDIO_SAMPLE_RATE_44100,

@@ -4,7 +4,12 @@
 // 640 x 480 window, and a 1920 x 1080 screen with the engine full screen.
 // Both are fed the same 1024-frame blocks, a loud one and a quiet one in turn.
 //
-// "PeerScope/WIDTH/HEIGHT" is the baseline of "EngineScope/WIDTH/HEIGHT".
+// "PeerScope/WIDTH/HEIGHT" is the baseline of "EngineScope/WIDTH/HEIGHT": the
+// peer as it runs for its users, its sample pool kept at the size real-time
+// play gives it (see lv_scope.h). "PeerScopeGrowingPool" is the old baseline,
+// the peer fed back to back with one pool that grows to thousands of blocks,
+// which times it about twice as slow as it runs; kept beside it for
+// comparison with earlier figures.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -23,8 +28,8 @@ const std::vector<int16>& NextBlock(size_t& next) {
     return blocks[next++ % 2];
 }
 
-void PeerScope(benchmark::State& state) {
-    LvScope scope(int(state.range(0)), int(state.range(1)));
+void RunPeerScope(benchmark::State& state, int blocksPerPool) {
+    LvScope scope(int(state.range(0)), int(state.range(1)), blocksPerPool);
     if (!scope.Valid()) {
         state.SkipWithError(scope.Error().c_str());
         return;
@@ -36,6 +41,14 @@ void PeerScope(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kFrames);
+}
+
+void PeerScope(benchmark::State& state) {
+    RunPeerScope(state, kRealTimePoolBlocks);
+}
+
+void PeerScopeGrowingPool(benchmark::State& state) {
+    RunPeerScope(state, 0);
 }
 
 void EngineScope(benchmark::State& state) {
@@ -66,6 +79,8 @@ void EngineScope(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(PeerScope)->Args({640, 480})->Args({1920, 1080});
+BENCHMARK(PeerScopeGrowingPool)->Args({640, 480})->Args({1920, 1080});
 // Real time: the frame is drawn on the render threads.
 BENCHMARK(EngineScope)->Args({640, 480})->Args({1920, 1080})->UseRealTime();
 VX_BENCH_BASELINE(EngineScope, PeerScope);
+static const BaselineFor engineAgainstGrowingPool("EngineScope", "PeerScopeGrowingPool");

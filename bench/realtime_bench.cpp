@@ -4,13 +4,17 @@
 // time the whole process used meanwhile (user and system, from getrusage),
 // window server and render threads included.
 //
-// Its baseline wakes and collects as many threads as the engine has (65)
-// with raw futexes (bench/futex_frames.h) at the same pace: the least a
-// design with a thread per cell can cost. A second baseline is the peer,
-// libvisual's lv_scope, drawing the same blocks into a 640 x 480 picture at
-// the same pace. All are reported as CPU seconds per run ("manual time"), so
-// the ratio reads "playing costs N times the bare fork and join" (or the
-// peer).
+// Baselines, each at the same pace:
+//   RealTimeForkJoin  the floor of the hand-off: a raw-futex fork and join
+//                     (bench/futex_frames.h) of only the threads that draw,
+//                     here the one cell's thread, doing nothing else;
+//   RealTimePeer      the peer, libvisual's lv_scope, drawing the same blocks
+//                     into a 640 x 480 picture, its sample pool at the size
+//                     real-time play keeps it;
+//   RealTimeFlatWake65  the old baseline: a flat fork and join of all 65
+//                     threads, which the engine no longer wakes with one cell.
+// All are reported as CPU seconds per run ("manual time"), so the ratio reads
+// "playing costs N times the bare fork and join" (or the peer).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -22,6 +26,7 @@
 #include "bench/engine_session.h"
 #include "bench/futex_frames.h"
 #include "bench/lv_scope.h"
+#include "bench/pace_clock.h"
 #include "bench/short_mode.h"
 
 namespace {
@@ -44,13 +49,7 @@ template <class Frame> double PlayAtPace(int64_t rate, Frame&& frame) {
     for (int64_t i = 0; i < rate * seconds; i++) {
         if (!frame())
             return -1;
-        tick.tv_nsec += long(period);
-        while (tick.tv_nsec >= 1000000000) {
-            tick.tv_nsec -= 1000000000;
-            tick.tv_sec++;
-        }
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &tick, nullptr) != 0)
-            continue;
+        sleep_until_next_tick(tick, period);
     }
     return ProcessCpuSeconds() - before;
 }
@@ -77,8 +76,8 @@ void RealTimeEngine(benchmark::State& state) {
     }
 }
 
-void RealTimeFutex(benchmark::State& state) {
-    FutexFrames frames(65);
+void PlayForkJoin(benchmark::State& state, int32 threads) {
+    FutexFrames frames(threads);
     for (auto _ : state) {
         state.SetIterationTime(PlayAtPace(state.range(0), [&] {
             frames.Frame();
@@ -87,8 +86,16 @@ void RealTimeFutex(benchmark::State& state) {
     }
 }
 
+void RealTimeForkJoin(benchmark::State& state) {
+    PlayForkJoin(state, 1);
+}
+
+void RealTimeFlatWake65(benchmark::State& state) {
+    PlayForkJoin(state, 65);
+}
+
 void RealTimePeer(benchmark::State& state) {
-    LvScope scope(640, 480);
+    LvScope scope(640, 480, kRealTimePoolBlocks);
     if (!scope.Valid()) {
         state.SkipWithError(scope.Error().c_str());
         return;
@@ -107,7 +114,9 @@ void RealTimePeer(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(RealTimeEngine)->Arg(43)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(RealTimeFutex)->Arg(43)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RealTimeForkJoin)->Arg(43)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RealTimePeer)->Arg(43)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-VX_BENCH_BASELINE(RealTimeEngine, RealTimeFutex);
+BENCHMARK(RealTimeFlatWake65)->Arg(43)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+VX_BENCH_BASELINE(RealTimeEngine, RealTimeForkJoin);
 static const BaselineFor realTimeAgainstPeer("RealTimeEngine", "RealTimePeer");
+static const BaselineFor realTimeAgainstFlatWake("RealTimeEngine", "RealTimeFlatWake65");

@@ -22,14 +22,34 @@ void FFTVisual::DirectConnected(direct_buffer_info* info) {
     release_sem(fConnectLock);
 }
 
+void ScreenLink::Describe(const direct_buffer_info& info) {
+    windowBounds = info.window_bounds;
+    frameBits = static_cast<uint8*>(info.bits);
+    bytesPerRow = info.bytes_per_row;
+    bytesPerPixel = info.bits_per_pixel / 8;
+    const int32 count = std::max<int32>(info.clip_list_count, 0);
+    if (!clipList || count != clipCount) {
+        free(clipList);
+        clipList = static_cast<clipping_rect*>(malloc(std::max<int32>(count, 1) * sizeof(clipping_rect)));
+    }
+    clipCount = count;
+    memcpy(clipList, info.clip_list, count * sizeof(clipping_rect));
+}
+
+void ScreenLink::Forget() {
+    free(clipList);
+    clipList = nullptr;
+    connected = false;
+}
+
 void FFTVisual::SwitchContext(direct_buffer_info* info) {
     switch (info->buffer_state & B_DIRECT_MODE_MASK) {
     case B_DIRECT_STOP:
         // The description, the clip list and the picture stay as they are.
-        fConnected = false;
+        fLink.connected = false;
         return;
     case B_DIRECT_START:
-        fConnected = true;
+        fLink.connected = true;
         break;
     case B_DIRECT_MODIFY:
         break;
@@ -37,13 +57,9 @@ void FFTVisual::SwitchContext(direct_buffer_info* info) {
         return;
     }
 
-    fWindowBounds = info->window_bounds;
-    const BRect wanted(0, 0, float(fWindowBounds.right - fWindowBounds.left),
-                       float(fWindowBounds.bottom - fWindowBounds.top));
-    fFrameBits = static_cast<uint8*>(info->bits);
-    fBytesPerRow = info->bytes_per_row;
-    fBytesPerPixel = info->bits_per_pixel / 8;
-
+    fLink.Describe(*info);
+    const clipping_rect window = fLink.windowBounds;
+    const BRect wanted(0, 0, float(window.right - window.left), float(window.bottom - window.top));
     if (info->pixel_format != fBitmap->ColorSpace() || fBitmap->Bounds() != wanted) {
         // Also clearing the new picture and telling the cells about it happen
         // under the data lock, so that no frame is drawn in between.
@@ -57,14 +73,6 @@ void FFTVisual::SwitchContext(direct_buffer_info* info) {
             release_sem(fDataLock);
         }
     }
-
-    const int32 count = std::max<int32>(info->clip_list_count, 0);
-    if (!fClipList || count != fClipCount) {
-        free(fClipList);
-        fClipList = static_cast<clipping_rect*>(malloc(std::max<int32>(count, 1) * sizeof(clipping_rect)));
-    }
-    fClipCount = count;
-    memcpy(fClipList, info->clip_list, count * sizeof(clipping_rect));
 
     // Without waiting: a frame holding the data lock copies its own picture
     // under the connect lock, after this hook has returned. While this copy
@@ -80,19 +88,46 @@ void FFTVisual::SwitchContext(direct_buffer_info* info) {
 // Reads only the picture's cells and writes only inside the clip rectangles.
 // A frame buffer whose pixel size differs from the picture's gets nothing.
 int32 FFTVisual::RenderDirectWindow() {
-    fScreen.WaitForRetrace();
+    fLink.screen.WaitForRetrace();
     CopyPicture();
     return 0;
 }
 
-void FFTVisual::CopyPicture() {
-    const mini_screen mode = fMiniMode;
-    const int32 bpp = fBytesPerPixel;
+bool FFTVisual::CopyLayout(CellLayout* cells) {
+    const int32 bpp = fLink.bytesPerPixel;
     if (!fBitmap || !fBitmap->Bits() || bpp <= 0 || bpp != bytes_per_pixel(fBitmap->ColorSpace()) ||
-        !fFrameBits)
-        return;
+        !fLink.frameBits)
+        return false;
     const BRect bounds = fBitmap->Bounds();
-    const CellLayout cells = cell_layout(bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1, bpp, mode);
-    copy_cells_to_screen(static_cast<const uint8*>(fBitmap->Bits()), cells, fFrameBits, fBytesPerRow,
-                         fWindowBounds.left, fWindowBounds.top, fClipList, fClipCount);
+    *cells = cell_layout(bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1, bpp, fMiniMode);
+    return true;
+}
+
+void FFTVisual::CopyPicture() {
+    CellLayout cells;
+    if (!CopyLayout(&cells))
+        return;
+    copy_cells_to_screen(static_cast<const uint8*>(fBitmap->Bits()), cells, fLink.frameBits,
+                         fLink.bytesPerRow, fLink.windowBounds.left, fLink.windowBounds.top, fLink.clipList,
+                         fLink.clipCount);
+}
+
+void FFTVisual::CopyCell(int32 cell, const CellLayout& cells) {
+    copy_cell_to_screen(static_cast<const uint8*>(fBitmap->Bits()), cells, cell, fLink.frameBits,
+                        fLink.bytesPerRow, fLink.windowBounds.left, fLink.windowBounds.top, fLink.clipList,
+                        fLink.clipCount);
+}
+
+// A cell drew this frame exactly when the frame recorded it in use; the others
+// (outside the split, empty chains, one that just dropped out) still show what
+// their part of the picture holds, as the whole copy would.
+void FFTVisual::CopyIdleCells() {
+    CellLayout cells;
+    if (!CopyLayout(&cells))
+        return;
+    const int32 count = cells.perSide * cells.perSide;
+    for (int32 cell = 0; cell < count; cell++) {
+        if (!fCrew.cellShared[cell].load(std::memory_order_relaxed))
+            CopyCell(cell, cells);
+    }
 }

@@ -55,20 +55,7 @@ bool same_directory(const std::string& a, const std::string& b) {
 
 FFTVisual::FFTVisual()
     : BDirectWindow(BRect(100, 100, 739, 579), "FFT Window", B_TITLED_WINDOW,
-                    B_NOT_RESIZABLE | B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE),
-      fClipCount(0), fFrameCount(0), fBytesPerRow(0), fBytesPerPixel(0), fFrameBits(nullptr),
-      fConnected(false), fQuitting(false), fConnectionHoldsData(false), fFrame(nullptr), fLastInput(nullptr),
-      fClipList(nullptr), fWindowBounds{0, 0, -1, -1}, fBitmap(nullptr), fMiniSem(-1), fIndependentSem(-1),
-      fDirectSem(-1), fIndirectSem(-1), fDirectLock(-1), fDataLock(-1), fConnectLock(-1),
-      fIndependentThread(-1), fAddOnImages(nullptr), fHandlers(nullptr), fPluginDir(nullptr),
-      fUserPluginDir(nullptr), fEventView(nullptr), fPlugins(nullptr), fIndependent(nullptr), fMiniMode(0) {
-    for (int32 i = 0; i < kCellCount; i++) {
-        fMiniThreads[i] = -1;
-        fCells[i] = nullptr;
-        fCursors[i] = nullptr;
-        fMiniArgs[i] = {i, this};
-    }
-
+                    B_NOT_RESIZABLE | B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE) {
     BScreen screen(B_MAIN_SCREEN_ID);
     fBitmap = new BBitmap(BRect(0, 0, 639, 479), screen.ColorSpace(), false, false);
 
@@ -81,25 +68,11 @@ FFTVisual::FFTVisual()
 
     FindPluginDirectory();
 
-    fDirectSem = create_sem(0, "direct sem");
-    fIndirectSem = create_sem(0, "indirect sem");
-    // Kept in the engine's set of semaphores, but no frame releases it: each
-    // cell thread waits on a start semaphore of its own (fCellStartSems).
-    fMiniSem = create_sem(0, "mini window sem");
-    fIndependentSem = create_sem(0, "Independant window sem");
-    // The engine's set of semaphores keeps the direct window lock, but no
-    // frame takes it: the cells' hand-off is the only thing it could guard,
-    // and nothing else ever waited for it.
+    fCrew.CreateStartSemaphores();
     fDirectLock = create_sem(1, "direct window lock");
     fDataLock = create_sem(1, "data lock");
     fConnectLock = create_sem(1, "connect lock");
-
-    // Every cell thread first waits for frame 0's turn.
-    fMiniSemOdd = create_sem(0, "mini window sem (odd frames)");
-    for (int32 cell = 0; cell < kCellCount; cell++) {
-        fCellShared[cell].store(true, std::memory_order_relaxed);
-        fCellIdleSems[cell] = create_sem(0, "idle cell sem");
-    }
+    fCrew.CreateCellSemaphores();
 
     Run();
     StartRenderThreads();
@@ -121,24 +94,17 @@ void FFTVisual::FindPluginDirectory() {
     // An existing directory (or one that cannot be made) is not an error here:
     // whatever exists under the name is opened, and an unusable one yields no plug-ins.
     parent.CreateDirectory(kPluginDirectoryName, nullptr);
-    fPluginDir = new BDirectory(&parent, kPluginDirectoryName);
+    fShelf.folder = new BDirectory(&parent, kPluginDirectoryName);
 
     const std::string user = user_plugin_folder();
     BEntry folder(user.c_str(), true);
-    if (user.empty() || !folder.IsDirectory() || same_directory(user, fPluginDir->Path()))
+    if (user.empty() || !folder.IsDirectory() || same_directory(user, fShelf.folder->Path()))
         return;
-    fUserPluginDir = new BDirectory(user.c_str());
+    fShelf.userFolder = new BDirectory(user.c_str());
 }
 
 void FFTVisual::StartRenderThreads() {
-    for (int32 cell = kCellCount - 1; cell >= 0; cell--) {
-        fMiniArgs[cell] = {cell, this};
-        fMiniThreads[cell] =
-            spawn_thread(_mini_thread_func, "Mini Window Thread", B_DISPLAY_PRIORITY, &fMiniArgs[cell]);
-        resume_thread(fMiniThreads[cell]);
-    }
-    fIndependentThread = spawn_thread(_ind_thread_func, "Separate Window Thread", B_DISPLAY_PRIORITY, this);
-    resume_thread(fIndependentThread);
+    fCrew.Start(this);
 }
 
 void FFTVisual::MessageReceived(BMessage* message) {
@@ -176,24 +142,13 @@ bool FFTVisual::QuitRequested() {
 }
 
 void FFTVisual::Quit() {
-    fConnected = false;
+    fLink.connected = false;
     fQuitting = true;
 
     // The handlers are the control panel's lists. Quitting one window may delete
     // the handlers of later nodes, so their loopers are collected first, while
     // the lists cannot unregister, and each is quit only if it still exists.
-    std::vector<BLooper*> loopers;
-    {
-        std::lock_guard guard(fHandlerLock);
-        while (handler_node* node = fHandlers) {
-            fHandlers = node->next;
-            BLooper* looper = node->handler->Looper();
-            free(node);
-            if (looper && looper != this &&
-                std::find(loopers.begin(), loopers.end(), looper) == loopers.end())
-                loopers.push_back(looper);
-        }
-    }
+    const std::vector<BLooper*> loopers = fHandlers.TakeLoopers(this);
     for (BLooper* looper : loopers) {
         // A panel showing an about box waits in it holding its own lock; the
         // quit ends the box (and any it opens meanwhile) to get the lock.
@@ -214,32 +169,21 @@ FFTVisual::~FFTVisual() {
     // DirectConnected is not called any more. Blocks already inside the engine
     // finish their frame; later ones are refused.
     fQuitting = true;
-    fConnected = false;
+    fLink.connected = false;
     RetireEngine(this);
 
     // No frame is being rendered from here on: the transform would need this lock.
     acquire_sem(fDataLock);
-    DestroyChain(&fIndependent);
+    DestroyChain(&fChains.separate);
     for (int32 cell = kCellCount - 1; cell >= 0; cell--)
-        DestroyChain(&fCells[cell]);
+        DestroyChain(&fChains.cells[cell]);
 
     delete fBitmap;
     fBitmap = nullptr;
-    free(fClipList);
-    fClipList = nullptr;
-    fConnected = false;
+    fLink.Forget();
 
-    for (int32 cell = 0; cell < kCellCount; cell++)
-        kill_thread(fMiniThreads[cell]);
-    kill_thread(fIndependentThread);
-
-    delete_sem(fDirectSem);
-    delete_sem(fIndirectSem);
-    delete_sem(fMiniSem);
-    delete_sem(fMiniSemOdd);
-    for (sem_id idle : fCellIdleSems)
-        delete_sem(idle);
-    delete_sem(fIndependentSem);
+    fCrew.Stop();
+    fCrew.DeleteSemaphores();
     delete_sem(fDirectLock);
     delete_sem(fDataLock);
 
@@ -251,20 +195,13 @@ FFTVisual::~FFTVisual() {
 }
 
 void FFTVisual::DestroyChain(subscriber_list** head) {
-    while (subscriber_list* node = *head) {
-        *head = node->next;
-        destroy_subscriber(node);
-    }
-    for (int32 cell = 0; cell < kCellCount; cell++) {
-        if (head == &fCells[cell])
-            fCursors[cell] = nullptr;
-    }
+    fChains.Destroy(head);
 }
 
 void FFTVisual::ReleasePlugins() {
     UnloadPlugins();
-    delete fPluginDir;
-    fPluginDir = nullptr;
-    delete fUserPluginDir;
-    fUserPluginDir = nullptr;
+    delete fShelf.folder;
+    fShelf.folder = nullptr;
+    delete fShelf.userFolder;
+    fShelf.userFolder = nullptr;
 }

@@ -1,34 +1,53 @@
 // FFTVisual: the engine. One object per instantiate: a direct window that owns
-// the off-screen picture, the 65 render threads and the semaphores that pace
-// them, the subscriber chains and the list of available visual plug-ins.
+// its parts (the headers say what each holds, who writes it and under which
+// lock):
+//   render crew        engine/render_crew.h        the 65 render threads and their semaphores
+//   subscriber chains  engine/subscriber_chains.h  the 65 chains and the cells' cursors
+//   plug-in shelf      engine/plugin_shelf.h       the loaded images and the available list
+//   screen link        engine/screen_link.h        the window's place in the frame buffer
+//   spectrum frame     engine/spectrum_frame.h     the frame being drawn
+//   handler list       engine/handler_list.h       who hears of chain changes
+// and, itself, the picture (fBitmap, split into cells by fMiniMode) and the
+// locks. How a frame reaches the render threads: engine/frame_handoff.h.
+//
+// Where the methods live:
+//   FFTVisual.cpp      construction, messages, closing, quitting, teardown
+//   Input.cpp          Input and the frame (transform, hand-off); SpectrumFrame
+//   RenderWorkers.cpp  the render threads' loops, FileChanged
+//   render_crew.cpp    RenderCrew: starting, stopping and pacing the threads
+//   DirectOutput.cpp   DirectConnected and the copies to the screen; ScreenLink
+//   MiniScreen.cpp     the split: ScreenChanged, MiniBounds
+//   Subscribers.cpp    chain operations, the available list; SubscriberChains
+//   handler_list.cpp   HandlerList
+//   LoadPlugins.cpp    loading and unloading the plug-in images
 //
 // Locks, in the order they are taken when more than one is held:
-//   "connect lock"  the frame-buffer description (fFrameBits ... fClipList) and
-//                   every copy to the screen;
+//   "connect lock"  the screen link and every copy to the screen;
 //   "data lock"     the frame, the chains, the cursors, fMiniMode and fBitmap.
 //                   The transform holds it for a whole render phase; while it
 //                   does, the render threads edit their own chains without it.
-// The handler list has a lock of its own (fHandlerLock) that is never held
+// Input alone takes the connect lock after the data lock, and then only
+// without waiting. The handler list has a lock of its own that is never held
 // while any of the two above is awaited.
 #pragma once
 
 #include <atomic>
-#include <mutex>
-#include <vector>
 
+#include "engine/CellLayout.h"
+#include "engine/handler_list.h"
+#include "engine/plugin_shelf.h"
+#include "engine/render_crew.h"
+#include "engine/screen_link.h"
+#include "engine/spectrum_frame.h"
+#include "engine/subscriber_chains.h"
 #include "interface/plugin_interface.h"
 #include "platform/game/DirectWindow.h"
-#include "platform/interface/Screen.h"
 #include "platform/kernel/OS.h"
-#include "platform/kernel/image.h"
 
 class BBitmap;
 class BDirectory;
 class BHandler;
 class EventView;
-class FFTVisual;
-
-enum { kCellCount = 64 };
 
 // Change notice posted to every registered handler when a chain changed.
 enum : uint32 { kChangeNotice = make_type_code('U', 'P', 'D', 'T') };
@@ -39,39 +58,6 @@ enum : uint32 {
 };
 // The int32 field of 'SCRN': the new mini_screen mode.
 #define VX_MINI_FIELD "Mini"
-
-// One subscriber: a visual plug-in instance in a chain. Also the node of the
-// available list, where only `descriptor` and `next` are used.
-struct subscriber_list {
-    plugin_descriptor* descriptor;
-    void* data;
-    visual_ops* ops;
-    subscriber_list* next;
-};
-
-// Ends the node's instance through its descriptor (a descriptor without
-// destroy keeps its instance) and frees the node.
-void destroy_subscriber(subscriber_list* node);
-
-// The argument of a cell render thread: record i always holds i.
-struct mini_thread_args {
-    int32 cell;
-    FFTVisual* owner;
-};
-
-struct handler_node {
-    BHandler* handler;
-    handler_node* next;
-};
-
-struct image_node {
-    image_id image;
-    image_node* next;
-};
-
-// [any thread] Thread entries; they run until the teardown kills them.
-status_t _mini_thread_func(void* arg);
-status_t _ind_thread_func(void* arg);
 
 class FFTVisual : public BDirectWindow {
 public:
@@ -139,8 +125,8 @@ public:
     void PseudoAddHandler(BHandler* handler);
     void PseudoRemoveHandler(BHandler* handler);
 
-    // [host thread, construction] Loads every image in fPluginDir, then every
-    // image in fUserPluginDir.
+    // [host thread, construction] Loads every image of the shelf's folder,
+    // then every image of the user's folder.
     void LoadPlugins();
 
     // [caller holding the data lock] Stores `mode`, clears the picture and tells
@@ -159,6 +145,15 @@ public:
     // [holding the connect lock and the data lock, or the connect lock after a
     // frame] The copy itself. Never blocks.
     void CopyPicture();
+    // [as CopyPicture] The picture's cells as the copy reads them; false when
+    // nothing is to be copied (no picture, no frame buffer, another pixel size).
+    bool CopyLayout(CellLayout* cells);
+    // [cell thread `cell` while the frame thread holds both locks for a frame
+    // with fLink.cellsCopy; or as CopyPicture] One cell of the copy.
+    void CopyCell(int32 cell, const CellLayout& cells);
+    // [frame thread, after the cells are done, holding both locks] Copies the
+    // cells that no thread drew this frame.
+    void CopyIdleCells();
 
 private:
     friend struct FFTVisualInspector; // tests read the fields
@@ -176,68 +171,29 @@ private:
     void UnloadPlugins();
     void ReleasePlugins();
 
-    int32 fClipCount;
-    int32 fFrameCount;
-    int32 fBytesPerRow;
-    int32 fBytesPerPixel;
-    uint8* fFrameBits;
-    std::atomic<bool> fConnected;
-    std::atomic<bool> fQuitting;
+    RenderCrew fCrew;
+    SubscriberChains fChains;
+    PluginShelf fShelf;
+    ScreenLink fLink;
+    SpectrumFrame fSpectrum;
+    HandlerList fHandlers;
+
+    // The picture the cells draw into and the copy reads; replaced by the
+    // connection thread when the window's size or pixel format changes.
+    BBitmap* fBitmap = nullptr;
+    mini_screen fMiniMode = 0;
+    sem_id fDataLock = -1;
+    sem_id fConnectLock = -1;
+    // Kept in the engine's set of semaphores, but no frame takes it: the
+    // cells' hand-off is the only thing it could guard, and nothing else ever
+    // waited for it.
+    sem_id fDirectLock = -1;
     // Set while the server's connection thread holds the data lock to replace
     // or copy the picture: a short job with no frame in progress, which Input
     // waits out instead of dropping the block.
-    std::atomic<bool> fConnectionHoldsData;
-    int16* fFrame; // fFrameStore's data while a frame is drawn, null otherwise
-    const int16* fLastInput;
-    clipping_rect* fClipList;
-    clipping_rect fWindowBounds;
-    BBitmap* fBitmap;
-    sem_id fMiniSem;
-    sem_id fIndependentSem;
-    sem_id fDirectSem;
-    sem_id fIndirectSem;
-    sem_id fDirectLock;
-    sem_id fDataLock;
-    sem_id fConnectLock;
-    // Where each cell thread waits for its next frame (engine/frame_handoff.h):
-    // while its cell is in use (true), on the shared start semaphore of the
-    // next frame's turn, fMiniSem or fMiniSemOdd; otherwise on its own "idle
-    // cell sem". Written by the frame thread before it starts a frame; read
-    // by the cell thread before it reports that frame done.
-    std::atomic<bool> fCellShared[kCellCount];
-    sem_id fCellIdleSems[kCellCount];
-    sem_id fMiniSemOdd;
-    // The turn of the frame being drawn (0: fMiniSem, 1: fMiniSemOdd) and of
-    // the next one. Frame thread only; the cells read fFrameTurn after their
-    // start, which orders it.
-    uint32 fFrameTurn = 0;
-    uint32 fNextTurn = 0;
-    thread_id fMiniThreads[kCellCount];
-    thread_id fIndependentThread;
-    image_node* fAddOnImages;
-    handler_node* fHandlers;
-    BDirectory* fPluginDir;
-    // Ours: the user's folder ($XDG_DATA_HOME/vortaxis/FFT Plugins), null when
-    // it does not exist. Never created: only the user makes it.
-    BDirectory* fUserPluginDir;
-    EventView* fEventView;
-    subscriber_list* fPlugins;
-    subscriber_list* fCells[kCellCount];
-    subscriber_list* fIndependent;
-    subscriber_list* fCursors[kCellCount];
-    mini_thread_args fMiniArgs[kCellCount];
-    mini_screen fMiniMode;
-
-    // Made once: a BScreen per frame would take the server's lock each time.
-    BScreen fScreen;
-
-    // Under the data lock: the transform's working arrays and the frame.
-    std::vector<float> fLeft;
-    std::vector<float> fRight;
-    std::vector<int16> fFrameStore;
-
-    // Ours alone: the handler list's lock.
-    std::mutex fHandlerLock;
+    std::atomic<bool> fConnectionHoldsData = false;
+    std::atomic<bool> fQuitting = false;
+    EventView* fEventView = nullptr;
 };
 
 // [any thread] The latest engine, or null once it is deleted.

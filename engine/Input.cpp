@@ -17,6 +17,12 @@ int32 FFTVisual::Input(const int16* samples, int32 count) {
     if (count < 0 || !samples)
         count = 0;
 
+    // The retrace comes before the frame rather than between its drawing and
+    // its copy, so that each cell thread can copy its own cell to the screen
+    // as soon as it has drawn it, while the bytes are still in its core's
+    // cache; the copy still follows the retrace. B_ERROR: no retrace clock.
+    const bool retraced = fLink.connected && fLink.screen.WaitForRetrace() != B_TIMED_OUT;
+
     status_t locked = acquire_sem_etc(fDataLock, 1, B_RELATIVE_TIMEOUT, 0);
     // The connection thread holds the lock only to replace or copy the
     // picture when the window's place changes (a window that has just been
@@ -31,71 +37,67 @@ int32 FFTVisual::Input(const int16* samples, int32 count) {
         // longer usable, and nothing may be drawn without it.
         return locked != B_WOULD_BLOCK && fQuitting ? -1 : 0;
     }
+    // The connect lock keeps the frame-buffer description from changing
+    // under the copy. Taken without waiting, since it comes after the data
+    // lock here: the server's connection thread may hold it and wait for the
+    // data lock. Then this frame is copied after the data lock is released.
+    const bool linked = acquire_sem_etc(fConnectLock, 1, B_RELATIVE_TIMEOUT, 0) == B_OK;
+    const bool cellsCopy = linked && retraced && fLink.connected;
+    fLink.cellsCopy = cellsCopy;
     RenderFrame(samples, count);
+    if (cellsCopy)
+        CopyIdleCells();
+    fLink.cellsCopy = false;
     release_sem(fDataLock);
 
-    // The connect lock keeps the frame-buffer description from changing
-    // under the copy; the server's connection thread takes it to change it.
-    if (acquire_sem(fConnectLock) == B_OK) {
-        if (fConnected)
+    if (!linked && acquire_sem(fConnectLock) != B_OK)
+        return 0;
+    if (!cellsCopy && fLink.connected) {
+        if (retraced)
+            CopyPicture();
+        else
             RenderDirectWindow();
-        release_sem(fConnectLock);
     }
+    release_sem(fConnectLock);
     return 0;
+}
+
+void SpectrumFrame::Make(const int16* samples, int32 values) {
+    const size_t pairs = size_t(SpectrumPairCount(values));
+    if (left.size() < pairs) {
+        left.resize(pairs);
+        right.resize(pairs);
+    }
+    // Never empty, so that even an empty block's frame pointer is valid.
+    if (store.size() < size_t(values) + 1)
+        store.resize(size_t(values) + 1);
+    TransformSpectrum(samples, values, left.data(), right.data());
+    input = samples;
+    frame = store.data();
+    count = values;
+    FillSpectrumFrame(left.data(), right.data(), values, frame);
 }
 
 // [host audio thread, holding the data lock] Transforms the block, hands the
 // frame to the render threads and waits until all of them are done.
 void FFTVisual::RenderFrame(const int16* samples, int32 count) {
-    // The working arrays and the frame grow to the largest block seen and
-    // are then reused: a steady stream of blocks allocates nothing. They are
-    // guarded by the data lock, like the frame the plug-ins read.
-    const size_t pairs = size_t(SpectrumPairCount(count));
-    if (fLeft.size() < pairs) {
-        fLeft.resize(pairs);
-        fRight.resize(pairs);
-    }
-    // Never empty, so that even an empty block's frame pointer is valid.
-    if (fFrameStore.size() < size_t(count) + 1)
-        fFrameStore.resize(size_t(count) + 1);
-    TransformSpectrum(samples, count, fLeft.data(), fRight.data());
-    fLastInput = samples;
-    fFrame = fFrameStore.data();
-    fFrameCount = count;
-    FillSpectrumFrame(fLeft.data(), fRight.data(), count, fFrame);
-
+    fSpectrum.Make(samples, count);
     HandOffFrame();
-
-    fFrame = nullptr;
+    fSpectrum.End();
 }
 
 // [frame thread, holding the data lock] Wakes the threads that have something
 // to draw: the cells of the current split whose chain is not empty, and the
-// separate thread when its chain is not. The others stay parked; nothing they
-// would have done is seen, since a cell outside the split or with an empty
-// chain calls no plug-in, and an empty separate chain has nobody to call.
-// Every cell thread waiting on this turn's shared semaphore is woken (one
-// wake-up for all of them); a cell that drops out of use wakes once more and
-// then moves to its own semaphore, and a cell that comes into use is woken
-// there and moves back.
+// separate thread when its chain is not (engine/frame_handoff.h says how and
+// why). The others stay parked; nothing they would have done is seen, since a
+// cell outside the split or with an empty chain calls no plug-in, and an empty
+// separate chain has nobody to call.
 void FFTVisual::HandOffFrame() {
     int32 inSplit = 0;
     if (is_split_mode(fMiniMode) && fBitmap && fBitmap->Bits())
         inSplit = 1 << (2 * fMiniMode);
-    int32 shared = 0, own = 0;
-    sem_id ownStarts[kCellCount];
-    for (int32 cell = 0; cell < kCellCount; cell++) {
-        const bool wasShared = fCellShared[cell].load(std::memory_order_relaxed);
-        const bool inUse = cell < inSplit && fCells[cell] != nullptr;
-        if (wasShared)
-            shared++;
-        else if (inUse)
-            ownStarts[own++] = fCellIdleSems[cell];
-        fCellShared[cell].store(inUse, std::memory_order_relaxed);
-    }
-    fFrameTurn = fNextTurn;
-    fNextTurn ^= 1;
-    run_frame(
-        FrameHandOff{fFrameTurn == 0 ? fMiniSem : fMiniSemOdd, fIndependentSem, fDirectSem, fIndirectSem},
-        fIndependent != nullptr, shared, ownStarts, own);
+    bool inUse[kCellCount];
+    for (int32 cell = 0; cell < kCellCount; cell++)
+        inUse[cell] = cell < inSplit && fChains.cells[cell] != nullptr;
+    fCrew.RunFrame(fChains.separate != nullptr, inUse);
 }

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "engine/FFTVisual.h"
+#include "engine/subscriber_chains.h"
 #include "platform/storage/Directory.h"
 #include "platform/storage/Entry.h"
 #include "platform/storage/Path.h"
@@ -21,12 +22,12 @@ template <typename Node> void append(Node** head, Node* node) {
 } // namespace
 
 void FFTVisual::UnloadPlugins() {
-    while (subscriber_list* node = fPlugins) {
-        fPlugins = node->next;
+    while (subscriber_list* node = fShelf.available) {
+        fShelf.available = node->next;
         free(node);
     }
-    while (image_node* node = fAddOnImages) {
-        fAddOnImages = node->next;
+    while (image_node* node = fShelf.images) {
+        fShelf.images = node->next;
         if (node->image >= 0)
             unload_add_on(node->image);
         free(node);
@@ -37,8 +38,8 @@ void FFTVisual::UnloadPlugins() {
 // that subscribers would run.
 void FFTVisual::LoadPlugins() {
     UnloadPlugins();
-    LoadPluginFolder(fPluginDir);
-    LoadPluginFolder(fUserPluginDir);
+    LoadPluginFolder(fShelf.folder);
+    LoadPluginFolder(fShelf.userFolder);
 }
 
 void FFTVisual::LoadPluginFolder(BDirectory* folder) {
@@ -54,7 +55,7 @@ void FFTVisual::LoadPluginFolder(BDirectory* folder) {
         image_node* image = static_cast<image_node*>(malloc(sizeof(image_node)));
         // An entry that cannot be read has no path, and its load fails.
         *image = {load_add_on(path.Path() ? path.Path() : ""), nullptr};
-        append(&fAddOnImages, image);
+        append(&fShelf.images, image);
 
         void* function = nullptr;
         if (get_image_symbol(image->image, VX_GET_PLUGIN_LIST_SYMBOL, B_SYMBOL_TYPE_TEXT, &function) != B_OK)
@@ -65,7 +66,7 @@ void FFTVisual::LoadPluginFolder(BDirectory* folder) {
                 continue;
             subscriber_list* node = static_cast<subscriber_list*>(malloc(sizeof(subscriber_list)));
             *node = {*list, nullptr, nullptr, nullptr};
-            append(&fPlugins, node);
+            append(&fShelf.available, node);
         }
     }
 }

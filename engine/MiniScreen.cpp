@@ -29,7 +29,7 @@ void FFTVisual::ScreenChanged(mini_screen mode) {
     // All 64 chains are told, also those the mode leaves out; the separate
     // chain only hears of the split when it is added.
     for (int32 cell = 0; cell < kCellCount; cell++) {
-        for (subscriber_list* node = fCells[cell]; node; node = node->next) {
+        for (subscriber_list* node = fChains.cells[cell]; node; node = node->next) {
             if (node->ops->screen_modified)
                 node->ops->screen_modified(node->data, MiniBounds(1 << mode), fBitmap->ColorSpace(),
                                            fMiniMode, cell);

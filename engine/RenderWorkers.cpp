@@ -21,31 +21,37 @@ status_t _ind_thread_func(void* arg) {
 
 // Runs until the semaphore goes away; the teardown kills the thread first.
 void FFTVisual::RenderMiniWindow(uint32 cell) {
-    sem_id start = fMiniSem;
+    sem_id start = fCrew.evenStart;
     while (await_frame(start)) {
-        const uint32 turn = fFrameTurn;
+        fCrew.PassWakeOn(start);
+        const uint32 turn = fCrew.frameTurn;
         const mini_screen mode = fMiniMode;
         if (is_split_mode(mode) && fBitmap && fBitmap->Bits()) {
             const BRect bounds = fBitmap->Bounds();
             const CellLayout layout = cell_layout(bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1,
                                                   bytes_per_pixel(fBitmap->ColorSpace()), mode);
-            if (cell < uint32(layout.perSide * layout.perSide))
+            if (cell < uint32(layout.perSide * layout.perSide)) {
                 RenderWindow(cell, layout.cellBytes);
+                // On the core that drew it; a cell drawing nothing this
+                // frame is copied by the frame thread.
+                CellLayout copied;
+                if (fLink.cellsCopy && fCrew.cellShared[cell].load(std::memory_order_relaxed) &&
+                    CopyLayout(&copied))
+                    CopyCell(int32(cell), copied);
+            }
         }
         // Chosen before the frame is reported done: the next frame changes
         // what it is read from. A cell still in use waits for the other turn.
-        start = !fCellShared[cell].load(std::memory_order_relaxed) ? fCellIdleSems[cell]
-                : turn == 0                                        ? fMiniSemOdd
-                                                                   : fMiniSem;
-        finish_frame(fDirectSem);
+        start = fCrew.NextStart(int32(cell), turn);
+        finish_frame(fCrew.cellsDone);
     }
 }
 
 int32 FFTVisual::RenderWindow(uint32 cell, uint32 len) {
     uint8* base = static_cast<uint8*>(fBitmap->Bits()) + cell * len;
-    subscriber_list*& current = fCursors[cell];
+    subscriber_list*& current = fChains.cursors[cell];
     if (!current) {
-        current = fCells[cell];
+        current = fChains.cells[cell];
         if (!current || !current->ops)
             return -1;
         if (current->ops->restart)
@@ -54,12 +60,13 @@ int32 FFTVisual::RenderWindow(uint32 cell, uint32 len) {
     if (!current->ops || !current->ops->direct)
         return -1;
 
-    const int32 result = current->ops->direct(current->data, base, fLastInput, fFrame, fFrameCount, nullptr);
+    const int32 result =
+        current->ops->direct(current->data, base, fSpectrum.input, fSpectrum.frame, fSpectrum.count, nullptr);
     if (result == B_TIMED_OUT) {
         current = current->next;
     } else if (result != B_OK) {
         uint32 position = 0;
-        for (subscriber_list* node = fCells[cell]; node != current; node = node->next)
+        for (subscriber_list* node = fChains.cells[cell]; node != current; node = node->next)
             position++;
         RemoveInternalSubscriber(cell, position);
     }
@@ -67,12 +74,12 @@ int32 FFTVisual::RenderWindow(uint32 cell, uint32 len) {
 }
 
 void FFTVisual::RenderIndependantWindow() {
-    while (await_frame(fIndependentSem)) {
+    while (await_frame(fCrew.separateStart)) {
         uint32 position = 0;
-        subscriber_list* node = fIndependent;
+        subscriber_list* node = fChains.separate;
         while (node) {
-            const int32 result =
-                node->ops->window_filter(node->data, fLastInput, fFrame, fFrameCount, nullptr);
+            const int32 result = node->ops->window_filter(node->data, fSpectrum.input, fSpectrum.frame,
+                                                          fSpectrum.count, nullptr);
             if (result == B_OK) {
                 node = node->next;
                 position++;
@@ -80,7 +87,7 @@ void FFTVisual::RenderIndependantWindow() {
                 node = RemoveInternalSubscriber(-1, position);
             }
         }
-        finish_frame(fIndirectSem);
+        finish_frame(fCrew.separateDone);
     }
 }
 
@@ -90,11 +97,11 @@ void FFTVisual::FileChanged(char* path) {
     if (acquire_sem(fDataLock) != B_OK)
         return;
     for (int32 cell = kCellCount - 1; cell >= 0; cell--) {
-        subscriber_list* current = fCursors[cell];
+        subscriber_list* current = fChains.cursors[cell];
         if (current && current->ops && current->ops->file_changed)
             current->ops->file_changed(current->data, path);
     }
-    for (subscriber_list* node = fIndependent; node; node = node->next) {
+    for (subscriber_list* node = fChains.separate; node; node = node->next) {
         if (node->ops->file_changed)
             node->ops->file_changed(node->data, path);
     }

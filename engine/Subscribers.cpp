@@ -43,17 +43,32 @@ void destroy_subscriber(subscriber_list* node) {
     free(node);
 }
 
-subscriber_list** FFTVisual::ChainHead(int32 chain) {
+subscriber_list** SubscriberChains::Head(int32 chain) {
     if (chain < 0)
-        return &fIndependent;
+        return &separate;
     if (chain < kCellCount)
-        return &fCells[chain];
+        return &cells[chain];
     return nullptr;
+}
+
+void SubscriberChains::Destroy(subscriber_list** head) {
+    while (subscriber_list* node = *head) {
+        *head = node->next;
+        destroy_subscriber(node);
+    }
+    for (int32 cell = 0; cell < kCellCount; cell++) {
+        if (head == &cells[cell])
+            cursors[cell] = nullptr;
+    }
+}
+
+subscriber_list** FFTVisual::ChainHead(int32 chain) {
+    return fChains.Head(chain);
 }
 
 bool FFTVisual::AddSubscriber(plugin_descriptor* descriptor, int32 chain, uint32 position) {
     if (chain < 0)
-        return AddSubscriber(&fIndependent, descriptor, chain, position);
+        return AddSubscriber(&fChains.separate, descriptor, chain, position);
     // Before the range test and the add, whatever comes of them.
     PostUpdate();
     if (chain >= kCellCount)
@@ -65,7 +80,7 @@ bool FFTVisual::AddSubscriber(plugin_descriptor* descriptor, int32 chain, uint32
             Show();
         Unlock();
     }
-    return AddSubscriber(&fCells[chain], descriptor, chain, position);
+    return AddSubscriber(&fChains.cells[chain], descriptor, chain, position);
 }
 
 // instantiate runs before the node is reachable; the first screen_modified and
@@ -108,8 +123,8 @@ bool FFTVisual::RemoveSubscriber(int32 chain, uint32 position) {
     subscriber_list* node = *link;
     if (node) {
         *link = node->next;
-        if (chain >= 0 && fCursors[chain] == node)
-            fCursors[chain] = node->next;
+        if (chain >= 0 && fChains.cursors[chain] == node)
+            fChains.cursors[chain] = node->next;
     }
     release_sem(fDataLock);
     if (!node)
@@ -128,8 +143,8 @@ subscriber_list* FFTVisual::RemoveInternalSubscriber(int32 chain, uint32 positio
         return nullptr;
     subscriber_list* successor = node->next;
     *link = successor;
-    if (chain >= 0 && fCursors[chain] == node)
-        fCursors[chain] = successor;
+    if (chain >= 0 && fChains.cursors[chain] == node)
+        fChains.cursors[chain] = successor;
     destroy_subscriber(node);
     PostUpdate();
     return successor;
@@ -179,42 +194,23 @@ bool FFTVisual::HasConfigure(int32 chain, uint32 position) {
 plugin_descriptor* FFTVisual::GetPlugin(int32 position) {
     if (position < 0)
         return nullptr;
-    subscriber_list* node = find_entry(fPlugins, uint32(position));
+    subscriber_list* node = find_entry(fShelf.available, uint32(position));
     return node ? node->descriptor : nullptr;
 }
 
 int32 FFTVisual::GetPluginCount() {
-    return chain_length(fPlugins);
+    return chain_length(fShelf.available);
 }
 
 void FFTVisual::PseudoAddHandler(BHandler* handler) {
-    handler_node* node = static_cast<handler_node*>(malloc(sizeof(handler_node)));
-    std::lock_guard guard(fHandlerLock);
-    *node = {handler, fHandlers};
-    fHandlers = node;
+    fHandlers.Add(handler);
 }
 
 void FFTVisual::PseudoRemoveHandler(BHandler* handler) {
-    std::lock_guard guard(fHandlerLock);
-    handler_node** link = &fHandlers;
-    while (handler_node* node = *link) {
-        if (node->handler == handler) {
-            *link = node->next;
-            free(node);
-        } else {
-            link = &node->next;
-        }
-    }
+    fHandlers.Remove(handler);
 }
 
-// Posted, never sent: each list handles the notice on its own thread. Holding
-// the handler lock keeps a handler from being unregistered (and deleted) while
-// it is being posted to.
 void FFTVisual::PostUpdate() {
     BMessage notice(kChangeNotice);
-    std::lock_guard guard(fHandlerLock);
-    for (handler_node* node = fHandlers; node; node = node->next) {
-        if (BLooper* looper = node->handler->Looper())
-            looper->PostMessage(&notice, node->handler, nullptr);
-    }
+    fHandlers.Post(notice);
 }

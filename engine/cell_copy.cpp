@@ -42,10 +42,12 @@ template <class Moves> inline void copy_row(uint8* target, const uint8* source, 
 
 // Clip by clip, cell by cell: a cell's rows follow each other in the picture,
 // so each cell is read front to back. The clips and the cells are disjoint,
-// so the order does not change what the screen shows.
+// so the order does not change what the screen shows. `only` is one cell to
+// copy, or -1 for all of them.
 template <class Moves>
 inline void copy_cells(const uint8* picture, const CellLayout& cells, uint8* frameBits, int32 bytesPerRow,
-                       int32 windowLeft, int32 windowTop, const clipping_rect* clips, int32 clipCount) {
+                       int32 windowLeft, int32 windowTop, const clipping_rect* clips, int32 clipCount,
+                       int32 only) {
     const int32 n = cells.perSide;
     const int32 bpp = cells.bytesPerPixel;
     for (int32 i = 0; i < clipCount; i++) {
@@ -57,6 +59,8 @@ inline void copy_cells(const uint8* picture, const CellLayout& cells, uint8* fra
             if (y1 < y0)
                 continue;
             for (int32 q = 0; q < n; q++) {
+                if (only >= 0 && only != r * n + q)
+                    continue;
                 const int32 cellLeft = windowLeft + q * cells.width;
                 const int32 x0 = std::max(clip.left, cellLeft);
                 const int32 x1 = std::min(clip.right, cellLeft + cells.width - 1);
@@ -77,20 +81,22 @@ inline void copy_cells(const uint8* picture, const CellLayout& cells, uint8* fra
 }
 
 using CopyFunction = void (*)(const uint8*, const CellLayout&, uint8*, int32, int32, int32,
-                              const clipping_rect*, int32);
+                              const clipping_rect*, int32, int32);
 
 __attribute__((flatten)) void copy_plain(const uint8* picture, const CellLayout& cells, uint8* frameBits,
                                          int32 bytesPerRow, int32 windowLeft, int32 windowTop,
-                                         const clipping_rect* clips, int32 clipCount) {
-    copy_cells<PlainMoves>(picture, cells, frameBits, bytesPerRow, windowLeft, windowTop, clips, clipCount);
+                                         const clipping_rect* clips, int32 clipCount, int32 only) {
+    copy_cells<PlainMoves>(picture, cells, frameBits, bytesPerRow, windowLeft, windowTop, clips, clipCount,
+                           only);
 }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"), flatten)) void copy_avx(const uint8* picture, const CellLayout& cells,
                                                        uint8* frameBits, int32 bytesPerRow, int32 windowLeft,
                                                        int32 windowTop, const clipping_rect* clips,
-                                                       int32 clipCount) {
-    copy_cells<AvxMoves>(picture, cells, frameBits, bytesPerRow, windowLeft, windowTop, clips, clipCount);
+                                                       int32 clipCount, int32 only) {
+    copy_cells<AvxMoves>(picture, cells, frameBits, bytesPerRow, windowLeft, windowTop, clips, clipCount,
+                         only);
 }
 #endif
 
@@ -103,10 +109,22 @@ CopyFunction chosen_copy() {
     return copy_plain;
 }
 
+CopyFunction copy_function() {
+    static const CopyFunction copy = chosen_copy();
+    return copy;
+}
+
 } // namespace
 
 void copy_cells_to_screen(const uint8* picture, const CellLayout& cells, uint8* frameBits, int32 bytesPerRow,
                           int32 windowLeft, int32 windowTop, const clipping_rect* clips, int32 clipCount) {
-    static const CopyFunction copy = chosen_copy();
-    copy(picture, cells, frameBits, bytesPerRow, windowLeft, windowTop, clips, clipCount);
+    copy_function()(picture, cells, frameBits, bytesPerRow, windowLeft, windowTop, clips, clipCount, -1);
+}
+
+void copy_cell_to_screen(const uint8* picture, const CellLayout& cells, int32 cell, uint8* frameBits,
+                         int32 bytesPerRow, int32 windowLeft, int32 windowTop, const clipping_rect* clips,
+                         int32 clipCount) {
+    if (cell < 0 || cell >= cells.perSide * cells.perSide)
+        return;
+    copy_function()(picture, cells, frameBits, bytesPerRow, windowLeft, windowTop, clips, clipCount, cell);
 }

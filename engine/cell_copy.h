@@ -16,3 +16,12 @@
 // Never blocks, allocates nothing, keeps no pointer.
 void copy_cells_to_screen(const uint8* picture, const CellLayout& cells, uint8* frameBits, int32 bytesPerRow,
                           int32 windowLeft, int32 windowTop, const clipping_rect* clips, int32 clipCount);
+
+// [a cell's render thread in the engine, while the frame thread holds the
+// connect lock; any thread otherwise] Cell `cell` alone: exactly the pixels
+// copy_cells_to_screen writes for it, and nothing for a cell outside the
+// n x n grid. Copies of different cells touch disjoint bytes, so they may run
+// at the same time. Never blocks, allocates nothing, keeps no pointer.
+void copy_cell_to_screen(const uint8* picture, const CellLayout& cells, int32 cell, uint8* frameBits,
+                         int32 bytesPerRow, int32 windowLeft, int32 windowTop, const clipping_rect* clips,
+                         int32 clipCount);

@@ -1,27 +1,61 @@
 // The frame hand-off between the thread that calls filter and the engine's
-// render threads: the separate-window thread and the cell threads each wait
-// for one unit of a start semaphore, draw, and give one unit back on their
-// done semaphore; the frame thread starts the threads that have something to
-// draw and collects all of them before the picture may go to the screen.
+// render threads, explained here once (the engine's other files and
+// docs/engine.md point here). The separate-window thread and the cell threads
+// each wait for one unit of a start semaphore, draw, and give one unit back on
+// their done semaphore; the frame thread starts the threads that have
+// something to draw and collects all of them before the picture may go to the
+// screen. The separate thread is started first: it draws into windows of its
+// own and so overlaps the cells.
 //
-// The cells that stay in use wait on a start semaphore they share, so that
-// one release wakes all of them in one futex call. Two such semaphores take
-// turns, even frames and odd frames: a cell thread that has finished frame n
-// waits for frame n + 1 on the other one, so it cannot take a second unit of
-// frame n while a slower cell has not yet come back to wait for its own (it
-// would draw twice, the slower one not at all). A cell that is not in use
-// waits on a semaphore of its own, which only a frame that needs it releases.
+// The cells in use wait on a start semaphore they share, so that one release
+// wakes all of them in one futex call. Two such semaphores take turns, "mini
+// window sem" for even frames and "mini window sem (odd frames)" for odd ones:
+// a cell thread that has finished frame n waits for frame n + 1 on the other
+// one, so it cannot take a second unit of frame n while a slower cell has not
+// yet come back to wait for its own (it would draw twice, the slower one not at
+// all). A cell that is not in use waits on its own "idle cell sem", which only
+// a frame that needs it releases.
+//
+// Before it starts a frame, the frame thread records where each cell thread is
+// to wait next; each woken thread reads that record before it reports the frame
+// done, so the record for the next frame cannot overtake it. So:
+//   - a cell still in use is woken through this frame's shared semaphore, and
+//     then waits on the other one;
+//   - a cell that just came into use (a subscriber was added, the split grew)
+//     is woken through its own semaphore, draws, and then waits on the next
+//     frame's shared one;
+//   - a cell that just dropped out of use (its chain emptied, the split shrank)
+//     is woken through the shared semaphore once more, draws nothing, and then
+//     waits on its own.
+//
+// The wake-up is a tree: waking 64 threads in one call costs the frame thread
+// 64 wake-ups in a row while every cell waits its turn, so the frame thread
+// gives only the first kWakeFanOut units of the shared semaphore, and each
+// cell woken there passes up to kWakeFanOut more on (from the count still to
+// wake, cellsToWake) before it draws. The same threads wake on the same
+// semaphores for the same frame; only who gives the units changes. No cell of
+// the next frame can take one: the frame ends only when every cell has
+// reported it done, after passing its units on.
+//
 // One acquire of all the cells' units collects them, so the frame thread
 // sleeps once per frame while the cells draw.
 #pragma once
 
+#include <atomic>
+
 #include "platform/kernel/OS.h"
+
+// Units a thread gives at each step of the wake-up tree.
+constexpr int32 kWakeFanOut = 4;
 
 struct FrameHandOff {
     sem_id cellStart;     // the shared start semaphore of this frame's turn
     sem_id separateStart; // "Independant window sem": one unit per frame
     sem_id cellsDone;     // "direct sem": one unit from each cell thread started
     sem_id separateDone;  // "indirect sem": one unit from the separate thread
+    // The shared start's units still to give this frame; the woken cells
+    // give them (see pass_wake_on).
+    std::atomic<int32>* cellsToWake;
 };
 
 // [frame thread] Starts one frame on the separate thread (when `separate`),
@@ -39,6 +73,10 @@ void run_frame(const FrameHandOff& handOff, bool separate, int32 sharedCells, co
 inline bool await_frame(sem_id start) {
     return acquire_sem(start) == B_OK;
 }
+
+// [cell thread, just woken on the shared start semaphore `start`, before it
+// draws] Gives up to kWakeFanOut of the units still to give on `start`.
+void pass_wake_on(sem_id start, std::atomic<int32>& cellsToWake);
 
 // [render thread] Tells the frame thread that this thread's part is done.
 inline void finish_frame(sem_id done) {

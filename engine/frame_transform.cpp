@@ -5,17 +5,11 @@
 #include <cmath>
 
 #include "engine/butterfly_stages.h"
+#include "engine/frame_values.h"
 
 namespace {
 
 constexpr float kFullScale = 32767.0f;
-
-// The exact product, truncated toward zero, then clamped: -32768 never
-// appears, so every value can be negated.
-int16 FrameValue(float x) {
-    const double value = std::trunc(static_cast<double>(x) * 32767.0);
-    return static_cast<int16>(std::clamp(value, -32767.0, 32767.0));
-}
 
 } // namespace
 
@@ -64,9 +58,6 @@ void FillSpectrumFrame(const float* left, const float* right, int32 count, int16
     if (count <= 0)
         return;
     const int32 pairs = SpectrumTransformPairs(count);
-    for (int32 k = 0; k < pairs; ++k) {
-        frame[2 * k] = FrameValue(left[k]);
-        frame[2 * k + 1] = FrameValue(right[k]);
-    }
+    WriteFrameValues(left, right, pairs, frame, FrameValueKernel::Fastest);
     std::fill(frame + 2 * pairs, frame + count, int16{0});
 }

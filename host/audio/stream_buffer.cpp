@@ -1,7 +1,6 @@
 #include "host/audio/stream_buffer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace vxplay {
@@ -10,8 +9,6 @@ namespace {
 
 // Frames the decoder asks the stream for at a time.
 constexpr int64 kDecodeFrames = 4096;
-// How often the decoder looks for room while the ring is full.
-constexpr auto kRoomPoll = std::chrono::milliseconds(5);
 
 std::string Clock(int64 frames, int32 rate) {
     int64 seconds = frames / rate;
@@ -59,8 +56,9 @@ status_t StreamBuffer::ThreadEntry(void* self) {
 }
 
 int64 StreamBuffer::Room(int64 written) const {
+    // Sequentially consistent, as the readers' stores and fWakeAt: see AwaitRoom.
     int64 oldest =
-        std::min(fBlocksFrom.load(std::memory_order_acquire), fSoundAt.load(std::memory_order_acquire));
+        std::min(fBlocksFrom.load(std::memory_order_seq_cst), fSoundAt.load(std::memory_order_seq_cst));
     return fCapacity - (written - std::min(oldest, written));
 }
 
@@ -75,8 +73,7 @@ void StreamBuffer::Decode() {
             return EndAt(written, "");
         int64 wanted = std::min(kDecodeFrames, announced - written);
         if (Room(written) < wanted) {
-            std::unique_lock lock(fLock);
-            fChanged.wait_for(lock, kRoomPoll, [this] { return fClosed.load(); });
+            AwaitRoom(written, wanted);
             continue;
         }
         int64 slot = written % fCapacity;
@@ -97,6 +94,26 @@ void StreamBuffer::Decode() {
         std::lock_guard lock(fLock);
         fChanged.notify_all();
     }
+}
+
+// The decoder publishes fWakeAt before it checks the room again, and each
+// reader publishes its position before it reads fWakeAt, all sequentially
+// consistent: either the decoder sees the reader's new position, or the
+// reader sees what the decoder waits for and bumps the word, which the
+// decoder read before its check, so the wait returns at once.
+void StreamBuffer::AwaitRoom(int64 written, int64 wanted) {
+    const uint32 seen = fRoomEvent.load(std::memory_order_acquire);
+    fWakeAt.store(written + wanted - fCapacity, std::memory_order_seq_cst);
+    if (Room(written) < wanted && !fClosed.load())
+        fRoomEvent.wait(seen, std::memory_order_acquire);
+    fWakeAt.store(kNoSound, std::memory_order_relaxed);
+}
+
+void StreamBuffer::WakeDecoder(int64 at) {
+    if (at < fWakeAt.load(std::memory_order_seq_cst))
+        return;
+    fRoomEvent.fetch_add(1, std::memory_order_release);
+    fRoomEvent.notify_one();
 }
 
 void StreamBuffer::EndAt(int64 frames, const std::string& failure) {
@@ -122,9 +139,9 @@ bool StreamBuffer::ReadBlock(int64 index, int16* out) {
     const int64 blockEnd = first + fFramesPerBlock;
     std::unique_lock lock(fLock);
     // Everything before this block may go: the decoder gets the room now.
-    fBlocksFrom.store(std::max(fBlocksFrom.load(std::memory_order_relaxed), first),
-                      std::memory_order_release);
-    fChanged.notify_all();
+    const int64 from = std::max(fBlocksFrom.load(std::memory_order_relaxed), first);
+    fBlocksFrom.store(from, std::memory_order_seq_cst);
+    WakeDecoder(from);
     fChanged.wait(lock, [&] {
         return fClosed.load() || fEnded.load() ||
                fWritten.load(std::memory_order_acquire) >= std::min(blockEnd, FrameCount());
@@ -136,7 +153,8 @@ bool StreamBuffer::ReadBlock(int64 index, int16* out) {
     int64 count = std::min(blockEnd, end) - first;
     CopyOut(first, count, out);
     std::memset(out + count * 2, 0, size_t(fFramesPerBlock - count) * 2 * sizeof(int16));
-    fBlocksFrom.store(blockEnd, std::memory_order_release);
+    fBlocksFrom.store(blockEnd, std::memory_order_seq_cst);
+    WakeDecoder(blockEnd);
     return true;
 }
 
@@ -145,7 +163,8 @@ void StreamBuffer::StartSound(int64 frame) {
 }
 
 void StreamBuffer::StopSound() {
-    fSoundAt.store(kNoSound, std::memory_order_release);
+    fSoundAt.store(kNoSound, std::memory_order_seq_cst);
+    WakeDecoder(kNoSound);
 }
 
 void StreamBuffer::Take(int16* out, int64 frames) {
@@ -155,7 +174,8 @@ void StreamBuffer::Take(int16* out, int64 frames) {
     if (available > 0)
         CopyOut(at, available, out);
     std::memset(out + available * 2, 0, size_t(frames - available) * 2 * sizeof(int16));
-    fSoundAt.store(at + frames, std::memory_order_release);
+    fSoundAt.store(at + frames, std::memory_order_seq_cst);
+    WakeDecoder(at + frames);
 }
 
 std::string StreamBuffer::Failure() const {
@@ -164,9 +184,13 @@ std::string StreamBuffer::Failure() const {
 }
 
 void StreamBuffer::Close() {
-    std::lock_guard lock(fLock);
-    fClosed.store(true);
-    fChanged.notify_all();
+    {
+        std::lock_guard lock(fLock);
+        fClosed.store(true);
+        fChanged.notify_all();
+    }
+    fRoomEvent.fetch_add(1, std::memory_order_release);
+    fRoomEvent.notify_all();
 }
 
 } // namespace vxplay

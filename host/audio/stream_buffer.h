@@ -26,8 +26,10 @@ namespace vxplay {
 // publishes how far it has decoded (release), each reader publishes how far
 // it has read (release), and each side reads the other's figure (acquire)
 // before touching the ring. The feeder waits for the decoder on a condition
-// variable; the decoder polls for room every few milliseconds, since the
-// sound callback must not notify.
+// variable. The decoder, when the ring is full, waits on an event word
+// (fRoomEvent) and says from which reader position on it has room
+// (fWakeAt); a reader that passes that position bumps the word and wakes it,
+// with no lock, so that the sound callback may do it too.
 class StreamBuffer final : public BlockStream {
 public:
     // Frames held ahead when the blocks are small: about three seconds at
@@ -70,6 +72,12 @@ private:
     // Room for the decoder: frames it may write without overtaking a reader.
     int64 Room(int64 written) const;
     void EndAt(int64 frames, const std::string& failure);
+    // [decoder thread] Sleeps until a reader may have made `wanted` frames of
+    // room after `written`, or the buffer is closed.
+    void AwaitRoom(int64 written, int64 wanted);
+    // [any reader, after publishing its position `at`] Wakes the decoder when
+    // it waits for a reader to pass `at`. Never blocks, allocates nothing.
+    void WakeDecoder(int64 at);
     // Copies frames [from, from + count) of the ring, which must be held.
     void CopyOut(int64 from, int64 count, int16* out) const;
 
@@ -88,6 +96,10 @@ private:
     std::atomic<int64> fSoundAt{kNoSound}; // the sound output's next frame
     std::atomic<bool> fEnded{false};       // the decoder is done
     std::atomic<bool> fClosed{false};
+    // The decoder's wake-up: the reader position from which it has room
+    // (kNoSound while it does not wait), and the word it sleeps on.
+    std::atomic<int64> fWakeAt{kNoSound};
+    std::atomic<uint32> fRoomEvent{0};
 
     mutable std::mutex fLock;
     std::condition_variable fChanged; // decoder to feeder, and Close()

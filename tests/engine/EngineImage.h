@@ -54,34 +54,37 @@ template <typename Function> Function engine_function_or_fail(Function function,
 // Reads the fields of an engine (a friend of FFTVisual).
 struct FFTVisualInspector {
     static sem_id Semaphore(const FFTVisual* e, int index) {
-        const sem_id sems[] = {e->fDirectSem,  e->fIndirectSem, e->fMiniSem,    e->fIndependentSem,
-                               e->fDirectLock, e->fDataLock,    e->fConnectLock};
+        const sem_id sems[] = {e->fCrew.cellsDone,     e->fCrew.separateDone, e->fCrew.evenStart,
+                               e->fCrew.separateStart, e->fDirectLock,        e->fDataLock,
+                               e->fConnectLock};
         return sems[index];
     }
     static sem_id DataLock(const FFTVisual* e) { return e->fDataLock; }
-    static sem_id MiniSem(const FFTVisual* e) { return e->fMiniSem; }
-    static sem_id IdleSem(const FFTVisual* e, int32 cell) { return e->fCellIdleSems[cell]; }
-    static sem_id MiniSemOdd(const FFTVisual* e) { return e->fMiniSemOdd; }
+    static sem_id MiniSem(const FFTVisual* e) { return e->fCrew.evenStart; }
+    static sem_id IdleSem(const FFTVisual* e, int32 cell) { return e->fCrew.cellIdle[cell]; }
+    static sem_id MiniSemOdd(const FFTVisual* e) { return e->fCrew.oddStart; }
     // The semaphore the cell's thread waits on for its next frame.
     static sem_id CellStart(const FFTVisual* e, int32 cell) {
-        if (!e->fCellShared[cell].load())
-            return e->fCellIdleSems[cell];
-        return e->fNextTurn == 0 ? e->fMiniSem : e->fMiniSemOdd;
+        if (!e->fCrew.cellShared[cell].load())
+            return e->fCrew.cellIdle[cell];
+        return e->fCrew.nextTurn == 0 ? e->fCrew.evenStart : e->fCrew.oddStart;
     }
-    static sem_id IndependentSem(const FFTVisual* e) { return e->fIndependentSem; }
-    static thread_id MiniThread(const FFTVisual* e, int32 cell) { return e->fMiniThreads[cell]; }
-    static thread_id IndependentThread(const FFTVisual* e) { return e->fIndependentThread; }
+    static sem_id IndependentSem(const FFTVisual* e) { return e->fCrew.separateStart; }
+    static thread_id MiniThread(const FFTVisual* e, int32 cell) { return e->fCrew.cellThreads[cell]; }
+    static thread_id IndependentThread(const FFTVisual* e) { return e->fCrew.separateThread; }
     static BBitmap* Bitmap(const FFTVisual* e) { return e->fBitmap; }
     static mini_screen MiniMode(const FFTVisual* e) { return e->fMiniMode; }
     static bool Quitting(const FFTVisual* e) { return e->fQuitting; }
-    static bool Connected(const FFTVisual* e) { return e->fConnected; }
-    static const clipping_rect* ClipList(const FFTVisual* e) { return e->fClipList; }
-    static int32 ClipCount(const FFTVisual* e) { return e->fClipCount; }
-    static clipping_rect WindowBounds(const FFTVisual* e) { return e->fWindowBounds; }
-    static const subscriber_list* Cell(const FFTVisual* e, int32 cell) { return e->fCells[cell]; }
-    static const subscriber_list* Cursor(const FFTVisual* e, int32 cell) { return e->fCursors[cell]; }
-    static const subscriber_list* Independent(const FFTVisual* e) { return e->fIndependent; }
-    static const image_node* Images(const FFTVisual* e) { return e->fAddOnImages; }
-    static const handler_node* Handlers(const FFTVisual* e) { return e->fHandlers; }
-    static const mini_thread_args& MiniArgs(const FFTVisual* e, int32 cell) { return e->fMiniArgs[cell]; }
+    static bool Connected(const FFTVisual* e) { return e->fLink.connected; }
+    static const clipping_rect* ClipList(const FFTVisual* e) { return e->fLink.clipList; }
+    static int32 ClipCount(const FFTVisual* e) { return e->fLink.clipCount; }
+    static clipping_rect WindowBounds(const FFTVisual* e) { return e->fLink.windowBounds; }
+    static const subscriber_list* Cell(const FFTVisual* e, int32 cell) { return e->fChains.cells[cell]; }
+    static const subscriber_list* Cursor(const FFTVisual* e, int32 cell) { return e->fChains.cursors[cell]; }
+    static const subscriber_list* Independent(const FFTVisual* e) { return e->fChains.separate; }
+    static const image_node* Images(const FFTVisual* e) { return e->fShelf.images; }
+    static const handler_node* Handlers(const FFTVisual* e) { return e->fHandlers.head; }
+    static const mini_thread_args& MiniArgs(const FFTVisual* e, int32 cell) {
+        return e->fCrew.cellArgs[cell];
+    }
 };

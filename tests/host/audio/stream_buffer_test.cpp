@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -114,6 +117,56 @@ TEST(StreamBuffer, TheDecoderStopsAheadOfAReaderThatDoesNotRead) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_LE(buffer->Decoded(), 1024 + buffer->Capacity());
     EXPECT_GE(buffer->Decoded(), buffer->Capacity() / 2) << "it decodes ahead while there is room";
+}
+
+// The times the thread named `name` of this process has gone to sleep, or -1
+// when there is no such thread.
+int64 SleepsOf(const std::string& name) {
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return -1;
+    int64 sleeps = -1;
+    while (dirent* task = readdir(tasks)) {
+        const std::string dir = std::string("/proc/self/task/") + task->d_name;
+        std::string comm;
+        std::getline(std::ifstream(dir + "/comm"), comm);
+        if (comm != name)
+            continue;
+        std::ifstream status(dir + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                sleeps = std::stoll(line.substr(line.find(':') + 1));
+        }
+    }
+    closedir(tasks);
+    return sleeps;
+}
+
+// With the ring full the decoder sleeps until a reader makes room: it does
+// not wake to look (a 5 ms poll would wake it about 40 times here), and a
+// reader that moves on wakes it at once.
+TEST(StreamBuffer, AFullRingLeavesTheDecoderAsleepUntilAReaderMoves) {
+    auto buffer = Start(std::make_unique<NumberedStream>(10000000), 1024, 32768);
+    ASSERT_NE(buffer, nullptr);
+    std::vector<int16> block(2048);
+    ASSERT_TRUE(buffer->ReadBlock(0, block.data()));
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (buffer->Decoded() < buffer->Capacity() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(buffer->Decoded(), buffer->Capacity());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int64 before = SleepsOf("vxplay decoder");
+    ASSERT_GE(before, 0) << "no decoder thread";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LE(SleepsOf("vxplay decoder") - before, 2);
+    const int64 full = buffer->Decoded();
+    ASSERT_TRUE(buffer->ReadBlock(20, block.data()));
+    giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (buffer->Decoded() < 21 * 1024 + buffer->Capacity() - 4096 &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(buffer->Decoded(), full);
+    EXPECT_LE(buffer->Decoded(), 21 * 1024 + buffer->Capacity());
 }
 
 // The sound output's position runs on its own while the feeder reads the
