@@ -73,13 +73,14 @@ TEST(VisualRegions, SpectrogramCoversItsRegion) {
     ExpectCovered("spectrogram", [&](uint32_t* pixels, Size size, const std::vector<int16_t>& block) {
         const auto rows = spectrogram::MakeRows(size.height, spectrum.Bins(), spectrum.BinHz());
         std::vector<uint8_t> waterfall(size_t(size.width) * size_t(size.height)), column(size_t(size.height));
+        std::vector<uint32_t> colored(waterfall.size(), table[0]);
         history.Push(block.data(), int32_t(block.size()));
         std::fill(power.begin(), power.end(), 0.0f);
         spectrum.Accumulate(history, 0, 1.0f, power.data());
         spectrogram::ColumnLevels(rows.data(), size.height, power.data(), -10.0f, 90.0f, column.data());
-        const int32_t head =
-            spectrogram::PushColumn(waterfall.data(), size.width, size.height, 0, column.data());
-        spectrogram::Draw(pixels, size.width, size.height, waterfall.data(), head, table.data());
+        const int32_t head = spectrogram::PushColumn(waterfall.data(), colored.data(), size.width,
+                                                     size.height, 0, column.data(), table.data());
+        spectrogram::Draw(pixels, size.width, size.height, colored.data(), head);
     });
 }
 

@@ -42,7 +42,9 @@ TEST(SpectrogramView, ALogarithmicSweepDrawsAStraightDiagonal) {
         visuals::SampleHistory history(kLength);
         visuals::PowerSpectrum spectrum(kLength);
         const auto rows = spectrogram::MakeRows(c.height, spectrum.Bins(), spectrum.BinHz());
+        const auto table = spectrogram::MakeMapTable(ColorMap::kMagma);
         std::vector<uint8_t> waterfall(size_t(c.width) * size_t(c.height), 0), column(size_t(c.height));
+        std::vector<uint32_t> colored(waterfall.size(), table[0]);
         std::vector<float> power(size_t(spectrum.Bins()));
         const int64_t total = int64_t(c.width) * kBlockFrames;
         int32_t head = 0;
@@ -55,11 +57,11 @@ TEST(SpectrogramView, ALogarithmicSweepDrawsAStraightDiagonal) {
             spectrum.Accumulate(history, 1, 0.5f, power.data());
             // The tone (-12 dB) stays below the top: no rows saturate.
             spectrogram::ColumnLevels(rows.data(), c.height, power.data(), 0.0f, 90.0f, column.data());
-            head = spectrogram::PushColumn(waterfall.data(), c.width, c.height, head, column.data());
+            head = spectrogram::PushColumn(waterfall.data(), colored.data(), c.width, c.height, head,
+                                           column.data(), table.data());
         }
-        const auto table = spectrogram::MakeMapTable(ColorMap::kMagma);
         std::vector<uint32_t> pixels(waterfall.size());
-        spectrogram::Draw(pixels.data(), c.width, c.height, waterfall.data(), head, table.data());
+        spectrogram::Draw(pixels.data(), c.width, c.height, colored.data(), head);
         // Column x is block x. Its brightest row against the row of the
         // sweep's frequency at the middle of the transformed frames, on the
         // axis from 20 Hz (bottom edge) to 20 kHz (top edge).
@@ -177,21 +179,31 @@ TEST(SpectrogramView, LevelsMapOntoTheRangeBelowTheTop) {
 TEST(SpectrogramView, TheNewestColumnIsAtTheRightEdge) {
     const int32_t width = 5, height = 3;
     std::vector<uint8_t> waterfall(size_t(width * height), 0);
+    std::vector<uint32_t> colored(waterfall.size(), 0);
     std::vector<uint32_t> table(256);
     for (int i = 0; i < 256; i++)
         table[size_t(i)] = uint32_t(i);
     int32_t head = 0;
     for (uint8_t value = 1; value <= 7; value++) {
         const uint8_t column[height] = {value, value, value};
-        head = spectrogram::PushColumn(waterfall.data(), width, height, head, column);
+        head = spectrogram::PushColumn(waterfall.data(), colored.data(), width, height, head, column,
+                                       table.data());
     }
     std::vector<uint32_t> pixels(size_t(width * height));
-    spectrogram::Draw(pixels.data(), width, height, waterfall.data(), head, table.data());
+    spectrogram::Draw(pixels.data(), width, height, colored.data(), head);
     for (int32_t y = 0; y < height; y++) {
         for (int32_t x = 0; x < width; x++)
             EXPECT_EQ(pixels[size_t(y * width + x)], uint32_t(3 + x))
                 << x << "," << y; // 3 to 7, oldest first
     }
+    // Another map colours the same levels again.
+    std::vector<uint32_t> doubled(256);
+    for (int i = 0; i < 256; i++)
+        doubled[size_t(i)] = uint32_t(2 * i);
+    spectrogram::Recolor(waterfall.data(), colored.data(), colored.size(), doubled.data());
+    spectrogram::Draw(pixels.data(), width, height, colored.data(), head);
+    EXPECT_EQ(pixels[0], 6u);
+    EXPECT_EQ(pixels[size_t(width - 1)], 14u);
 }
 
 TEST(SpectrogramSettings, TypedTextIsTakenOrRefusedWithAReason) {
