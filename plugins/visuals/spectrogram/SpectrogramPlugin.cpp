@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../common/power_spectrum.h"
+#include "../common/shell_fields.h"
 #include "spectrogram_settings.h"
 #include "spectrogram_view.h"
 #include "vxshell/Visual.h"
@@ -44,16 +45,11 @@ public:
     }
 
     void AddFields(std::vector<vxshell::Field>& fields) const override {
-        const std::vector<std::string> texts = spectrogram::SettingsTexts(fSettings);
-        for (size_t i = 0; i < texts.size(); i++)
-            fields.push_back({kNames[i], kLabels[i], texts[i]});
+        visuals::AddTextFields(fields, kNames, kLabels, spectrogram::SettingsTexts(fSettings));
     }
 
     std::string ApplyFields(const std::vector<vxshell::Field>& fields) override {
-        std::vector<std::string> texts;
-        for (const vxshell::Field& field : fields)
-            texts.push_back(field.value);
-        const std::string refusal = spectrogram::ParseSettings(texts, fSettings);
+        const std::string refusal = spectrogram::ParseSettings(visuals::TextsOf(fields), fSettings);
         if (refusal.empty()) {
             fTable = spectrogram::MakeMapTable(fSettings.map);
             spectrogram::Recolor(fWaterfall.data(), fColored.data(), fColored.size(), fTable.data());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../common/power_spectrum.h"
+#include "../common/shell_fields.h"
 #include "bands.h"
 #include "spectrum_settings.h"
 #include "spectrum_view.h"
@@ -45,16 +46,11 @@ public:
     }
 
     void AddFields(std::vector<vxshell::Field>& fields) const override {
-        const std::vector<std::string> texts = spectrum::SettingsTexts(fSettings);
-        for (size_t i = 0; i < texts.size(); i++)
-            fields.push_back({kNames[i], kLabels[i], texts[i]});
+        visuals::AddTextFields(fields, kNames, kLabels, spectrum::SettingsTexts(fSettings));
     }
 
     std::string ApplyFields(const std::vector<vxshell::Field>& fields) override {
-        std::vector<std::string> texts;
-        for (const vxshell::Field& field : fields)
-            texts.push_back(field.value);
-        const std::string refusal = spectrum::ParseSettings(texts, fSettings);
+        const std::string refusal = spectrum::ParseSettings(visuals::TextsOf(fields), fSettings);
         if (refusal.empty())
             Configure();
         return refusal;
