@@ -143,10 +143,11 @@ TEST(SpectrumBands, TheWeightingScalesABandByItsGain) {
     for (const auto& [weighting, hz] : {std::pair{Weighting::kA, 100.0}, std::pair{Weighting::kC, 10000.0},
                                         std::pair{Weighting::kA, 4000.0}}) {
         const auto bands = spectrum::MakeBands(1);
+        const double tone_hz = hz; // a lambda captures variables, not bindings
         const size_t band =
             size_t(std::min_element(bands.begin(), bands.end(),
-                                    [hz](const auto& a, const auto& b) {
-                                        return std::abs(a.centre - hz) < std::abs(b.centre - hz);
+                                    [tone_hz](const auto& a, const auto& b) {
+                                        return std::abs(a.centre - tone_hz) < std::abs(b.centre - tone_hz);
                                     }) -
                    bands.begin());
         Analyser flat(1, Weighting::kNone), weighted(1, weighting);
