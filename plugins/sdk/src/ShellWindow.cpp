@@ -86,7 +86,6 @@ ShellWindow::ShellWindow(const PluginInfo& info, std::unique_ptr<Visual> visual)
     fView = new BView(kPictureBounds, "view", B_FOLLOW_ALL_SIDES, 0);
     fView->SetViewColor(B_TRANSPARENT_COLOR);
     AddChild(fView);
-    fBitmap = new BBitmap(kPictureBounds, B_RGB32, false, true);
     fAlive = true;
     Run();
 }
@@ -146,6 +145,10 @@ int32 ShellWindow::DrawWindow(const Block& block) {
     const int32 turn = fTurns.CheckWindow();
     if (turn != B_OK)
         return turn;
+    // Only an instance of the separate chain needs its own picture: made on
+    // its first block, not for every cell's instance.
+    if (!fBitmap)
+        fBitmap = new BBitmap(kPictureBounds, B_RGB32, false, true);
     if (IsHidden())
         Show();
     Prepare(kWindowSize, B_RGB32);

@@ -67,7 +67,8 @@ private:
     Size fPrepared;
     color_space fPreparedSpace = B_NO_COLOR_SPACE;
     std::vector<uint32> fScratch;
-    // The own window's view and its 32-bit picture; owned by the window / us.
+    // The own window's view, owned by the window, and its 32-bit picture,
+    // ours, made on the first block of the separate chain.
     BView* fView = nullptr;
     BBitmap* fBitmap = nullptr;
     // The open settings view in a window of its own, and its message line.
