@@ -43,10 +43,15 @@ void DrawTrace(uint32_t* pixels, int32_t width, const Square& sq, const int16_t*
     const float reach = float(sq.side / 2) * gain / visuals::kFullScale;
     const visuals::Increment add = visuals::IncrementOf(color, kTraceAmount);
     // Positions in 16.16 fixed point, so that a segment's steps need no rounding call.
+    // Rounded half away from zero, inline (the library's rounding is a call).
+    auto fixed = [](float v) {
+        const float scaled = v * 65536.0f;
+        return int64_t(scaled + (scaled >= 0 ? 0.5f : -0.5f));
+    };
     auto point = [&](int32_t i, int64_t& x, int64_t& y) {
         const float left = samples[2 * i], right = samples[2 * i + 1];
-        x = int64_t(std::nearbyint((float(cx) + (left - right) * 0.5f * reach) * 65536.0f));
-        y = int64_t(std::nearbyint((float(cy) - (left + right) * 0.5f * reach) * 65536.0f));
+        x = fixed(float(cx) + (left - right) * 0.5f * reach);
+        y = fixed(float(cy) - (left + right) * 0.5f * reach);
     };
     auto plot = [&](int64_t fx, int64_t fy) {
         const int64_t x = (fx + 32768) >> 16, y = (fy + 32768) >> 16;
@@ -66,7 +71,9 @@ void DrawTrace(uint32_t* pixels, int32_t width, const Square& sq, const int16_t*
         if (steps == 0) {
             plot(x1, y1);
         } else {
-            const int64_t sx = dx / steps, sy = dy / steps;
+            // By a reciprocal: a division a segment would cost more than its steps.
+            const float inverse = 1.0f / float(steps);
+            const int64_t sx = int64_t(float(dx) * inverse), sy = int64_t(float(dy) * inverse);
             int64_t x = x0, y = y0;
             for (int64_t s = 1; s < steps; s++) {
                 x += sx;
