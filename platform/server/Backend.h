@@ -11,6 +11,7 @@
 
 #include "platform/graphics/Surface.h"
 #include "platform/kernel/OS.h"
+#include "platform/server/ScreenOverlay.h"
 #include "platform/support/GraphicsDefs.h"
 #include "platform/support/Point.h"
 
@@ -64,6 +65,9 @@ public:
     // The name a display shows for the screen (its window's title); also
     // right after Start. Backends without a display ignore it.
     virtual void SetTitle(const char* title) { (void)title; }
+    // The overlay to blend over what is presented from now on, or null for
+    // none. Valid until the next call. Backends without a display ignore it.
+    virtual void SetOverlay(const ScreenOverlay* overlay) { (void)overlay; }
     // Close the display. No call follows.
     virtual void Stop() = 0;
 };

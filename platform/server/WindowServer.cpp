@@ -154,6 +154,32 @@ WindowServer::~WindowServer() {
     fBackend->Stop();
 }
 
+void WindowServer::SetOverlay(std::optional<ScreenOverlay> overlay) {
+    if (overlay && !overlay->IsValid())
+        overlay.reset();
+    std::lock_guard guard(fLock);
+    if (!overlay && !fOverlay)
+        return;
+    fOverlay = std::move(overlay);
+    fOverlayChanged = true;
+    WakeLocked();
+    // With no window there is no server thread to hand it over.
+    if (!fThreadRunning)
+        UpdateOverlayLocked();
+}
+
+bigtime_t WindowServer::UpdateOverlayLocked() {
+    if (fOverlay && system_time() >= fOverlay->hideAt) {
+        fOverlay.reset();
+        fOverlayChanged = true;
+    }
+    if (fOverlayChanged) {
+        fOverlayChanged = false;
+        fBackend->SetOverlay(fOverlay ? &*fOverlay : nullptr);
+    }
+    return fOverlay ? fOverlay->hideAt : B_INFINITE_TIMEOUT;
+}
+
 std::shared_ptr<ServerWindow> WindowServer::AddWindow(BWindow* client, std::unique_ptr<WindowClient> link,
                                                       BRect frame, const char* title, window_look look,
                                                       window_feel feel, uint32 flags) {
@@ -324,6 +350,7 @@ void WindowServer::Loop(uint64 generation) {
     std::unique_lock lock(fLock);
     for (;;) {
         fTurnBusy = true;
+        const bigtime_t overlayEnds = UpdateOverlayLocked();
         fBackend->Pump();
         ProcessInputLocked();
         CollectWindowDamageLocked();
@@ -346,16 +373,20 @@ void WindowServer::Loop(uint64 generation) {
         if (fThreadGeneration != generation)
             break;
         auto woken = [&] { return fThreadGeneration != generation || HasWorkLocked(); };
-        const bigtime_t poll = fBackend->PollInterval();
-        if (poll == B_INFINITE_TIMEOUT)
+        bigtime_t sleep = fBackend->PollInterval();
+        if (overlayEnds != B_INFINITE_TIMEOUT) {
+            const bigtime_t untilHidden = std::max<bigtime_t>(overlayEnds - system_time(), 0);
+            sleep = sleep == B_INFINITE_TIMEOUT ? untilHidden : std::min(sleep, untilHidden);
+        }
+        if (sleep == B_INFINITE_TIMEOUT)
             fWork.wait(lock, woken);
         else
-            fWork.wait_for(lock, std::chrono::microseconds(poll), woken);
+            fWork.wait_for(lock, std::chrono::microseconds(sleep), woken);
     }
 }
 
 bool WindowServer::HasWorkLocked() const {
-    if (!fInput.empty() || !fScreenDamage.IsEmpty())
+    if (!fInput.empty() || !fScreenDamage.IsEmpty() || fOverlayChanged)
         return true;
     for (const auto& window : fStack) {
         if (window->drawnSerial != window->compositedSerial || window->connectAfterPaint)

@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "platform/server/AppServer.h"
 #include "platform/server/Backend.h"
 #include "platform/server/Decorator.h"
+#include "platform/server/ScreenOverlay.h"
 #include "platform/server/WindowClient.h"
 #include "platform/server/WindowDefs.h"
 
@@ -151,6 +153,11 @@ public:
     std::string BackendName();
     // [any thread] For the running server and those started later.
     static void SetDisplayTitle(const std::string& title);
+    // [any thread, holding no window lock] Shows `overlay` over the display
+    // until its hideAt (replacing any other), or removes it (nullopt). Display
+    // backends blend it over what they present; nothing else ever sees it.
+    // Invalid overlays (size and pixels disagree) remove it too.
+    void SetOverlay(std::optional<ScreenOverlay> overlay);
 
     // Input from a backend ([server thread], lock held, in Pump) ...
     void PointerEvent(BPoint where, uint32 buttons) override;
@@ -219,6 +226,9 @@ private:
     void PaintWindowLocked(Painter& painter, ServerWindow* window, const DecoratorGeometry& geometry,
                            const RectRegion& part, int32 dx, int32 dy);
     void ProcessInputLocked();
+    // Hands a new or expired overlay to the backend; the time the current one
+    // goes, or B_INFINITE_TIMEOUT.
+    bigtime_t UpdateOverlayLocked();
     void EnsureThreadLocked();
     void Post(ServerWindow* window, BMessage* message);
 
@@ -246,6 +256,8 @@ private:
     std::deque<InputEvent> fInput;
     std::unique_ptr<class InputRouter> fRouter;
     uint64 fActivity = 0;
+    std::optional<ScreenOverlay> fOverlay;
+    bool fOverlayChanged = false; // not yet handed to the backend
     bool fTurnBusy = false;
 
     thread_id fThread = -1;
