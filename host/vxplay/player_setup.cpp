@@ -72,22 +72,20 @@ bool ReadText(const std::string& path, const std::string& what, std::string* tex
     return true;
 }
 
-// The built-in setup, and the demo's: the four cells of a split picture,
-// scopes on one diagonal, strobes on the other. The engine window comes to
-// the front when its first plug-in arrives, so the panel is brought back
-// before the next one.
-const char kDemoSetUp[] = R"(configure
-add Bivane
-front FFT Configure
-screen 2
-add Flarion
-screen 3
-add Flarion
-screen 4
-add Bivane
-close FFT Configure
-key 2
-)";
+// The built-in setup, and the demo's: scopes on one diagonal of the four
+// cells, strobes on the other, that pattern repeated over all 64 chains so
+// that every split shows a full picture. The engine window comes to the
+// front when its first plug-in arrives, so the panel is brought back before
+// the next one.
+constexpr int kSetupCells = 64;
+
+std::string BuiltInSetup() {
+    static const char* const kPattern[] = {"Bivane", "Flarion", "Flarion", "Bivane"};
+    std::string text = "configure\nadd Bivane\nfront FFT Configure\n";
+    for (int cell = 2; cell <= kSetupCells; cell++)
+        text += "screen " + std::to_string(cell) + "\nadd " + kPattern[(cell - 1) % 4] + "\n";
+    return text + "close FFT Configure\nkey 2\n";
+}
 
 bool ParseSetup(const std::string& text, ScriptBatch* batch, std::string* error) {
     std::string fault;
@@ -105,7 +103,7 @@ bool ParseSetup(const std::string& text, ScriptBatch* batch, std::string* error)
     return true;
 }
 
-// --setup FILE, none, or (when not given) the user's setup file, else the
+// --setup FILE, none, built-in, or (when not given) the user's setup file, else the
 // built-in one; a script starts from an empty engine unless --setup is given.
 bool ReadSetup(PlayerSetup* setup, std::string* error) {
     const PlayerOptions& options = setup->options;
@@ -119,9 +117,9 @@ bool ReadSetup(PlayerSetup* setup, std::string* error) {
             path = found;
     }
     std::string text;
-    if (path.empty()) {
+    if (path.empty() || path == kBuiltInSetup) {
         setup->setup.source = "the built-in setup";
-        text = kDemoSetUp;
+        text = BuiltInSetup();
     } else {
         setup->setup.source = "setup '" + path + "'";
         if (!ReadText(path, "the setup", &text, error))
@@ -195,7 +193,7 @@ bool IsSetupAction(const std::string& verb) {
 }
 
 ScriptBatch DemoScript(bool display) {
-    std::string text = kDemoSetUp;
+    std::string text = BuiltInSetup();
     if (display) {
         // The whole song, heard and seen.
         text += "seconds 9\nwait 500\n";

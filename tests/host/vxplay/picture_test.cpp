@@ -122,6 +122,52 @@ TEST_P(PictureTest, TheEnginePictureIsWhatThePluginsDrawForTheBlocksPlayed) {
     EXPECT_EQ(height, 768);
 }
 
+// The built-in setup's four-cell pattern (scopes on one diagonal, strobes on
+// the other) repeats over every chain, so 16 and 64 cells are as full as 4.
+TEST(BuiltInSetupTest, EverySplitShowsAFullPicture) {
+    const int32 kBlock = 1024;
+    ScratchFolder folder;
+    ASSERT_TRUE(WriteSoundFile(folder / "tune.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100,
+                               Music(44100 / 2, 2, 44100)));
+    // 64 cells from the first block, so that every chain has drawn them all.
+    const std::string script = "key 4\nplay 3\nshot FFT Window " + (folder / "64.png") +
+                               "\nkey 3\nplay 2\nshot FFT Window " + (folder / "16.png") + "\n";
+    std::ofstream(folder / "script.txt") << script;
+    vxtest::PlayerRun run = vxtest::RunPlayer(
+        {{"--headless", "--setup", "built-in", "--script", folder / "script.txt", folder / "tune.wav"},
+         folder / "",
+         {},
+         "",
+         120});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    vxplay::DecodedAudio audio;
+    vxplay::BlockSource blocks;
+    std::string error;
+    ASSERT_TRUE(vxplay::DecodeAudioFile(folder / "tune.wav", audio, error)) << error;
+    ASSERT_TRUE(vxplay::BlockSource::Make(std::move(audio), kBlock, blocks, error)) << error;
+    const CellPlugin pattern[] = {CellPlugin::kScope, CellPlugin::kStrobe, CellPlugin::kStrobe,
+                                  CellPlugin::kScope};
+    const struct {
+        int32 mode, cells, blocks;
+        const char* shot;
+    } splits[] = {{3, 64, 3, "64.png"}, {2, 16, 5, "16.png"}};
+    for (const auto& split : splits) {
+        SCOPED_TRACE(split.shot);
+        vxtest::ExpectedPicture expected(640, 480, B_RGB32, split.mode);
+        for (int32 cell = 0; cell < split.cells; cell++)
+            expected.Place(cell, pattern[cell % 4]);
+        for (int32 b = 0; b < split.blocks; b++)
+            expected.Feed(blocks.Block(b));
+        std::vector<uint8> shot;
+        int32 width = 0, height = 0;
+        ASSERT_EQ(read_png_rgb24((folder / split.shot).c_str(), &shot, &width, &height), B_OK);
+        ASSERT_EQ(width, 640);
+        ASSERT_EQ(height, 480);
+        EXPECT_TRUE(shot == expected.Rgb()) << "the picture is not the pattern over every cell";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, PictureTest,
                          ::testing::Values(Depth{32, B_RGB32}, Depth{16, B_RGB16}, Depth{15, B_RGB15},
                                            Depth{8, B_CMAP8}),
