@@ -114,6 +114,37 @@ void Feeder::SkipSong() {
     fPacer.Stop();
 }
 
+// A song that played longer than this goes back to its own start on
+// "previous", as players do.
+constexpr int64 kRestartSeconds = 3;
+
+void Feeder::MoveToLocked(Move move) {
+    if (fSong >= fSongs.size() || fStopping)
+        return;
+    fMove = move;
+    fPacer.Stop();
+}
+
+void Feeder::PreviousSong() {
+    std::lock_guard lock(fLock);
+    if (fSong >= fSongs.size())
+        return;
+    const bool restart =
+        fStream && fPacer.FramesHeard() > kRestartSeconds * std::max<int32>(fSongs[fSong].sampleRate, 1);
+    MoveToLocked({restart || fSong == 0 ? fSong : fSong - 1, 0});
+}
+
+void Feeder::Seek(int32 seconds) {
+    std::lock_guard lock(fLock);
+    if (fSong >= fSongs.size() || !fStream)
+        return;
+    int64 frame = std::max<int64>(0, fPacer.FramesHeard() + int64(seconds) * fStream->SampleRate());
+    if (frame >= fStream->FrameCount())
+        MoveToLocked({fSong + 1, 0});
+    else
+        MoveToLocked({fSong, frame / fFramesPerBlock});
+}
+
 void Feeder::Stop() {
     std::lock_guard lock(fLock);
     fStopping = true;
@@ -166,6 +197,7 @@ void Feeder::MoveOnLocked(size_t next) {
     fSong = next;
     fNextBlock = 0;
     fAnnounced = false;
+    fLastRead = -1;
 }
 
 void Feeder::Announce(size_t song, int64 firstBlock) {
@@ -205,6 +237,7 @@ int32 Feeder::FeedBlock(int64 index) {
     fScratch.resize(size_t(fStream->ValuesPerBlock()));
     if (!fStream->ReadBlock(index, fScratch.data()))
         return kBlockMissing;
+    fLastRead = index;
     return fSink.Filter(fScratch.data(), int32(fScratch.size()));
 }
 
@@ -279,6 +312,24 @@ FeedResult Feeder::RunAll() {
         FeedEnd end = FeedPaced(song);
         if (end != FeedEnd::kDone)
             return {end, ""};
+        {
+            std::lock_guard lock(fLock);
+            if (fMove) {
+                const Move move = *fMove;
+                fMove.reset();
+                if (move.song == song && move.block > fLastRead) {
+                    // On in the same file: the stream reads forward.
+                    fNextBlock = move.block;
+                    continue;
+                }
+                // Back, or another file: blocks read are gone, so it opens
+                // again; the same file is not announced again.
+                MoveOnLocked(move.song);
+                fNextBlock = move.block;
+                fAnnounced = move.song == song && move.block > 0;
+                continue;
+            }
+        }
         // Over, broken off or skipped: on to the next file.
         if (std::string failure = fStream->Failure(); !failure.empty())
             fNotice(failure);

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -18,8 +19,10 @@
 #include "host/vxplay/player_setup.h"
 #include "platform/app/Application.h"
 #include "platform/automation/Automation.h"
+#include "platform/game/DirectWindow.h"
 #include "platform/interface/Screen.h"
 #include "platform/server/AppServer.h"
+#include "platform/server/WindowServer.h"
 
 namespace vxplay {
 
@@ -78,6 +81,24 @@ status_t RunApplication(void*) {
 }
 
 // Whether anything will be paced by the sound: free play, or `seconds`.
+// The engine window takes 'FULL' to switch full screen (its f key).
+constexpr uint32 kEngineFullScreen = make_type_code('F', 'U', 'L', 'L');
+
+// [a window's thread] Out of full screen, if the engine window is in it.
+void LeaveFullScreen() {
+    WindowServer& server = WindowServer::Get();
+    for (BWindow* window : server.ShownWindows()) {
+        std::string title;
+        auto* direct = dynamic_cast<BDirectWindow*>(window);
+        if (direct != nullptr && server.WindowInfo(window, &title, nullptr) && title == kEngineWindowTitle &&
+            direct->IsFullScreen())
+            direct->PostMessage(kEngineFullScreen);
+    }
+}
+
+// Up and Down move the volume in tenths.
+constexpr int32 kVolumeSteps = 10;
+
 bool WillPlaySound(const PlayerSetup& setup) {
     if (setup.options.pacing != Pacing::Audio)
         return false;
@@ -136,6 +157,9 @@ private:
     thread_id fAppThread = -1;
     bool fDemoHeadless = false;
     LagStats fLag; // taken as the feeder goes
+    // The player window's thread alone changes these.
+    int32 fVolume = kVolumeSteps;
+    bool fMuted = false;
 };
 
 bool PlayerSession::Start(std::string* error) {
@@ -201,11 +225,24 @@ bool PlayerSession::Start(std::string* error) {
     PlayerWindow::Actions actions;
     actions.setPaused = [this](bool paused) { fPlayback->SetPaused(paused); };
     actions.next = [this] { fPlayback->SkipSong(); };
+    actions.previous = [this] { fPlayback->PreviousSong(); };
+    actions.seek = [this](int32 seconds) { fPlayback->Seek(seconds); };
+    actions.volume = [this](int32 steps) {
+        fVolume = std::clamp(fVolume + steps, 0, kVolumeSteps);
+        fMuted = false;
+        fAudio.SetVolume(float(fVolume) / kVolumeSteps);
+    };
+    actions.mute = [this] {
+        fMuted = !fMuted;
+        fAudio.SetVolume(fMuted ? 0 : float(fVolume) / kVolumeSteps);
+    };
+    actions.leaveFullScreen = [] { LeaveFullScreen(); };
     actions.visuals = [this] { fEngine->Configure(); };
     actions.closed = [this] { fPlayback->Stop(); };
     actions.songStarted = [](const std::string& name) { app_server_set_display_title(name + " - Vortaxis"); };
     fWindow = new PlayerWindow(BScreen().Frame(), std::move(actions), !fSetup.scripted);
     PlayerWindow* window = fWindow;
+    fWindow->TakeOtherWindowsKeys(true);
     fWindow->Show();
     if (fCaptureFeeder) {
         window->ShowSong(fCaptureFeeder->DeviceName());
@@ -275,6 +312,8 @@ void PlayerSession::Finish() {
         wait_for_thread(fAppThread, &ignored);
         fAppThread = -1;
     }
+    if (fWindow != nullptr)
+        fWindow->TakeOtherWindowsKeys(false);
     if (fWindow != nullptr && BLooper::LockLooper(fWindow))
         fWindow->Quit();
     fWindow = nullptr;
