@@ -95,4 +95,5 @@ void FFTVisual::CopyPicture() {
     const CellLayout cells = cell_layout(bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1, bpp, mode);
     copy_cells_to_screen(static_cast<const uint8*>(fBitmap->Bits()), cells, fFrameBits, fBytesPerRow,
                          fWindowBounds.left, fWindowBounds.top, fClipList, fClipCount);
+    FrameDrawn();
 }

@@ -10,8 +10,11 @@ namespace {
 
 // Frames the decoder asks the stream for at a time.
 constexpr int64 kDecodeFrames = 4096;
-// How often the decoder looks for room while the ring is full.
-constexpr auto kRoomPoll = std::chrono::milliseconds(5);
+// While the ring is full, the decoder sleeps until the sound should have
+// played the frames it waits for (the feeder's reads wake it at once); while
+// nothing moves (paused), it looks ever less often, up to this.
+constexpr int64 kLongestRoomWaitMicroseconds = 500000;
+constexpr int64 kShortestRoomWaitMicroseconds = 5000;
 
 std::string Clock(int64 frames, int32 rate) {
     int64 seconds = frames / rate;
@@ -66,6 +69,8 @@ int64 StreamBuffer::Room(int64 written) const {
 
 void StreamBuffer::Decode() {
     std::string error;
+    int64 lastOldest = -1; // where the readers stood at the last wait for room
+    int64 idleWait = 0;
     for (;;) {
         if (fClosed.load())
             return EndAt(fWritten.load(), "");
@@ -74,11 +79,20 @@ void StreamBuffer::Decode() {
         if (written >= announced)
             return EndAt(written, "");
         int64 wanted = std::min(kDecodeFrames, announced - written);
-        if (Room(written) < wanted) {
+        if (const int64 room = Room(written); room < wanted) {
+            const int64 oldest = written + room - fCapacity;
+            int64 wait = (wanted - room) * 1000000 / std::max(fSampleRate, 1);
+            if (oldest == lastOldest)
+                wait = std::max(wait, idleWait * 2);
+            wait = std::clamp(wait, kShortestRoomWaitMicroseconds, kLongestRoomWaitMicroseconds);
+            idleWait = oldest == lastOldest ? wait : 0;
+            lastOldest = oldest;
             std::unique_lock lock(fLock);
-            fChanged.wait_for(lock, kRoomPoll, [this] { return fClosed.load(); });
+            fChanged.wait_for(lock, std::chrono::microseconds(wait),
+                              [&] { return fClosed.load() || Room(written) >= wanted; });
             continue;
         }
+        idleWait = 0;
         int64 slot = written % fCapacity;
         int64 got = fStream->Read(&fRing[size_t(slot) * 2], std::min(wanted, fCapacity - slot), error);
         if (got == kNothingYet)

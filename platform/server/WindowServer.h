@@ -86,6 +86,8 @@ public:
     bool shown = false;
     bool fullScreen = false;
     bool connectAfterPaint = false; // a shown direct window starts once painted
+    bool directFrame = false;       // wrote a frame the backend has not presented
+    bool reportsFrames = false;     // says so itself (FrameDrawn), not by waiting for retraces
     clipping_rect windowedFrame = {0, 0, -1, -1};
     RectRegion drawnDamage; // window coordinates, drawn but not yet composited
     uint64 drawnSerial = 0;
@@ -138,6 +140,10 @@ public:
     void ReportDamage(ServerWindow* window, const RectRegion& windowRegion);
     void Flush();
     void Sync(ServerWindow* window);
+    // [any thread] A direct window wrote a new frame into its visible part
+    // (null: every connected direct window may have, as a retrace wait says);
+    // the backend presents that area on the server's next turn.
+    void DirectFrameDrawn(ServerWindow* window);
 
     // Drag and drop and the pointer. [any thread]
     void StartDrag(ServerWindow* source, const BMessage& message, BPoint offset, BHandler* replyTo);
@@ -215,11 +221,14 @@ private:
     void DamageLocked(const RectRegion& screenRegion);
     void DamageWindowLocked(const ServerWindow* window);
     void WakeLocked();
+    // Sleeps without the lock until woken, input waits or `timeout` passes.
+    void SleepLocked(std::unique_lock<std::mutex>& lock, bigtime_t timeout);
     bool HasWorkLocked() const;
     void HideLocked(ServerWindow* window);
     void WaitDirectSettled(std::unique_lock<std::mutex>& lock, ServerWindow* window);
     void ReplaceFrameBufferLocked(int32 width, int32 height, color_space space);
     void CollectWindowDamageLocked();
+    void PresentDirectFramesLocked();
     void PaintLocked(const RectRegion& region);
     // `part` in screen coordinates; (dx, dy) moves it onto the painter's
     // surface, whose origin the caller set to the same.
@@ -236,7 +245,7 @@ private:
     void Loop(uint64 generation);
 
     mutable std::mutex fLock;
-    std::condition_variable fWork;       // the server thread's wake-up
+    int fWake = -1;                      // eventfd: the server thread's wake-up
     std::condition_variable fComposited; // Sync and the direct waits
     server_config fConfig;
     const float fRetraceRate;

@@ -1,6 +1,8 @@
 // The overlay reaches the display backend and nothing else: it goes when its
 // time is up, and the screen and screenshots never hold it.
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "platform/server/Backend.h"
@@ -51,12 +53,22 @@ protected:
             gLog.widths.clear();
         }
         ServerTest::SetUp();
+        // The test environment forces headless; this test brings its own.
+        if (const char* forced = getenv("VX_BACKEND"))
+            fForced = forced;
+        unsetenv("VX_BACKEND");
         server_config config;
         config.width = 320;
         config.height = 240;
         config.backend = "overlay-recorder";
         ASSERT_EQ(app_server_configure(config), B_OK);
     }
+    void TearDown() override {
+        ServerTest::TearDown();
+        if (fForced)
+            setenv("VX_BACKEND", fForced->c_str(), 1);
+    }
+    std::optional<std::string> fForced;
 };
 
 ScreenOverlay red_square(int32 side, bigtime_t hideAt) {
