@@ -10,9 +10,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/vxplay/player_media.h"
-
+#include "host/audio/capture_source.h"
 #include "host/player/song_list.h"
+#include "host/vxplay/player_media.h"
+#include "platform/server/Backend.h"
 
 namespace vxplay {
 
@@ -160,6 +161,43 @@ bool ReadScripts(PlayerSetup* setup, std::string* error) {
     return true;
 }
 
+// Whether the player will show a window on a display: not headless, and a
+// backend other than the headless one can work here.
+bool WillShowADisplay(const PlayerOptions& options) {
+    if (options.headless)
+        return false;
+    const char* forced = std::getenv("VX_BACKEND");
+    if (forced != nullptr && std::strcmp(forced, "headless") == 0)
+        return false;
+    for (const backend_entry& entry : server_backends())
+        if (std::strcmp(entry.name, "headless") != 0 && (entry.available == nullptr || entry.available()))
+            return true;
+    return false;
+}
+
+// Whether a sound server answers with the monitor of its default output.
+bool SoundServerThere() {
+    CaptureSource probe;
+    std::string ignored;
+    return probe.Open("", ignored);
+}
+
+// Started with nothing to play (from the desktop's menu) on a display: what
+// the machine plays, when a sound server is there, else the demo.
+void ChooseWhatToShow(PlayerOptions* options) {
+    const MediaOptions& media = options->media;
+    if (!options->files.empty() || options->demo || !options->scriptPath.empty() ||
+        !options->inlineScript.empty() || media.capture || media.Rendering() || media.listDevices ||
+        !WillShowADisplay(*options))
+        return;
+    if (!options->pacingGiven && media.outputDevice.empty() && SoundServerThere()) {
+        options->media.capture = true;
+        return;
+    }
+    std::fputs("vxplay: no file and no sound server to show, so this plays the demo\n", stderr);
+    options->demo = true;
+}
+
 constexpr int kDemoStripFrames = 8;
 // Blocks of 1024 frames chosen by looking at the song: the strip runs over
 // a kick, whose decay flashes the strobe at its third frame, and the picture
@@ -228,6 +266,7 @@ SetupResult PreparePlayer(int argc, char** argv, PlayerSetup* setup, std::string
         return SetupResult::kVersion;
     if (options.media.listDevices)
         return SetupResult::kListDevices;
+    ChooseWhatToShow(&setup->options);
     if (!PrepareMedia(setup, error))
         return SetupResult::kBadInput;
     if (options.demo && !options.files.empty()) {
