@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "host/actions/engine_window.h"
 #include "host/actions/script_runner.h"
 #include "host/audio/sdl_audio_output.h"
 #include "host/audio/sound_devices.h"
@@ -19,10 +20,8 @@
 #include "host/vxplay/player_setup.h"
 #include "platform/app/Application.h"
 #include "platform/automation/Automation.h"
-#include "platform/game/DirectWindow.h"
 #include "platform/interface/Screen.h"
 #include "platform/server/AppServer.h"
-#include "platform/server/WindowServer.h"
 
 namespace vxplay {
 
@@ -81,21 +80,6 @@ status_t RunApplication(void*) {
 }
 
 // Whether anything will be paced by the sound: free play, or `seconds`.
-// The engine window takes 'FULL' to switch full screen (its f key).
-constexpr uint32 kEngineFullScreen = make_type_code('F', 'U', 'L', 'L');
-
-// [a window's thread] Out of full screen, if the engine window is in it.
-void LeaveFullScreen() {
-    WindowServer& server = WindowServer::Get();
-    for (BWindow* window : server.ShownWindows()) {
-        std::string title;
-        auto* direct = dynamic_cast<BDirectWindow*>(window);
-        if (direct != nullptr && server.WindowInfo(window, &title, nullptr) && title == kEngineWindowTitle &&
-            direct->IsFullScreen())
-            direct->PostMessage(kEngineFullScreen);
-    }
-}
-
 // Up and Down move the volume in tenths.
 constexpr int32 kVolumeSteps = 10;
 
@@ -127,7 +111,9 @@ public:
         int status = Play();
         if (fPlayback != nullptr)
             fPlayback->Stop();
-        if (!fMedia.Finish(&error)) {
+        if (status == kExitBadInput)
+            fMedia.Discard();
+        else if (!fMedia.Finish(&error)) {
             Say(error);
             status = kExitScriptFailed;
         }
@@ -139,6 +125,7 @@ public:
 private:
     bool Start(std::string* error);
     int Play();
+    bool PrepareFilming();
     int RunScripts();
     void Finish();
     void Report(int status);
@@ -236,7 +223,7 @@ bool PlayerSession::Start(std::string* error) {
         fMuted = !fMuted;
         fAudio.SetVolume(fMuted ? 0 : float(fVolume) / kVolumeSteps);
     };
-    actions.leaveFullScreen = [] { LeaveFullScreen(); };
+    actions.leaveFullScreen = [] { SetEngineFullScreen(false); };
     actions.visuals = [this] { fEngine->Configure(); };
     actions.closed = [this] { fPlayback->Stop(); };
     actions.songStarted = [](const std::string& name) { app_server_set_display_title(name + " - Vortaxis"); };
@@ -261,6 +248,8 @@ int PlayerSession::Play() {
             return kExitScriptFailed;
         }
     }
+    if (!PrepareFilming())
+        return kExitBadInput;
     if (fSetup.scripted)
         return RunScripts();
     if (!app_server_has_display() && !fSetup.options.headless && !fSetup.options.media.Rendering())
@@ -272,6 +261,24 @@ int PlayerSession::Play() {
     if (result.end == FeedEnd::kRefused)
         Say(result.message);
     return kExitOk;
+}
+
+// After the setup, before the first block: the engine window goes full
+// screen for a video of its picture; the window a video films must be there
+// (a script may still open it, so it is looked for only in free play).
+bool PlayerSession::PrepareFilming() {
+    const MediaOptions& media = fSetup.options.media;
+    if (!media.Rendering() || fAutomation == nullptr)
+        return true;
+    if (media.FilmingEngine() && SetEngineFullScreen(true))
+        fAutomation->WaitForIdle();
+    if (fSetup.scripted || media.FilmingEngine() || media.renderWindow == kRenderScreen)
+        return true;
+    if (fAutomation->WaitForIdle() != B_OK || fAutomation->FindWindow(media.renderWindow.c_str()) != nullptr)
+        return true;
+    Say("no window '" + media.renderWindow + "' is shown to film; --render-window takes a window's title (" +
+        kEngineWindowTitle + ", FFT Configure, " + kPlayerWindowTitle + ") or screen");
+    return false;
 }
 
 int PlayerSession::RunScripts() {
