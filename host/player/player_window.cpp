@@ -180,6 +180,7 @@ void PlayerWindow::ShowSong(const NowPlaying& now) {
     std::string place = std::to_string(now.track) + "/" + std::to_string(now.tracks) + "    " +
                         ClockText(now.elapsedSeconds) + " / " + ClockText(now.totalSeconds);
     message.AddString("place", place.c_str());
+    message.AddBool("starting", now.starting);
     PostMessage(&message);
     if (now.starting && fActions.songStarted)
         fActions.songStarted(SongName(*now.song));
@@ -189,6 +190,7 @@ void PlayerWindow::ShowSong(const std::string& name) {
     BMessage message(kSong);
     message.AddString("name", name.c_str());
     message.AddString("place", "live");
+    message.AddBool("starting", true);
     PostMessage(&message);
     if (fActions.songStarted)
         fActions.songStarted(name);
@@ -226,7 +228,10 @@ void PlayerWindow::TakeOtherWindowsKeys(bool take) {
 bool PlayerWindow::Act(PlayerKey key) {
     if (key == PlayerKey::kNone)
         return false;
-    Call(fActions.keyPressed);
+    // Leaving, quitting and the list of keys need no reminder of the song.
+    if (fActions.nowPlaying && key != PlayerKey::kLeaveFullScreen && key != PlayerKey::kQuit &&
+        key != PlayerKey::kShowKeys)
+        fActions.nowPlaying(fName, fPlace);
     // Without playback of its own (a script plays) only quitting, full screen
     // and the list of keys do anything.
     switch (key) {
@@ -313,8 +318,13 @@ void PlayerWindow::MessageReceived(BMessage* message) {
     case kSong: {
         const char* name = nullptr;
         const char* place = nullptr;
-        if (message->FindString("name", &name) == B_OK && message->FindString("place", &place) == B_OK)
-            static_cast<SongView*>(fSong)->SetSong(name, place);
+        if (message->FindString("name", &name) != B_OK || message->FindString("place", &place) != B_OK)
+            break;
+        fName = name;
+        fPlace = place;
+        static_cast<SongView*>(fSong)->SetSong(name, place);
+        if (message->GetBool("starting", false) && fActions.nowPlaying)
+            fActions.nowPlaying(fName, fPlace);
         break;
     }
     default:

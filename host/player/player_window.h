@@ -37,8 +37,10 @@ public:
         std::function<void(int32 steps)> volume; // louder (positive) or quieter
         std::function<void()> mute;              // silence, or the sound back
         std::function<void()> leaveFullScreen;
-        // Any key of the player was pressed (for what full screen shows).
-        std::function<void()> keyPressed;
+        // A song started or a key of the player was pressed: what plays, for
+        // what full screen shows over the picture (the song's name, then its
+        // track and times). Called with this window locked.
+        std::function<void(const std::string& name, const std::string& place)> nowPlaying;
         std::function<void()> visuals;
         // The user closed the window or pressed q: the player winds down.
         std::function<void()> closed;
@@ -83,6 +85,7 @@ private:
     BButton* fNext;
     bool fPaused = false;
     BWindow* fKeys = nullptr; // the keys window once opened; it hides on close
+    std::string fName, fPlace; // what it shows of the song
 };
 
 } // namespace vxplay

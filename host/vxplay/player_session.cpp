@@ -14,6 +14,7 @@
 #include "host/audio/sdl_audio_output.h"
 #include "host/audio/sound_devices.h"
 #include "host/player/feeder.h"
+#include "host/player/now_playing_overlay.h"
 #include "host/player/player_window.h"
 #include "host/vxplay/player.h"
 #include "host/vxplay/player_media.h"
@@ -70,7 +71,38 @@ public:
         return false;
     }
 
+    // [any thread] In full screen, shows what plays over the picture for a
+    // few seconds. The application's thread sets the overlay, since that
+    // must not be done with a window locked.
+    void ShowNowPlaying(const std::string& name, const std::string& place) {
+        BMessage message(kNowPlaying);
+        message.AddString("name", name.c_str());
+        message.AddString("place", place.c_str());
+        PostMessage(&message);
+    }
+
+    // [application thread]
+    void MessageReceived(BMessage* message) override {
+        if (message->what != kNowPlaying) {
+            BApplication::MessageReceived(message);
+            return;
+        }
+        if (!app_server_has_display() || !EngineFullScreen())
+            return;
+        const char* name = nullptr;
+        const char* place = nullptr;
+        if (message->FindString("name", &name) != B_OK || message->FindString("place", &place) != B_OK)
+            return;
+        const BRect screen = BScreen().Frame();
+        ScreenOverlay overlay =
+            NowPlayingOverlay(name, place, int32(screen.Width()) + 1, int32(screen.Height()) + 1,
+                              system_time() + kOverlaySeconds * 1000000);
+        if (overlay.IsValid())
+            app_server_set_overlay(std::move(overlay));
+    }
+
 private:
+    static constexpr uint32 kNowPlaying = make_type_code('v', 'x', 'N', 'P');
     std::function<void()> fQuit;
 };
 
@@ -141,6 +173,7 @@ private:
     Playback* fPlayback = nullptr;   // whichever of the two feeds
     PlayerWindow* fWindow = nullptr; // refuses to quit on its own; Finish quits it
     bool fAppMade = false;
+    PlayerApplication* fApplication = nullptr; // be_app
     thread_id fAppThread = -1;
     bool fDemoHeadless = false;
     LagStats fLag; // taken as the feeder goes
@@ -178,7 +211,7 @@ bool PlayerSession::Start(std::string* error) {
         return false;
     }
 
-    new PlayerApplication([this] {
+    fApplication = new PlayerApplication([this] {
         if (fPlayback != nullptr)
             fPlayback->Stop();
     });
@@ -224,6 +257,9 @@ bool PlayerSession::Start(std::string* error) {
         fAudio.SetVolume(fMuted ? 0 : float(fVolume) / kVolumeSteps);
     };
     actions.leaveFullScreen = [] { SetEngineFullScreen(false); };
+    actions.nowPlaying = [this](const std::string& name, const std::string& place) {
+        fApplication->ShowNowPlaying(name, place);
+    };
     actions.visuals = [this] { fEngine->Configure(); };
     actions.closed = [this] { fPlayback->Stop(); };
     actions.songStarted = [](const std::string& name) { app_server_set_display_title(name + " - Vortaxis"); };
