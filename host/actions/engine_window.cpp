@@ -45,9 +45,10 @@ bool SetEngineFullScreen(bool fullScreen) {
 }
 
 std::string ReadEnginePicture(Automation& automation, int32 width, int32 height, std::vector<uint8>* rgb) {
-    if (!EngineWindowShown() || SetEngineFullScreen(true)) {
-        if (automation.WaitForIdle() != B_OK)
-            return "the windows did not settle";
+    const bool shown = EngineWindowShown();
+    if (!shown || SetEngineFullScreen(true)) {
+        if (shown && automation.WaitForIdle() != B_OK)
+            return "the engine window did not settle into full screen";
         rgb->assign(size_t(width) * size_t(height) * 3, 0);
         return "";
     }
