@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/player/fitted_text.h"
 #include "platform/graphics/FontEngine.h"
 
 namespace vxplay {
@@ -13,17 +14,9 @@ constexpr int32 kMargin = 32;  // from the screen's edges
 constexpr int32 kPadding = 16; // inside the box
 constexpr uint32 kBoxAlpha = 0xB0;
 
-// `text` cut with "..." to `room` pixels, never inside a UTF-8 character.
 std::string Fitted(const std::string& text, const FontSpec& font, float room) {
-    if (string_width(text.c_str(), font) <= room)
-        return text;
-    std::string cut = text;
-    while (!cut.empty() && string_width((cut + "...").c_str(), font) > room) {
-        cut.pop_back();
-        while (!cut.empty() && (uint8(cut.back()) & 0xC0) == 0x80)
-            cut.pop_back();
-    }
-    return cut + "...";
+    return FittedText(text, room,
+                      [&font](const std::string& line) { return string_width(line.c_str(), font); });
 }
 
 // White text over the box: coverage `c` of white over black at the box's

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "host/player/fitted_text.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/View.h"
 
@@ -55,17 +56,8 @@ public:
 private:
     // Cut with "..." to the view's width.
     std::string Fitted(const std::string& text) {
-        float room = Bounds().Width() - 4;
-        if (StringWidth(text.c_str()) <= room)
-            return text;
-        std::string cut = text;
-        while (!cut.empty() && StringWidth((cut + "...").c_str()) > room) {
-            cut.pop_back();
-            // Never leave half a UTF-8 character.
-            while (!cut.empty() && (uint8(cut.back()) & 0xC0) == 0x80)
-                cut.pop_back();
-        }
-        return cut + "...";
+        return FittedText(text, Bounds().Width() - 4,
+                          [this](const std::string& line) { return StringWidth(line.c_str()); });
     }
 
     std::string fName;
