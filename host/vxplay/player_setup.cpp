@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "host/audio/capture_source.h"
+#include "host/audio/sound_devices.h"
 #include "host/player/song_list.h"
 #include "host/vxplay/player_media.h"
 #include "platform/server/Backend.h"
@@ -177,9 +178,14 @@ bool WillShowADisplay(const PlayerOptions& options) {
 
 // Whether a sound server answers with the monitor of its default output.
 bool SoundServerThere() {
-    CaptureSource probe;
-    std::string ignored;
-    return probe.Open("", ignored);
+    bool there;
+    {
+        CaptureSource probe;
+        std::string ignored;
+        there = probe.Open("", ignored);
+    }
+    ForgetSoundServerDrivers();
+    return there;
 }
 
 // Started with nothing to play (from the desktop's menu) on a display: what

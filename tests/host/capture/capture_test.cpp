@@ -171,6 +171,9 @@ TEST_F(CaptureTest, WithNoFileOnADisplayItShowsTheCaptureOrElseTheDemo) {
     vxtest::PlayerRun demo = vxtest::RunPlayer({{}, folder / "", none, "", 60});
     EXPECT_EQ(demo.status, 0) << demo.err;
     EXPECT_NE(demo.err.find("plays the demo"), std::string::npos) << demo.err;
+    // The look for a sound server leaves SDL free to play through its own
+    // driver (here the dummy one).
+    EXPECT_EQ(demo.err.find("no sound device"), std::string::npos) << demo.err;
 }
 
 TEST_F(CaptureTest, CaptureWithoutASoundServerOrDeviceIsBadInput) {
