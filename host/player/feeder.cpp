@@ -282,6 +282,24 @@ FeedEnd Feeder::FeedPaced(size_t song) {
     return fStopping ? FeedEnd::kStopped : FeedEnd::kDone;
 }
 
+bool Feeder::TakeMoveLocked(size_t song) {
+    if (!fMove)
+        return false;
+    const Move move = *fMove;
+    fMove.reset();
+    if (move.song == song && move.block > fLastRead) {
+        // On in the same file: the stream reads forward.
+        fNextBlock = move.block;
+        return true;
+    }
+    // Back, or another file: blocks read are gone, so it opens again; the
+    // same file is not announced again.
+    MoveOnLocked(move.song);
+    fNextBlock = move.block;
+    fAnnounced = move.song == song && move.block > 0;
+    return true;
+}
+
 FeedResult Feeder::RunAll() {
     for (;;) {
         size_t song;
@@ -307,6 +325,10 @@ FeedResult Feeder::RunAll() {
             std::lock_guard lock(fLock);
             if (fStopping)
                 return {FeedEnd::kStopped, ""};
+            // A move asked for while the file was announced: its Stop() came
+            // before this Begin().
+            if (TakeMoveLocked(song))
+                continue;
             fPacer.Begin(*fStream, first);
         }
         FeedEnd end = FeedPaced(song);
@@ -314,21 +336,8 @@ FeedResult Feeder::RunAll() {
             return {end, ""};
         {
             std::lock_guard lock(fLock);
-            if (fMove) {
-                const Move move = *fMove;
-                fMove.reset();
-                if (move.song == song && move.block > fLastRead) {
-                    // On in the same file: the stream reads forward.
-                    fNextBlock = move.block;
-                    continue;
-                }
-                // Back, or another file: blocks read are gone, so it opens
-                // again; the same file is not announced again.
-                MoveOnLocked(move.song);
-                fNextBlock = move.block;
-                fAnnounced = move.song == song && move.block > 0;
+            if (TakeMoveLocked(song))
                 continue;
-            }
         }
         // Over, broken off or skipped: on to the next file.
         if (std::string failure = fStream->Failure(); !failure.empty())

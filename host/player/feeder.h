@@ -98,6 +98,9 @@ private:
     };
     // [fLock held] Stops the current file to go on at `move`.
     void MoveToLocked(Move move);
+    // [fLock held, feeder thread] Goes to the move asked for, if any, from
+    // file `song`; true when there was one.
+    bool TakeMoveLocked(size_t song);
 
     struct Job {
         enum Kind { kAll, kBlocks, kSeconds, kNextSong } kind;
