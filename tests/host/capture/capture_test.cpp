@@ -151,14 +151,14 @@ TEST_F(CaptureTest, WithNoFileOnADisplayItShowsTheCaptureOrElseTheDemo) {
     // Typed into the display's window once it is up.
     std::string typed = "DISPLAY=" + x.Display() + " timeout 20 " + xdotool +
                         " search --sync --onlyvisible --name Vortaxis windowfocus --sync key q";
-    bool quit = false;
-    for (int i = 0; i < 10 && !quit; i++) {
-        if (std::system(typed.c_str()) != 0)
-            break;
-        for (int j = 0; j < 10 && capture.Running(); j++)
+    // Until it ends: a q typed before its window takes keys is lost, and one
+    // that ended it may leave the next search with nothing to find.
+    for (int i = 0; i < 10 && capture.Running(); i++) {
+        [[maybe_unused]] int typedStatus = std::system(typed.c_str());
+        for (int j = 0; j < 50 && capture.Running(); j++)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        quit = !capture.Running();
     }
+    const bool quit = !capture.Running();
     vxtest::PlayerRun captured = capture.Stop();
     EXPECT_TRUE(quit) << "q did not end it";
     EXPECT_EQ(captured.status, 0) << captured.err;
