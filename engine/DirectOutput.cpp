@@ -110,6 +110,7 @@ void FFTVisual::CopyPicture() {
     copy_cells_to_screen(static_cast<const uint8*>(fBitmap->Bits()), cells, fLink.frameBits,
                          fLink.bytesPerRow, fLink.windowBounds.left, fLink.windowBounds.top, fLink.clipList,
                          fLink.clipCount);
+    FrameDrawn();
 }
 
 void FFTVisual::CopyCell(int32 cell, const CellLayout& cells) {

@@ -49,6 +49,10 @@ int32 FFTVisual::Input(const int16* samples, int32 count) {
         CopyIdleCells();
     fLink.cellsCopy = false;
     release_sem(fDataLock);
+    // The cells are on the screen: the server may show them. Told after the
+    // data lock is released, as the whole copy below tells it.
+    if (cellsCopy)
+        FrameDrawn();
 
     if (!linked && acquire_sem(fConnectLock) != B_OK)
         return 0;

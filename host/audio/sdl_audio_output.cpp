@@ -50,10 +50,19 @@ void SdlAudioOutput::Fill(void* self, uint8* stream, int length) {
         output->fFeed->Take(reinterpret_cast<int16*>(stream), frames);
     else
         std::memset(stream, 0, size_t(length));
+    if (const float gain = output->fGain.load(std::memory_order_relaxed); gain < 1) {
+        auto* samples = reinterpret_cast<int16*>(stream);
+        for (int64 i = 0; i < frames * 2; i++)
+            samples[i] = int16(float(samples[i]) * gain);
+    }
     output->fBufferStart = output->fTaken;
     output->fBufferFrames = frames;
     output->fBufferTime = NowMicroseconds();
     output->fTaken += frames;
+}
+
+void SdlAudioOutput::SetVolume(float gain) {
+    fGain.store(std::clamp(gain, 0.0f, 1.0f), std::memory_order_relaxed);
 }
 
 bool SdlAudioOutput::Initialise(std::string& error) {

@@ -1,6 +1,7 @@
 // Sound output through SDL audio.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "host/audio/audio_output.h"
@@ -41,6 +42,10 @@ public:
     int64 FramesPlayed() override;
     bool Lost() override;
 
+    // [any thread] How loud the sound plays, from 0 (silent) to 1 (as
+    // decoded, the default); only what is heard changes.
+    void SetVolume(float gain);
+
 private:
     // [SDL's audio thread] Copies the next buffer of sound. Never blocks
     // beyond SDL's device lock, which SDL holds around it; allocates nothing.
@@ -64,6 +69,7 @@ private:
     bigtime_t fBufferTime = -1; // when it was taken; -1 before the first
     bool fPaused = false;
     int64 fReported = 0; // latest FramesPlayed() answer, kept monotonic
+    std::atomic<float> fGain{1};
 };
 
 } // namespace vxplay

@@ -72,6 +72,10 @@ void ShutDownSoundDevices() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void ForgetSoundServerDrivers() {
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+}
+
 SoundDeviceList ListSoundDevices() {
     SoundDeviceList devices;
     if (const char* driver = SDL_GetCurrentAudioDriver())

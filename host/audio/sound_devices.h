@@ -24,6 +24,10 @@ struct SoundDeviceList {
 // user when there is none. Pair with ShutDownSoundDevices().
 bool InitialiseSoundDevices(bool soundServer, std::string& error);
 void ShutDownSoundDevices();
+// [host thread, with SDL audio shut down] Forgets the sound-server drivers
+// InitialiseSoundDevices(true) chose, so that SDL picks its driver as usual
+// again (after a look for a sound server that is not kept).
+void ForgetSoundServerDrivers();
 
 // [host thread, SDL audio initialised] The devices as SDL names them.
 SoundDeviceList ListSoundDevices();

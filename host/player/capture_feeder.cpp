@@ -10,6 +10,7 @@ namespace {
 // Longest wait between looks at the queue: short enough that Stop() and a
 // lost device are seen at once, long enough to cost nothing.
 constexpr int64 kLongestWaitMicroseconds = 20000;
+constexpr int64 kPausedWaitMicroseconds = 100000;
 
 } // namespace
 
@@ -81,6 +82,10 @@ bool CaptureFeeder::WaitForBlock() {
             return false;
         int64 missing = std::max<int64>(fFramesPerBlock - queued, 1);
         int64 wait = std::min(kLongestWaitMicroseconds, missing * 1000000 / fSource.SampleRate() + 1);
+        // Paused, only what is captured meanwhile needs dropping now and then;
+        // SetPaused wakes it.
+        if (fPaused)
+            wait = kPausedWaitMicroseconds;
         fChanged.wait_for(lock, std::chrono::microseconds(wait));
     }
 }

@@ -51,6 +51,37 @@ void Feeder::SkipSong() {
     fPacer.Stop();
 }
 
+// A song that played longer than this goes back to its own start on
+// "previous", as players do.
+constexpr int64 kRestartSeconds = 3;
+
+void Feeder::MoveToLocked(Move move) {
+    if (fSong >= fSongs.size() || fStopping)
+        return;
+    fMove = move;
+    fPacer.Stop();
+}
+
+void Feeder::PreviousSong() {
+    std::lock_guard lock(fLock);
+    if (fSong >= fSongs.size())
+        return;
+    const bool restart =
+        fStream && fPacer.FramesHeard() > kRestartSeconds * std::max<int32>(fSongs[fSong].sampleRate, 1);
+    MoveToLocked({restart || fSong == 0 ? fSong : fSong - 1, 0});
+}
+
+void Feeder::Seek(int32 seconds) {
+    std::lock_guard lock(fLock);
+    if (fSong >= fSongs.size() || !fStream)
+        return;
+    int64 frame = std::max<int64>(0, fPacer.FramesHeard() + int64(seconds) * fStream->SampleRate());
+    if (frame >= fStream->FrameCount())
+        MoveToLocked({fSong + 1, 0});
+    else
+        MoveToLocked({fSong, frame / fFramesPerBlock});
+}
+
 void Feeder::Stop() {
     {
         std::lock_guard lock(fLock);
@@ -114,6 +145,7 @@ void Feeder::MoveOnLocked(size_t next) {
     fSong = next;
     fNextBlock = 0;
     fAnnounced = false;
+    fLastRead = -1;
 }
 
 void Feeder::Announce(size_t song, int64 firstBlock) {
@@ -153,6 +185,7 @@ int32 Feeder::FeedBlock(int64 index) {
     fScratch.resize(size_t(fStream->ValuesPerBlock()));
     if (!fStream->ReadBlock(index, fScratch.data()))
         return kBlockMissing;
+    fLastRead = index;
     return fSink.Filter(fScratch.data(), int32(fScratch.size()));
 }
 
@@ -197,6 +230,24 @@ FeedEnd Feeder::FeedPaced(size_t song) {
     return fStopping ? FeedEnd::kStopped : FeedEnd::kDone;
 }
 
+bool Feeder::TakeMoveLocked(size_t song) {
+    if (!fMove)
+        return false;
+    const Move move = *fMove;
+    fMove.reset();
+    if (move.song == song && move.block > fLastRead) {
+        // On in the same file: the stream reads forward.
+        fNextBlock = move.block;
+        return true;
+    }
+    // Back, or another file: blocks read are gone, so it opens again; the
+    // same file is not announced again.
+    MoveOnLocked(move.song);
+    fNextBlock = move.block;
+    fAnnounced = move.song == song && move.block > 0;
+    return true;
+}
+
 FeedResult Feeder::RunAll() {
     for (;;) {
         size_t song;
@@ -222,11 +273,20 @@ FeedResult Feeder::RunAll() {
             std::lock_guard lock(fLock);
             if (fStopping)
                 return {FeedEnd::kStopped, ""};
+            // A move asked for while the file was announced: its Stop() came
+            // before this Begin().
+            if (TakeMoveLocked(song))
+                continue;
             fPacer.Begin(*fStream, first);
         }
         FeedEnd end = FeedPaced(song);
         if (end != FeedEnd::kDone)
             return {end, ""};
+        {
+            std::lock_guard lock(fLock);
+            if (TakeMoveLocked(song))
+                continue;
+        }
         // Over, broken off or skipped: on to the next file.
         if (std::string failure = fStream->Failure(); !failure.empty())
             fNotice(failure);

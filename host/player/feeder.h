@@ -79,6 +79,8 @@ public:
     void SetPaused(bool paused) override;
     // [any thread] In PlayAll, ends the current file; the next one starts.
     void SkipSong() override;
+    void PreviousSong() override;
+    void Seek(int32 seconds) override;
     // [any thread] Ends the job in progress and refuses every later one
     // (they answer kStopped). Never blocks on the engine.
     void Stop() override;
@@ -89,6 +91,17 @@ public:
     LagStats Lag() const override;
 
 private:
+    // Where PlayAll goes on after the pacer was stopped for a move.
+    struct Move {
+        size_t song;
+        int64 block;
+    };
+    // [fLock held] Stops the current file to go on at `move`.
+    void MoveToLocked(Move move);
+    // [fLock held, feeder thread] Goes to the move asked for, if any, from
+    // file `song`; true when there was one.
+    bool TakeMoveLocked(size_t song);
+
     // The jobs, on the feeder thread.
     FeedResult RunAll();
     FeedResult RunBlocks(int64 count);
@@ -132,6 +145,8 @@ private:
     std::unique_ptr<BlockStream> fStream; // its sound, once opened (feeder thread)
     int64 fNextBlock = 0;                 // its next block
     bool fAnnounced = false;              // file_changed was called for it
+    std::optional<Move> fMove;            // asked for while playing all
+    int64 fLastRead = -1;                 // the block ReadBlock read last (feeder thread)
     LagStats fLag;
 };
 

@@ -52,6 +52,14 @@ public:
     virtual void SetPaused(bool paused) = 0;
     // [any thread] In PlayAll, ends the current file.
     virtual void SkipSong() = 0;
+    // [any thread] In PlayAll, the previous file, or the current one from its
+    // start once more than 3 s of it have been heard. A live source has no
+    // files: nothing happens.
+    virtual void PreviousSong() {}
+    // [any thread] In PlayAll, moves `seconds` on (or back, when negative)
+    // in the current file: back no further than its start, on past its end
+    // to the next file. Nothing happens for a live source.
+    virtual void Seek(int32 /*seconds*/) {}
     // [any thread] Ends the job in progress and refuses every later one
     // (they answer kStopped). Never blocks on the engine.
     virtual void Stop() = 0;

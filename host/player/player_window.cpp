@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
+#include "host/player/fitted_text.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/View.h"
 
@@ -54,21 +56,63 @@ public:
 private:
     // Cut with "..." to the view's width.
     std::string Fitted(const std::string& text) {
-        float room = Bounds().Width() - 4;
-        if (StringWidth(text.c_str()) <= room)
-            return text;
-        std::string cut = text;
-        while (!cut.empty() && StringWidth((cut + "...").c_str()) > room) {
-            cut.pop_back();
-            // Never leave half a UTF-8 character.
-            while (!cut.empty() && (uint8(cut.back()) & 0xC0) == 0x80)
-                cut.pop_back();
-        }
-        return cut + "...";
+        return FittedText(text, Bounds().Width() - 4,
+                          [this](const std::string& line) { return StringWidth(line.c_str()); });
     }
 
     std::string fName;
     std::string fPlace;
+};
+
+// The keys, one line each.
+class KeysView final : public BView {
+public:
+    explicit KeysView(BRect frame) : BView(frame, "keys", B_FOLLOW_ALL, B_WILL_DRAW) {
+        std::string text = PlayerKeysText();
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            fLines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+
+    void AttachedToWindow() override {
+        SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+        SetLowColor(ViewColor());
+        SetHighColor(ui_color(B_PANEL_TEXT_COLOR));
+    }
+
+    void Draw(BRect) override {
+        for (size_t i = 0; i < fLines.size(); i++)
+            DrawString(fLines[i].c_str(), BPoint(10, kKeysLine * float(i + 1)));
+    }
+
+    static constexpr float kKeysLine = 18;
+    size_t Lines() const { return fLines.size(); }
+
+private:
+    std::vector<std::string> fLines;
+};
+
+// Hides rather than quits when closed, so that h shows it again; the player
+// quits it with every window at the end.
+class KeysWindow final : public BWindow {
+public:
+    explicit KeysWindow(BRect player)
+        : BWindow(BRect(0, 0, 379, 0), kKeysWindowTitle, B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE) {
+        auto* view = new KeysView(Bounds());
+        ResizeTo(379, KeysView::kKeysLine * float(view->Lines() + 1));
+        view->ResizeTo(Bounds().Width(), Bounds().Height());
+        AddChild(view);
+        MoveTo(player.left, std::max(30.0f, player.top - Bounds().Height() - 40));
+    }
+
+    bool QuitRequested() override {
+        Hide();
+        return false;
+    }
 };
 
 } // namespace
@@ -128,6 +172,7 @@ void PlayerWindow::ShowSong(const NowPlaying& now) {
     std::string place = std::to_string(now.track) + "/" + std::to_string(now.tracks) + "    " +
                         ClockText(now.elapsedSeconds) + " / " + ClockText(now.totalSeconds);
     message.AddString("place", place.c_str());
+    message.AddBool("starting", now.starting);
     PostMessage(&message);
     if (now.starting && fActions.songStarted)
         fActions.songStarted(SongName(*now.song));
@@ -137,6 +182,7 @@ void PlayerWindow::ShowSong(const std::string& name) {
     BMessage message(kSong);
     message.AddString("name", name.c_str());
     message.AddString("place", "live");
+    message.AddBool("starting", true);
     PostMessage(&message);
     if (fActions.songStarted)
         fActions.songStarted(name);
@@ -151,31 +197,105 @@ void PlayerWindow::TogglePause() {
         fActions.setPaused(fPaused);
 }
 
-void PlayerWindow::DispatchMessage(BMessage* message, BHandler* handler) {
-    // The window's own keys, whichever of its views has the focus.
+namespace {
+
+PlayerKey KeyOf(const BMessage* message) {
     const char* bytes = nullptr;
-    if (message->what == B_KEY_DOWN && message->FindString("bytes", &bytes) == B_OK && bytes != nullptr &&
-        (message->GetInt32("modifiers", 0) & (B_COMMAND_KEY | B_CONTROL_KEY)) == 0) {
-        if (std::strcmp(bytes, " ") == 0) {
-            TogglePause();
-            return;
-        }
-        if (std::strcmp(bytes, "n") == 0) {
-            if (fPlayback && fActions.next)
-                fActions.next();
-            return;
-        }
-        if (std::strcmp(bytes, "q") == 0) {
-            if (fActions.closed)
-                fActions.closed();
-            return;
-        }
+    if (message->FindString("bytes", &bytes) != B_OK)
+        return PlayerKey::kNone;
+    return PlayerKeyOf(bytes, uint32(message->GetInt32("modifiers", 0)));
+}
+
+void Call(const std::function<void()>& action) {
+    if (action)
+        action();
+}
+
+} // namespace
+
+void PlayerWindow::TakeOtherWindowsKeys(bool take) {
+    set_unhandled_key_target(take ? this : nullptr);
+}
+
+bool PlayerWindow::Act(PlayerKey key) {
+    if (key == PlayerKey::kNone)
+        return false;
+    // Leaving, quitting and the list of keys need no reminder of the song.
+    if (fActions.nowPlaying && key != PlayerKey::kLeaveFullScreen && key != PlayerKey::kQuit &&
+        key != PlayerKey::kShowKeys)
+        fActions.nowPlaying(fName, fPlace);
+    // Without playback of its own (a script plays) only quitting, full screen
+    // and the list of keys do anything.
+    switch (key) {
+    case PlayerKey::kQuit:
+        Call(fActions.closed);
+        return true;
+    case PlayerKey::kLeaveFullScreen:
+        Call(fActions.leaveFullScreen);
+        return true;
+    case PlayerKey::kShowKeys:
+        ShowKeys();
+        return true;
+    default:
+        break;
     }
+    if (!fPlayback)
+        return true;
+    switch (key) {
+    case PlayerKey::kPlayPause:
+        TogglePause();
+        break;
+    case PlayerKey::kNext:
+        Call(fActions.next);
+        break;
+    case PlayerKey::kPrevious:
+        Call(fActions.previous);
+        break;
+    case PlayerKey::kBack:
+    case PlayerKey::kForward:
+        if (fActions.seek)
+            fActions.seek(key == PlayerKey::kForward ? 5 : -5);
+        break;
+    case PlayerKey::kLouder:
+    case PlayerKey::kQuieter:
+        if (fActions.volume)
+            fActions.volume(key == PlayerKey::kLouder ? 1 : -1);
+        break;
+    case PlayerKey::kMute:
+        Call(fActions.mute);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void PlayerWindow::ShowKeys() {
+    if (fKeys == nullptr) {
+        fKeys = new KeysWindow(Frame());
+        fKeys->Show();
+        return;
+    }
+    if (fKeys->Lock()) {
+        if (fKeys->IsHidden())
+            fKeys->Show();
+        fKeys->Activate();
+        fKeys->Unlock();
+    }
+}
+
+void PlayerWindow::DispatchMessage(BMessage* message, BHandler* handler) {
+    // The player's keys, whichever of its views has the focus.
+    if (message->what == B_KEY_DOWN && Act(KeyOf(message)))
+        return;
     BWindow::DispatchMessage(message, handler);
 }
 
 void PlayerWindow::MessageReceived(BMessage* message) {
     switch (message->what) {
+    case B_UNHANDLED_KEY:
+        Act(KeyOf(message));
+        break;
     case kPlayPause:
         TogglePause();
         break;
@@ -190,8 +310,13 @@ void PlayerWindow::MessageReceived(BMessage* message) {
     case kSong: {
         const char* name = nullptr;
         const char* place = nullptr;
-        if (message->FindString("name", &name) == B_OK && message->FindString("place", &place) == B_OK)
-            static_cast<SongView*>(fSong)->SetSong(name, place);
+        if (message->FindString("name", &name) != B_OK || message->FindString("place", &place) != B_OK)
+            break;
+        fName = name;
+        fPlace = place;
+        static_cast<SongView*>(fSong)->SetSong(name, place);
+        if (message->GetBool("starting", false) && fActions.nowPlaying)
+            fActions.nowPlaying(fName, fPlace);
         break;
     }
     default:

@@ -1,13 +1,15 @@
 // The player's own window: what is playing (title or file name, track n/N,
 // elapsed and total time), play/pause, next and "Visuals..." (the engine's
-// configure). In it, space pauses and plays, n goes to the next file and q
-// quits.
+// configure). It also answers the player's keys (player_keys.h), its own and
+// those no other window took (set_unhandled_key_target), and h opens a
+// window that lists them.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "host/player/feeder.h"
+#include "host/player/player_keys.h"
 #include "platform/interface/Window.h"
 
 class BButton;
@@ -16,6 +18,7 @@ class BView;
 namespace vxplay {
 
 inline constexpr const char* kPlayerWindowTitle = "vxplay";
+inline constexpr const char* kKeysWindowTitle = "vxplay keys";
 
 // What the window shows for a song: "Title" or "Artist - Title" from the
 // tags, else the file's name.
@@ -29,6 +32,15 @@ public:
     struct Actions {
         std::function<void(bool paused)> setPaused;
         std::function<void()> next;
+        std::function<void()> previous;
+        std::function<void(int32 seconds)> seek; // on (positive) or back
+        std::function<void(int32 steps)> volume; // louder (positive) or quieter
+        std::function<void()> mute;              // silence, or the sound back
+        std::function<void()> leaveFullScreen;
+        // A song started or a key of the player was pressed: what plays, for
+        // what full screen shows over the picture (the song's name, then its
+        // track and times). Called with this window locked.
+        std::function<void(const std::string& name, const std::string& place)> nowPlaying;
         std::function<void()> visuals;
         // The user closed the window or pressed q: the player winds down.
         std::function<void()> closed;
@@ -51,6 +63,10 @@ public:
     // [any thread] Shows a live source (a capture device) by its name.
     void ShowSong(const std::string& name);
 
+    // [host thread] Whether it answers the keys no other window took; off
+    // before it quits.
+    void TakeOtherWindowsKeys(bool take);
+
     // [window thread]
     void DispatchMessage(BMessage* message, BHandler* handler) override;
     void MessageReceived(BMessage* message) override;
@@ -58,6 +74,9 @@ public:
 
 private:
     void TogglePause();
+    // Does what `key` asks; false for kNone.
+    bool Act(PlayerKey key);
+    void ShowKeys();
 
     Actions fActions;
     bool fPlayback;
@@ -65,6 +84,8 @@ private:
     BButton* fPlayPause;
     BButton* fNext;
     bool fPaused = false;
+    BWindow* fKeys = nullptr; // the keys window once opened; it hides on close
+    std::string fName, fPlace; // what it shows of the song
 };
 
 } // namespace vxplay

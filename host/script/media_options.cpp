@@ -14,6 +14,30 @@ bool TakeValue(int argc, char** argv, int* i, const char* option, std::string* v
     return true;
 }
 
+// Video encoders take even sides (their colour planes are halved); the
+// window server's screen is at most 16384 a side.
+constexpr int32 kSmallestSide = 16;
+constexpr int32 kLargestSide = 8192;
+
+bool ParseVideoSize(std::string_view text, int32* width, int32* height) {
+    size_t x = text.find('x');
+    if (x == std::string_view::npos)
+        return false;
+    int32 w = 0, h = 0;
+    auto parse = [](std::string_view part, int32* value) {
+        auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), *value);
+        return ec == std::errc() && end == part.data() + part.size();
+    };
+    if (!parse(text.substr(0, x), &w) || !parse(text.substr(x + 1), &h))
+        return false;
+    for (int32 side : {w, h})
+        if (side < kSmallestSide || side > kLargestSide || side % 2 != 0)
+            return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
 } // namespace
 
 const char* MediaUsage() {
@@ -22,7 +46,9 @@ const char* MediaUsage() {
            "  --list-devices         list the output and capture devices\n"
            "  --output DEVICE        play through this output device\n"
            "  --render OUT           write a video of the files (.mp4, .mkv, .webm) as fast as it goes\n"
-           "  --render-window TITLE  film that window's content instead of the whole screen\n"
+           "  --render-window TITLE  film that window's content (screen: the whole screen) instead of the\n"
+           "                         engine's picture\n"
+           "  --size WxH             the engine's picture in the video, full screen (default 1920x1080)\n"
            "  --fps N                video frames a second (default 60)\n"
            "  --video-codec NAME     an FFmpeg encoder instead of the container's usual one\n";
 }
@@ -52,6 +78,19 @@ int ParseMediaOption(int argc, char** argv, int* i, MediaOptions* options, std::
             error = "option " + std::string(arg) + " needs a value that is not empty";
             return -1;
         }
+        return 1;
+    }
+    if (arg == "--size") {
+        std::string value;
+        if (!TakeValue(argc, argv, i, "--size", &value, error))
+            return -1;
+        if (!ParseVideoSize(value, &options->renderWidth, &options->renderHeight)) {
+            error = "bad value '" + value + "' for --size: expected WxH with even sides from " +
+                     std::to_string(kSmallestSide) + " to " + std::to_string(kLargestSide) +
+                     ", e.g. 1920x1080";
+            return -1;
+        }
+        options->sizeGiven = true;
         return 1;
     }
     if (arg == "--fps") {
@@ -90,8 +129,12 @@ std::string CheckMediaOptions(const MediaOptions& options, size_t files, bool de
             return "--fps needs --render OUT";
         if (!options.videoCodec.empty())
             return "--video-codec needs --render OUT";
+        if (options.sizeGiven)
+            return "--size needs --render OUT";
     } else if (pacingGiven) {
         return "--render goes as fast as the engine allows; leave out --no-audio and --fast";
+    } else if (options.sizeGiven && !options.renderWindow.empty()) {
+        return "--size is the size of the engine's picture; a window (--render-window) is filmed as it is";
     }
     return "";
 }

@@ -91,11 +91,11 @@ const std::vector<OptionSpec>& OptionSpecs() {
                  return o.retraceHz = 0, true;
              return ParseInt(v, &o.retraceHz) && o.retraceHz > 0 && o.retraceHz <= 1000;
          }},
-        {"--setup", "FILE|none", "Scripts and setups",
-         "panel and key actions run before the first block (default: ~/.config/vortaxis/setup, else a "
+        {"--setup", "FILE|none|built-in", "Scripts and setups",
+         "panel and key actions run before the first block (default: ~/.config/vortaxis/setup, else the "
          "built-in one)",
          [](O o, V v, const char** expected) {
-             *expected = "a file or none";
+             *expected = "a file, none or built-in";
              o.setupPath = v;
              return !v.empty();
          }},

@@ -15,6 +15,8 @@ enum class Pacing {
 
 // --setup's value that starts with an empty engine.
 inline constexpr const char* kNoSetup = "none";
+// --setup's value for the built-in setup, also with a script.
+inline constexpr const char* kBuiltInSetup = "built-in";
 
 struct PlayerOptions {
     std::vector<std::string> files; // files, folders and playlists, in order
@@ -32,7 +34,7 @@ struct PlayerOptions {
     bool retraceGiven = false;
     std::string scriptPath;   // "-" for standard input
     std::string inlineScript; // from --do
-    std::string setupPath;    // --setup FILE or kNoSetup; empty: not given
+    std::string setupPath;    // --setup FILE, kNoSetup or kBuiltInSetup; empty: not given
     bool demo = false;
     bool reportLag = false; // print how far the pictures lagged the sound
     bool help = false;

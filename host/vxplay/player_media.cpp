@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "host/actions/engine_window.h"
 #include "host/actions/screen_picture.h"
 #include "host/audio/sdl_audio_output.h"
 #include "host/audio/sound_devices.h"
@@ -76,6 +77,12 @@ bool PrepareMedia(PlayerSetup* setup, std::string& error) {
     options.pacing = Pacing::Fast;
     if (!options.retraceGiven)
         options.retraceHz = 0;
+    // The engine window full screen at the video's size, so that the engine
+    // draws its picture at that resolution rather than being scaled.
+    if (media.FilmingEngine()) {
+        options.fullscreenWidth = media.renderWidth;
+        options.fullscreenHeight = media.renderHeight;
+    }
     return true;
 }
 
@@ -126,9 +133,16 @@ BlockSink& MediaSession::Sink(BlockSink& engine, Automation* automation, std::fu
                                                  isatty(STDERR_FILENO) != 0);
     fWriter = std::make_unique<VideoWriter>();
     std::string title = options.media.renderWindow;
-    RenderSink::Grab grab = [automation, title](std::vector<uint8>* rgb, int32* width, int32* height) {
-        return title.empty() ? ReadScreenPicture(*automation, rgb, width, height)
-                             : ReadWindowPicture(*automation, title, rgb, width, height);
+    const int32 engineWidth = options.media.renderWidth, engineHeight = options.media.renderHeight;
+    RenderSink::Grab grab = [automation, title, engineWidth, engineHeight](std::vector<uint8>* rgb,
+                                                                           int32* width, int32* height) {
+        if (title.empty()) {
+            *width = engineWidth;
+            *height = engineHeight;
+            return ReadEnginePicture(*automation, engineWidth, engineHeight, rgb);
+        }
+        return title == kRenderScreen ? ReadScreenPicture(*automation, rgb, width, height)
+                                      : ReadWindowPicture(*automation, title, rgb, width, height);
     };
     fRender = std::make_unique<RenderSink>(engine, std::move(tracks), format, *fWriter, std::move(grab),
                                            *fProgress, std::move(stop));
@@ -139,6 +153,11 @@ std::unique_ptr<CaptureFeeder> MediaSession::MakeCaptureFeeder(BlockSink& sink) 
     if (!fCapture)
         return nullptr;
     return std::make_unique<CaptureFeeder>(sink, *fCapture, fSetup.options.blockFrames);
+}
+
+void MediaSession::Discard() {
+    fRender.reset();
+    fWriter.reset();
 }
 
 bool MediaSession::Finish(std::string& error) {

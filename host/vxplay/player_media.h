@@ -48,6 +48,9 @@ public:
     // [host thread, after the feeding] Finishes the video and says what was
     // written. False with the reason when it could not be.
     bool Finish(std::string& error);
+    // [host thread, after the feeding] Drops the video unwritten (nothing
+    // was filmed yet).
+    void Discard();
 
 private:
     const PlayerSetup& fSetup;

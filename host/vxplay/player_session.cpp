@@ -3,16 +3,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
+#include "host/actions/engine_window.h"
 #include "host/actions/script_runner.h"
 #include "host/audio/sdl_audio_output.h"
 #include "host/audio/sound_devices.h"
 #include "host/player/engine_instance.h"
 #include "host/player/feeder.h"
+#include "host/player/now_playing_overlay.h"
 #include "host/player/player_window.h"
 #include "host/vxplay/player.h"
 #include "host/vxplay/player_media.h"
@@ -69,7 +72,38 @@ public:
         return false;
     }
 
+    // [any thread] In full screen, shows what plays over the picture for a
+    // few seconds. The application's thread sets the overlay, since that
+    // must not be done with a window locked.
+    void ShowNowPlaying(const std::string& name, const std::string& place) {
+        BMessage message(kNowPlaying);
+        message.AddString("name", name.c_str());
+        message.AddString("place", place.c_str());
+        PostMessage(&message);
+    }
+
+    // [application thread]
+    void MessageReceived(BMessage* message) override {
+        if (message->what != kNowPlaying) {
+            BApplication::MessageReceived(message);
+            return;
+        }
+        if (!app_server_has_display() || !EngineFullScreen())
+            return;
+        const char* name = nullptr;
+        const char* place = nullptr;
+        if (message->FindString("name", &name) != B_OK || message->FindString("place", &place) != B_OK)
+            return;
+        const BRect screen = BScreen().Frame();
+        ScreenOverlay overlay =
+            NowPlayingOverlay(name, place, int32(screen.Width()) + 1, int32(screen.Height()) + 1,
+                              system_time() + kOverlaySeconds * 1000000);
+        if (overlay.IsValid())
+            app_server_set_overlay(std::move(overlay));
+    }
+
 private:
+    static constexpr uint32 kNowPlaying = make_type_code('v', 'x', 'N', 'P');
     std::function<void()> fQuit;
 };
 
@@ -79,6 +113,9 @@ status_t RunApplication(void*) {
 }
 
 // Whether anything will be paced by the sound: free play, or `seconds`.
+// Up and Down move the volume in tenths.
+constexpr int32 kVolumeSteps = 10;
+
 bool WillPlaySound(const PlayerSetup& setup) {
     if (setup.options.pacing != Pacing::Audio)
         return false;
@@ -107,7 +144,9 @@ public:
         int status = Play();
         if (fPlayback != nullptr)
             fPlayback->Stop();
-        if (!fMedia.Finish(error)) {
+        if (status == kExitBadInput)
+            fMedia.Discard();
+        else if (!fMedia.Finish(error)) {
             Say(error);
             status = kExitScriptFailed;
         }
@@ -119,6 +158,7 @@ public:
 private:
     bool Start(std::string& error);
     int Play();
+    bool PrepareFilming();
     int RunScripts();
     void Finish();
     void Report(int status);
@@ -134,9 +174,13 @@ private:
     Playback* fPlayback = nullptr;   // whichever of the two feeds
     PlayerWindow* fWindow = nullptr; // refuses to quit on its own; Finish quits it
     bool fAppMade = false;
+    PlayerApplication* fApplication = nullptr; // be_app
     thread_id fAppThread = -1;
     bool fDemoHeadless = false;
     LagStats fLag; // taken as the feeder goes
+    // The player window's thread alone changes these.
+    int32 fVolume = kVolumeSteps;
+    bool fMuted = false;
 };
 
 bool PlayerSession::Start(std::string& error) {
@@ -168,7 +212,7 @@ bool PlayerSession::Start(std::string& error) {
         return false;
     }
 
-    new PlayerApplication([this] {
+    fApplication = new PlayerApplication([this] {
         if (fPlayback != nullptr)
             fPlayback->Stop();
     });
@@ -202,11 +246,27 @@ bool PlayerSession::Start(std::string& error) {
     PlayerWindow::Actions actions;
     actions.setPaused = [this](bool paused) { fPlayback->SetPaused(paused); };
     actions.next = [this] { fPlayback->SkipSong(); };
+    actions.previous = [this] { fPlayback->PreviousSong(); };
+    actions.seek = [this](int32 seconds) { fPlayback->Seek(seconds); };
+    actions.volume = [this](int32 steps) {
+        fVolume = std::clamp(fVolume + steps, 0, kVolumeSteps);
+        fMuted = false;
+        fAudio.SetVolume(float(fVolume) / kVolumeSteps);
+    };
+    actions.mute = [this] {
+        fMuted = !fMuted;
+        fAudio.SetVolume(fMuted ? 0 : float(fVolume) / kVolumeSteps);
+    };
+    actions.leaveFullScreen = [] { SetEngineFullScreen(false); };
+    actions.nowPlaying = [this](const std::string& name, const std::string& place) {
+        fApplication->ShowNowPlaying(name, place);
+    };
     actions.visuals = [this] { fEngine->Configure(); };
     actions.closed = [this] { fPlayback->Stop(); };
     actions.songStarted = [](const std::string& name) { app_server_set_display_title(name + " - Vortaxis"); };
     fWindow = new PlayerWindow(BScreen().Frame(), std::move(actions), !fSetup.scripted);
     PlayerWindow* window = fWindow;
+    fWindow->TakeOtherWindowsKeys(true);
     fWindow->Show();
     if (fCaptureFeeder) {
         window->ShowSong(fCaptureFeeder->DeviceName());
@@ -225,6 +285,8 @@ int PlayerSession::Play() {
             return kExitScriptFailed;
         }
     }
+    if (!PrepareFilming())
+        return kExitBadInput;
     if (fSetup.scripted)
         return RunScripts();
     if (!app_server_has_display() && !fSetup.options.headless && !fSetup.options.media.Rendering())
@@ -236,6 +298,24 @@ int PlayerSession::Play() {
     if (result.end == FeedEnd::kRefused)
         Say(result.message);
     return kExitOk;
+}
+
+// After the setup, before the first block: the engine window goes full
+// screen for a video of its picture; the window a video films must be there
+// (a script may still open it, so it is looked for only in free play).
+bool PlayerSession::PrepareFilming() {
+    const MediaOptions& media = fSetup.options.media;
+    if (!media.Rendering() || fAutomation == nullptr)
+        return true;
+    if (media.FilmingEngine() && SetEngineFullScreen(true))
+        fAutomation->WaitForIdle();
+    if (fSetup.scripted || media.FilmingEngine() || media.renderWindow == kRenderScreen)
+        return true;
+    if (fAutomation->WaitForIdle() != B_OK || fAutomation->FindWindow(media.renderWindow.c_str()) != nullptr)
+        return true;
+    Say("no window '" + media.renderWindow + "' is shown to film; --render-window takes a window's title (" +
+        kEngineWindowTitle + ", FFT Configure, " + kPlayerWindowTitle + ") or screen");
+    return false;
 }
 
 int PlayerSession::RunScripts() {
@@ -276,6 +356,8 @@ void PlayerSession::Finish() {
         wait_for_thread(fAppThread, &ignored);
         fAppThread = -1;
     }
+    if (fWindow != nullptr)
+        fWindow->TakeOtherWindowsKeys(false);
     if (fWindow != nullptr && BLooper::LockLooper(fWindow))
         fWindow->Quit();
     fWindow = nullptr;

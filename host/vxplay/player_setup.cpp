@@ -10,9 +10,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/vxplay/player_media.h"
-
+#include "host/audio/capture_source.h"
+#include "host/audio/sound_devices.h"
 #include "host/player/song_list.h"
+#include "host/vxplay/player_media.h"
+#include "platform/server/Backend.h"
 
 namespace vxplay {
 
@@ -74,9 +76,14 @@ bool ReadText(const std::string& path, const std::string& what, std::string* tex
 
 // The built-in setup, and the demo's: the four cells of a split picture with
 // Spectrum, Scope (taking turns with Flarion: 8 s and 2 s), Spectrogram and
-// Stereo field. The engine window comes to the front when its first plug-in
-// arrives, so the panel is brought back before the next one.
-const char kDemoSetUp[] = R"(configure
+// Stereo field, that pattern repeated over all 64 chains so that every split
+// shows a full picture (the copies' Scope plays alone: a turn needs its times
+// set through the panel, which would slow every start for cells rarely seen).
+// The engine window comes to the front when its first plug-in arrives, so the
+// panel is brought back before the next one.
+constexpr int kSetupCells = 64;
+
+const char kFirstFourCells[] = R"(configure
 add Spectrum
 front FFT Configure
 screen 2
@@ -94,9 +101,15 @@ screen 3
 add Spectrogram
 screen 4
 add "Stereo field"
-close FFT Configure
-key 2
 )";
+
+std::string BuiltInSetup() {
+    static const char* const kPattern[] = {"Spectrum", "Scope", "Spectrogram", "\"Stereo field\""};
+    std::string text = kFirstFourCells;
+    for (int cell = 5; cell <= kSetupCells; cell++)
+        text += "screen " + std::to_string(cell) + "\nadd " + kPattern[(cell - 1) % 4] + "\n";
+    return text + "close FFT Configure\nkey 2\n";
+}
 
 bool ParseSetup(const std::string& text, ScriptBatch* batch, std::string& error) {
     std::string fault;
@@ -114,7 +127,7 @@ bool ParseSetup(const std::string& text, ScriptBatch* batch, std::string& error)
     return true;
 }
 
-// --setup FILE, none, or (when not given) the user's setup file, else the
+// --setup FILE, none, built-in, or (when not given) the user's setup file, else the
 // built-in one; a script starts from an empty engine unless --setup is given.
 bool ReadSetup(PlayerSetup* setup, std::string& error) {
     const PlayerOptions& options = setup->options;
@@ -128,9 +141,9 @@ bool ReadSetup(PlayerSetup* setup, std::string& error) {
             path = found;
     }
     std::string text;
-    if (path.empty()) {
+    if (path.empty() || path == kBuiltInSetup) {
         setup->setup.source = "the built-in setup";
-        text = kDemoSetUp;
+        text = BuiltInSetup();
     } else {
         setup->setup.source = "setup '" + path + "'";
         if (!ReadText(path, "the setup", &text, error))
@@ -171,6 +184,48 @@ bool ReadScripts(PlayerSetup* setup, std::string& error) {
     return true;
 }
 
+// Whether the player will show a window on a display: not headless, and a
+// backend other than the headless one can work here.
+bool WillShowADisplay(const PlayerOptions& options) {
+    if (options.headless)
+        return false;
+    const char* forced = std::getenv("VX_BACKEND");
+    if (forced != nullptr && std::strcmp(forced, "headless") == 0)
+        return false;
+    for (const backend_entry& entry : server_backends())
+        if (std::strcmp(entry.name, "headless") != 0 && (entry.available == nullptr || entry.available()))
+            return true;
+    return false;
+}
+
+// Whether a sound server answers with the monitor of its default output.
+bool SoundServerThere() {
+    bool there;
+    {
+        CaptureSource probe;
+        std::string ignored;
+        there = probe.Open("", ignored);
+    }
+    ForgetSoundServerDrivers();
+    return there;
+}
+
+// Started with nothing to play (from the desktop's menu) on a display: what
+// the machine plays, when a sound server is there, else the demo.
+void ChooseWhatToShow(PlayerOptions* options) {
+    const MediaOptions& media = options->media;
+    if (!options->files.empty() || options->demo || !options->scriptPath.empty() ||
+        !options->inlineScript.empty() || media.capture || media.Rendering() || media.listDevices ||
+        !WillShowADisplay(*options))
+        return;
+    if (!options->pacingGiven && media.outputDevice.empty() && SoundServerThere()) {
+        options->media.capture = true;
+        return;
+    }
+    std::fputs("vxplay: no file and no sound server to show, so this plays the demo\n", stderr);
+    options->demo = true;
+}
+
 constexpr int kDemoStripFrames = 8;
 // Blocks of 1024 frames chosen by looking at the song: the strip runs over
 // a kick, whose decay flashes the strobe at its third frame, and the picture
@@ -195,7 +250,7 @@ std::string DefaultSetupPath() {
 }
 
 ScriptBatch DemoScript(bool display) {
-    std::string text = kDemoSetUp;
+    std::string text = BuiltInSetup();
     if (display) {
         // The whole song, heard and seen.
         text += "seconds 9\nwait 500\n";
@@ -230,6 +285,7 @@ SetupResult PreparePlayer(int argc, char** argv, PlayerSetup* setup, std::string
         return SetupResult::kVersion;
     if (options.media.listDevices)
         return SetupResult::kListDevices;
+    ChooseWhatToShow(&setup->options);
     if (!PrepareMedia(setup, error))
         return SetupResult::kBadInput;
     if (options.demo && !options.files.empty()) {

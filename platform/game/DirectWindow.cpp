@@ -37,6 +37,10 @@ BDirectWindow::~BDirectWindow() {
 
 void BDirectWindow::DirectConnected(direct_buffer_info*) {}
 
+void BDirectWindow::FrameDrawn() {
+    fServer->server->DirectFrameDrawn(fServer.get());
+}
+
 status_t BDirectWindow::SetFullScreen(bool enable) {
     return fServer->server->SetFullScreen(fServer.get(), enable);
 }

@@ -36,6 +36,11 @@ public:
     // then changes size). Off again restores the frame and the screen. Returns
     // without waiting for DirectConnected; the change arrives as B_DIRECT_MODIFY.
     status_t SetFullScreen(bool enable);
+    // [any thread, also inside DirectConnected] The window finished writing a
+    // frame into its visible part: a display shows it now. Without this call
+    // a display shows what the window wrote when it next waits for a retrace
+    // (BScreen::WaitForRetrace); nothing is shown on a clock of its own.
+    void FrameDrawn();
     bool IsFullScreen() const;
 
     // [any thread] Direct access works in a window, not only full screen.

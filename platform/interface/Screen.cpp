@@ -33,7 +33,10 @@ status_t BScreen::WaitForRetrace() {
 status_t BScreen::WaitForRetrace(bigtime_t timeout) {
     if (!fValid)
         return B_ERROR;
-    const float rate = WindowServer::Get().RetraceRate();
+    WindowServer& server = WindowServer::Get();
+    // Whatever a direct window wrote before waiting is a finished frame.
+    server.DirectFrameDrawn(nullptr);
+    const float rate = server.RetraceRate();
     if (!(rate > 0))
         return B_ERROR;
     const bigtime_t period = std::max<bigtime_t>(1, bigtime_t(std::llround(1e6 / rate)));

@@ -109,7 +109,9 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes) {
         ReplaceSelection(bytes, numBytes);
         return;
     }
-    BView::KeyDown(bytes, numBytes);
+    // While one is typing, no key goes on to the application's keys.
+    if (!fEditable)
+        BView::KeyDown(bytes, numBytes);
 }
 
 void BTextView::MouseDown(BPoint where) {

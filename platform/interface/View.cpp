@@ -32,10 +32,15 @@ void BView::Draw(BRect) {}
 void BView::MouseDown(BPoint) {}
 void BView::MouseUp(BPoint) {}
 void BView::MouseMoved(BPoint, uint32, const BMessage*) {}
-// Tab and Shift+Tab move the focus on; other keys are the subclass's.
+// Tab and Shift+Tab move the focus on; other keys go to the application's
+// key target.
 void BView::KeyDown(const char* bytes, int32 count) {
-    if (!fWindow || count != 1 || bytes[0] != B_TAB)
+    if (!fWindow)
         return;
+    if (count != 1 || bytes[0] != B_TAB) {
+        post_unhandled_key(fWindow, fWindow->CurrentMessage());
+        return;
+    }
     const BMessage* message = fWindow->CurrentMessage();
     const bool back = message && (message->GetInt32("modifiers", 0) & B_SHIFT_KEY);
     fWindow->NavigateFocus(!back);

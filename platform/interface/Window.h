@@ -21,6 +21,20 @@ class BView;
 class RectRegion;
 class ServerWindow; // the server's record of a window; platform-internal
 
+// Keys no window took, for an application's own keys in every window (a
+// player's space, q ...). A key press goes on to the application's key target
+// when its window has no focus view, or when the focus view's KeyDown leaves
+// it to BView's (which takes Tab alone). An editable text view keeps every
+// key, and a window that wants a key first looks at it in DispatchMessage.
+// The target receives a copy of the B_KEY_DOWN message (its "bytes",
+// "modifiers", "key" ...) with `what` B_UNHANDLED_KEY and "be:window" the
+// title of the window it was pressed in.
+enum : uint32 { B_UNHANDLED_KEY = make_type_code('_', 'U', 'K', 'Y') };
+// [any thread] Sets that target; null (the default) sends such keys nowhere.
+// The looper must stay alive until the target is replaced: this returns once
+// no window posts to the previous one.
+void set_unhandled_key_target(BLooper* target);
+
 class BWindow : public BLooper {
 public:
     // `frame` is the content area in screen coordinates (the decoration lies

@@ -2,6 +2,7 @@
 // resize and screen messages, and the update pass that runs Draw.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/app/Application.h"
@@ -166,6 +167,8 @@ void BWindow::KeyMessage(BMessage* message) {
         // Tab puts the focus on the first view that takes it.
         if (message->what == B_KEY_DOWN && bytes[0] == B_TAB)
             NavigateFocus(!(message->GetInt32("modifiers", 0) & B_SHIFT_KEY));
+        else if (message->what == B_KEY_DOWN)
+            post_unhandled_key(this, message);
         return;
     }
     const int32 length = int32(std::strlen(bytes));
@@ -173,6 +176,30 @@ void BWindow::KeyMessage(BMessage* message) {
         fFocus->KeyDown(bytes, length);
     else
         fFocus->KeyUp(bytes, length);
+}
+
+namespace {
+
+std::mutex gKeyTargetLock;
+BLooper* gKeyTarget = nullptr; // guarded by gKeyTargetLock
+
+} // namespace
+
+void set_unhandled_key_target(BLooper* target) {
+    std::lock_guard lock(gKeyTargetLock);
+    gKeyTarget = target;
+}
+
+void post_unhandled_key(BWindow* window, const BMessage* message) {
+    if (message == nullptr || message->what != B_KEY_DOWN)
+        return;
+    BMessage copy(*message);
+    copy.what = B_UNHANDLED_KEY;
+    copy.AddString("be:window", window->Title());
+    // Held while posting, so that replacing the target waits for this post.
+    std::lock_guard lock(gKeyTargetLock);
+    if (gKeyTarget != nullptr)
+        gKeyTarget->PostMessage(&copy);
 }
 
 void BWindow::DeliverDrop(BMessage* message) {

@@ -12,6 +12,10 @@
 class BView;
 class BWindow;
 
+// [window thread] Posts the key press `message` of `window` to the
+// application's key target, if any (set_unhandled_key_target).
+void post_unhandled_key(BWindow* window, const BMessage* message);
+
 // Posted to a window when some of it must be drawn again.
 constexpr uint32 kUpdateMessage = make_type_code('_', 'U', 'P', 'D');
 

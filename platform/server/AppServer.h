@@ -13,8 +13,10 @@
 // VX_BACKEND=headless|sdl|...
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "platform/server/ScreenOverlay.h"
 #include "platform/support/GraphicsDefs.h"
 #include "platform/support/SupportDefs.h"
 
@@ -76,3 +78,8 @@ void app_server_set_display_title(const std::string& title);
 std::string app_server_backend_name();
 // [any thread] True when the backend shows the screen on a real display.
 bool app_server_has_display();
+
+// [any thread, holding no window lock] Shows `overlay` over the display until
+// its hideAt, or removes it (nullopt); starts the server if needed. Only a
+// display shows it: never the frame buffer, a window, a screenshot or a render.
+void app_server_set_overlay(std::optional<ScreenOverlay> overlay);

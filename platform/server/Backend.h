@@ -11,6 +11,7 @@
 
 #include "platform/graphics/Surface.h"
 #include "platform/kernel/OS.h"
+#include "platform/server/ScreenOverlay.h"
 #include "platform/support/GraphicsDefs.h"
 #include "platform/support/Point.h"
 
@@ -29,7 +30,8 @@ public:
     virtual void CloseRequested() = 0;
 };
 
-// Every call comes from the server thread, with the server's lock held, so the
+// Every call comes with the server's lock held (from the server thread, or
+// from a thread changing the screen or a window's mode), so the
 // screen's pixels outside direct windows do not change during a call. Direct
 // windows write their visible parts at any time; reading them races with those
 // writes by design, as a display's scan-out does.
@@ -50,10 +52,25 @@ public:
     // server loop, and at least every PollInterval() while it runs.
     virtual void Pump() = 0;
     // How long the server may sleep without calling Pump; B_INFINITE_TIMEOUT
-    // when the backend has no input of its own.
+    // when the backend has no input of its own or gives an InputHandle.
     virtual bigtime_t PollInterval() const = 0;
+    // A descriptor that turns readable when input waits, or -1. Right after
+    // Pump returns, no input may be left waiting anywhere but behind it. The
+    // server sleeps on it (without its lock, calling nothing of the backend)
+    // instead of waking every PollInterval().
+    virtual int InputHandle() const { return -1; }
+    // Just before the server sleeps on InputHandle(): whether input was read
+    // from it meanwhile (by showing the screen, say) and waits in a queue.
+    virtual bool InputWaiting() { return false; }
     // True when the screen is shown on a real display.
     virtual bool HasDisplay() const = 0;
+    // The whole display's size in pixels (what full screen takes), when
+    // there is a display; false otherwise.
+    virtual bool DisplaySize(int32* width, int32* height) {
+        (void)width;
+        (void)height;
+        return false;
+    }
     // Before Start: the part of the display a window may take, when there is
     // a display; false otherwise.
     virtual bool UsableDisplaySize(int32* width, int32* height) {
@@ -64,6 +81,9 @@ public:
     // The name a display shows for the screen (its window's title); also
     // right after Start. Backends without a display ignore it.
     virtual void SetTitle(const char* title) { (void)title; }
+    // The overlay to blend over what is presented from now on, or null for
+    // none. Valid until the next call. Backends without a display ignore it.
+    virtual void SetOverlay(const ScreenOverlay* overlay) { (void)overlay; }
     // Close the display. No call follows.
     virtual void Stop() = 0;
 };

@@ -61,6 +61,39 @@ void WindowServer::Sync(ServerWindow* window) {
         lock, [&] { return window->compositedSerial >= target || !window->registered || !fThreadRunning; });
 }
 
+void WindowServer::DirectFrameDrawn(ServerWindow* window) {
+    std::lock_guard guard(fLock);
+    if (window)
+        window->reportsFrames = true;
+    // Nothing shows the screen: nothing to wake the server for.
+    if (!fBackend || !fBackend->HasDisplay())
+        return;
+    bool any = false;
+    for (const auto& entry : fStack) {
+        const bool meant = window ? entry.get() == window : !entry->reportsFrames;
+        if (meant && entry->connection && entry->shown) {
+            entry->directFrame = true;
+            any = true;
+        }
+    }
+    if (any)
+        WakeLocked();
+}
+
+void WindowServer::PresentDirectFramesLocked() {
+    RectRegion area;
+    for (const auto& window : fStack) {
+        if (!window->directFrame)
+            continue;
+        window->directFrame = false;
+        if (window->connection && window->shown)
+            window->connection->AddReserved(fFrameBuffer.get(), &area);
+    }
+    area.IntersectWith(ScreenRect());
+    if (!area.IsEmpty() && fBackend)
+        fBackend->Present(fFrameBuffer->surface, area.Rects());
+}
+
 void WindowServer::CollectWindowDamageLocked() {
     for (const auto& window : fStack) {
         if (window->drawnSerial == window->compositedSerial)

@@ -134,3 +134,7 @@ bool app_server_has_display() {
     WindowServer* server = WindowServer::IfStarted();
     return server && server->HasDisplay();
 }
+
+void app_server_set_overlay(std::optional<ScreenOverlay> overlay) {
+    WindowServer::Get().SetOverlay(std::move(overlay));
+}

@@ -2,7 +2,12 @@
 // joining and leaving.
 #include "platform/server/WindowServer.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 
@@ -123,6 +128,7 @@ WindowServer::WindowServer(const server_config& config)
     : fConfig(config), fRetraceRate(config.retraceRate), fWindowedWidth(config.width),
       fWindowedHeight(config.height) {
     fRouter = std::make_unique<InputRouter>(*this);
+    fWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     std::lock_guard guard(fLock);
     fBackend = create_server_backend(config.backend, &fBackendName);
     int32 usableWidth, usableHeight;
@@ -146,12 +152,41 @@ void WindowServer::SetDisplayTitle(const std::string& title) {
     if (gServer) {
         std::lock_guard serverGuard(gServer->fLock);
         gServer->fBackend->SetTitle(title.c_str());
+        gServer->WakeLocked(); // the backend may have read input meanwhile
     }
 }
 
 WindowServer::~WindowServer() {
     std::lock_guard guard(fLock);
     fBackend->Stop();
+    if (fWake >= 0)
+        close(fWake);
+}
+
+void WindowServer::SetOverlay(std::optional<ScreenOverlay> overlay) {
+    if (overlay && !overlay->IsValid())
+        overlay.reset();
+    std::lock_guard guard(fLock);
+    if (!overlay && !fOverlay)
+        return;
+    fOverlay = std::move(overlay);
+    fOverlayChanged = true;
+    WakeLocked();
+    // With no window there is no server thread to hand it over.
+    if (!fThreadRunning)
+        UpdateOverlayLocked();
+}
+
+bigtime_t WindowServer::UpdateOverlayLocked() {
+    if (fOverlay && system_time() >= fOverlay->hideAt) {
+        fOverlay.reset();
+        fOverlayChanged = true;
+    }
+    if (fOverlayChanged) {
+        fOverlayChanged = false;
+        fBackend->SetOverlay(fOverlay ? &*fOverlay : nullptr);
+    }
+    return fOverlay ? fOverlay->hideAt : B_INFINITE_TIMEOUT;
 }
 
 std::shared_ptr<ServerWindow> WindowServer::AddWindow(BWindow* client, std::unique_ptr<WindowClient> link,
@@ -324,6 +359,7 @@ void WindowServer::Loop(uint64 generation) {
     std::unique_lock lock(fLock);
     for (;;) {
         fTurnBusy = true;
+        const bigtime_t overlayEnds = UpdateOverlayLocked();
         fBackend->Pump();
         ProcessInputLocked();
         CollectWindowDamageLocked();
@@ -332,6 +368,7 @@ void WindowServer::Loop(uint64 generation) {
             std::swap(damage, fScreenDamage);
             PaintLocked(damage);
         }
+        PresentDirectFramesLocked();
         bool started = false;
         for (const auto& window : fStack) {
             if (window->connectAfterPaint) {
@@ -345,27 +382,47 @@ void WindowServer::Loop(uint64 generation) {
         fComposited.notify_all();
         if (fThreadGeneration != generation)
             break;
-        auto woken = [&] { return fThreadGeneration != generation || HasWorkLocked(); };
-        const bigtime_t poll = fBackend->PollInterval();
-        if (poll == B_INFINITE_TIMEOUT)
-            fWork.wait(lock, woken);
-        else
-            fWork.wait_for(lock, std::chrono::microseconds(poll), woken);
+        if (fThreadGeneration != generation || HasWorkLocked() || fBackend->InputWaiting())
+            continue;
+        bigtime_t sleep = fBackend->PollInterval();
+        if (overlayEnds != B_INFINITE_TIMEOUT) {
+            const bigtime_t untilHidden = std::max<bigtime_t>(overlayEnds - system_time(), 0);
+            sleep = sleep == B_INFINITE_TIMEOUT ? untilHidden : std::min(sleep, untilHidden);
+        }
+        SleepLocked(lock, sleep);
     }
 }
 
 bool WindowServer::HasWorkLocked() const {
-    if (!fInput.empty() || !fScreenDamage.IsEmpty())
+    if (!fInput.empty() || !fScreenDamage.IsEmpty() || fOverlayChanged)
         return true;
     for (const auto& window : fStack) {
-        if (window->drawnSerial != window->compositedSerial || window->connectAfterPaint)
+        if (window->drawnSerial != window->compositedSerial || window->connectAfterPaint ||
+            window->directFrame)
             return true;
     }
     return false;
 }
 
 void WindowServer::WakeLocked() {
-    fWork.notify_all();
+    const uint64_t one = 1;
+    // A full counter still wakes the sleeper; nothing is lost.
+    if (fWake >= 0)
+        (void)!write(fWake, &one, sizeof one);
+}
+
+void WindowServer::SleepLocked(std::unique_lock<std::mutex>& lock, bigtime_t timeout) {
+    pollfd waits[2] = {{fWake, POLLIN, 0}, {fBackend->InputHandle(), POLLIN, 0}};
+    const nfds_t count = waits[1].fd >= 0 ? 2 : 1;
+    int milliseconds = -1;
+    if (timeout != B_INFINITE_TIMEOUT)
+        milliseconds = int(std::min<bigtime_t>((std::max<bigtime_t>(timeout, 0) + 999) / 1000, 1 << 30));
+    lock.unlock();
+    while (poll(waits, count, milliseconds) < 0 && errno == EINTR) {
+    }
+    uint64_t drained;
+    (void)!read(fWake, &drained, sizeof drained);
+    lock.lock();
 }
 
 void WindowServer::Post(ServerWindow* window, BMessage* message) {

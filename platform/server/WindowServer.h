@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "platform/server/AppServer.h"
 #include "platform/server/Backend.h"
 #include "platform/server/Decorator.h"
+#include "platform/server/ScreenOverlay.h"
 #include "platform/server/WindowClient.h"
 #include "platform/server/WindowDefs.h"
 
@@ -84,6 +86,8 @@ public:
     bool shown = false;
     bool fullScreen = false;
     bool connectAfterPaint = false; // a shown direct window starts once painted
+    bool directFrame = false;       // wrote a frame the backend has not presented
+    bool reportsFrames = false;     // says so itself (FrameDrawn), not by waiting for retraces
     clipping_rect windowedFrame = {0, 0, -1, -1};
     RectRegion drawnDamage; // window coordinates, drawn but not yet composited
     uint64 drawnSerial = 0;
@@ -136,6 +140,10 @@ public:
     void ReportDamage(ServerWindow* window, const RectRegion& windowRegion);
     void Flush();
     void Sync(ServerWindow* window);
+    // [any thread] A direct window wrote a new frame into its visible part
+    // (null: every connected direct window may have, as a retrace wait says);
+    // the backend presents that area on the server's next turn.
+    void DirectFrameDrawn(ServerWindow* window);
 
     // Drag and drop and the pointer. [any thread]
     void StartDrag(ServerWindow* source, const BMessage& message, BPoint offset, BHandler* replyTo);
@@ -151,6 +159,11 @@ public:
     std::string BackendName();
     // [any thread] For the running server and those started later.
     static void SetDisplayTitle(const std::string& title);
+    // [any thread, holding no window lock] Shows `overlay` over the display
+    // until its hideAt (replacing any other), or removes it (nullopt). Display
+    // backends blend it over what they present; nothing else ever sees it.
+    // Invalid overlays (size and pixels disagree) remove it too.
+    void SetOverlay(std::optional<ScreenOverlay> overlay);
 
     // Input from a backend ([server thread], lock held, in Pump) ...
     void PointerEvent(BPoint where, uint32 buttons) override;
@@ -208,17 +221,23 @@ private:
     void DamageLocked(const RectRegion& screenRegion);
     void DamageWindowLocked(const ServerWindow* window);
     void WakeLocked();
+    // Sleeps without the lock until woken, input waits or `timeout` passes.
+    void SleepLocked(std::unique_lock<std::mutex>& lock, bigtime_t timeout);
     bool HasWorkLocked() const;
     void HideLocked(ServerWindow* window);
     void WaitDirectSettled(std::unique_lock<std::mutex>& lock, ServerWindow* window);
     void ReplaceFrameBufferLocked(int32 width, int32 height, color_space space);
     void CollectWindowDamageLocked();
+    void PresentDirectFramesLocked();
     void PaintLocked(const RectRegion& region);
     // `part` in screen coordinates; (dx, dy) moves it onto the painter's
     // surface, whose origin the caller set to the same.
     void PaintWindowLocked(Painter& painter, ServerWindow* window, const DecoratorGeometry& geometry,
                            const RectRegion& part, int32 dx, int32 dy);
     void ProcessInputLocked();
+    // Hands a new or expired overlay to the backend; the time the current one
+    // goes, or B_INFINITE_TIMEOUT.
+    bigtime_t UpdateOverlayLocked();
     void EnsureThreadLocked();
     void Post(ServerWindow* window, BMessage* message);
 
@@ -226,7 +245,7 @@ private:
     void Loop(uint64 generation);
 
     mutable std::mutex fLock;
-    std::condition_variable fWork;       // the server thread's wake-up
+    int fWake = -1;                      // eventfd: the server thread's wake-up
     std::condition_variable fComposited; // Sync and the direct waits
     server_config fConfig;
     const float fRetraceRate;
@@ -246,6 +265,8 @@ private:
     std::deque<InputEvent> fInput;
     std::unique_ptr<class InputRouter> fRouter;
     uint64 fActivity = 0;
+    std::optional<ScreenOverlay> fOverlay;
+    bool fOverlayChanged = false; // not yet handed to the backend
     bool fTurnBusy = false;
 
     thread_id fThread = -1;

@@ -270,9 +270,14 @@ status_t WindowServer::SetFullScreen(ServerWindow* window, bool enable) {
     int32 height = fWindowedHeight;
     if (enable) {
         window->windowedFrame = window->frame;
+        // A configured mode wins; on a display, full screen is the display.
+        int32 displayWidth, displayHeight;
         if (fConfig.fullScreenWidth > 0 && fConfig.fullScreenHeight > 0) {
             width = fConfig.fullScreenWidth;
             height = fConfig.fullScreenHeight;
+        } else if (fBackend->DisplaySize(&displayWidth, &displayHeight)) {
+            width = displayWidth;
+            height = displayHeight;
         }
     }
     window->fullScreen = enable;
@@ -284,6 +289,7 @@ status_t WindowServer::SetFullScreen(ServerWindow* window, bool enable) {
     DamageLocked(RectRegion(ScreenRect()));
     UpdateDirectLocked();
     fBackend->FullScreenChanged(enable);
+    WakeLocked(); // to paint, and the backend may have read input meanwhile
     return B_OK;
 }
 

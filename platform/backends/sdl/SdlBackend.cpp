@@ -1,8 +1,16 @@
 #include "platform/backends/sdl/SdlBackend.h"
 
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#endif
+
+#include "platform/backends/sdl/OverlayBlend.h"
 #include "platform/backends/sdl/SdlWindowManager.h"
 #include "platform/graphics/PixelFormat.h"
 
@@ -22,7 +30,8 @@ extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
 
 namespace {
 
-constexpr uint64 kRefreshMilliseconds = 16;
+// Without a descriptor to sleep on, input is looked at this often.
+constexpr bigtime_t kPollMicroseconds = 16000;
 
 // SDL video is started once and stays up for the life of the process. The
 // server stops its backend whenever the last window closes and starts a new
@@ -63,6 +72,33 @@ public:
     ScanOut& operator=(const ScanOut&) = delete;
 };
 
+// The display connection's descriptor: readable when the display sends
+// something. -1 when SDL does not say (then the server polls).
+int DisplayDescriptor(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info))
+        return -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11)
+        return ConnectionNumber(info.info.x11.display);
+#endif
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    if (info.subsystem == SDL_SYSWM_WAYLAND) {
+        // SDL loads the Wayland client library itself; ask the loaded one.
+        void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (library == nullptr)
+            return -1;
+        using GetFd = int (*)(void*);
+        auto getFd = reinterpret_cast<GetFd>(dlsym(library, "wl_display_get_fd"));
+        const int fd = getFd ? getFd(info.info.wl.display) : -1;
+        dlclose(library);
+        return fd;
+    }
+#endif
+    return -1;
+}
+
 clipping_rect Clamp(const clipping_rect& area, const Surface& screen) {
     return {std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, screen.width - 1),
             std::min(area.bottom, screen.height - 1)};
@@ -98,12 +134,15 @@ status_t SdlBackend::Start(const Surface& screen, InputSink* input) {
     fScreen = screen;
     int32 width, height;
     FitWindow(screen.width, screen.height, &width, &height);
+    // High DPI: the window's pixels are the display's, so a desktop scale
+    // factor does not blur the screen.
     fWindow = SDL_CreateWindow("Vortaxis", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (fWindow == nullptr || !MakeStage(screen)) {
         Stop();
         return B_ERROR;
     }
+    fDisplayFd = DisplayDescriptor(fWindow);
     SDL_StartTextInput();
     UpdatePlacement();
     ShowAll();
@@ -113,14 +152,27 @@ status_t SdlBackend::Start(const Surface& screen, InputSink* input) {
 bool SdlBackend::MakeStage(const Surface& screen) {
     if (fStage != nullptr)
         SDL_FreeSurface(fStage);
-    fStage = SDL_CreateRGBSurfaceWithFormat(0, screen.width, screen.height, 32, SDL_PIXELFORMAT_RGB888);
+    // B_RGB32 is already SDL's XRGB 8888: the stage is the screen itself,
+    // and showing an area is one copy of its rows.
+    fStageIsScreen = screen.space == B_RGB32;
+    if (fStageIsScreen)
+        fStage = SDL_CreateRGBSurfaceWithFormatFrom(screen.bits, screen.width, screen.height, 32,
+                                                    screen.bytesPerRow, SDL_PIXELFORMAT_RGB888);
+    else
+        fStage = SDL_CreateRGBSurfaceWithFormat(0, screen.width, screen.height, 32, SDL_PIXELFORMAT_RGB888);
     return fStage != nullptr;
 }
 
 void SdlBackend::UpdatePlacement() {
-    int32 width = 0, height = 0;
+    int32 width = 0, height = 0, pixelWidth = 0, pixelHeight = 0;
     SDL_GetWindowSize(fWindow, &width, &height);
-    fPlacement = ScreenPlacement::Fit(fScreen.width, fScreen.height, width, height);
+    SDL_GetWindowSizeInPixels(fWindow, &pixelWidth, &pixelHeight);
+    if (pixelWidth <= 0 || pixelHeight <= 0) {
+        pixelWidth = width;
+        pixelHeight = height;
+    }
+    fPlacement = ScreenPlacement::Fit(fScreen.width, fScreen.height, pixelWidth, pixelHeight);
+    fPlacement.pixelsPerPoint = width > 0 ? float(pixelWidth) / float(width) : 1.0f;
 }
 
 void SdlBackend::ScreenChanged(const Surface& screen) {
@@ -138,37 +190,100 @@ void SdlBackend::ScreenChanged(const Surface& screen) {
     ShowAll();
 }
 
+void SdlBackend::Convert(const clipping_rect& area) {
+    if (fStageIsScreen)
+        return;
+    ScanOut scanOut;
+    for (int32 y = area.top; y <= area.bottom; y++) {
+        auto* row = reinterpret_cast<uint32*>(static_cast<uint8*>(fStage->pixels) + int64(y) * fStage->pitch);
+        convert_row_to_xrgb32(fScreen.Row(y) + int64(area.left) * bytes_per_pixel(fScreen.space),
+                              fScreen.space, area.right - area.left + 1, row + area.left);
+    }
+}
+
 void SdlBackend::Show(const clipping_rect& requested) {
+    ShowAreas(&requested, 1);
+}
+
+void SdlBackend::ShowAreas(const clipping_rect* requested, size_t count) {
     if (fWindow == nullptr || fStage == nullptr || !fScreen.IsValid())
         return;
-    clipping_rect area = Clamp(requested, fScreen);
-    if (area.left > area.right || area.top > area.bottom)
-        return;
-    {
-        ScanOut scanOut;
-        for (int32 y = area.top; y <= area.bottom; y++) {
-            auto* row =
-                reinterpret_cast<uint32*>(static_cast<uint8*>(fStage->pixels) + int64(y) * fStage->pitch);
-            convert_row_to_xrgb32(fScreen.Row(y) + int64(area.left) * bytes_per_pixel(fScreen.space),
-                                  fScreen.space, area.right - area.left + 1, row + area.left);
-        }
-    }
     SDL_Surface* window = SDL_GetWindowSurface(fWindow);
     if (window == nullptr)
         return;
-    if (fPlacement.Scaled()) {
-        SDL_Rect dest = fPlacement.dest;
+    bool any = false;
+    for (size_t i = 0; i < count; i++) {
+        const clipping_rect area = Clamp(requested[i], fScreen);
+        if (area.left > area.right || area.top > area.bottom)
+            continue;
+        any = true;
+        Convert(area);
+        if (fPlacement.Scaled())
+            continue; // shown whole below, once
+        SDL_Rect source{area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};
+        SDL_Rect dest{fPlacement.dest.x + area.left, fPlacement.dest.y + area.top, source.w, source.h};
+        {
+            ScanOut scanOut;
+            SDL_BlitSurface(fStage, &source, window, &dest);
+        }
+        ToDisplay(window, &dest);
+    }
+    if (!any || !fPlacement.Scaled())
+        return;
+    SDL_Rect dest = fPlacement.dest;
+    {
+        ScanOut scanOut;
         if (dest.w < fScreen.width || dest.h < fScreen.height)
             ShowShrunk(window);
         else
             SDL_BlitScaled(fStage, nullptr, window, &dest); // larger: whole pixels stay sharp
-        SDL_UpdateWindowSurface(fWindow);
+    }
+    ToDisplay(window, &dest);
+}
+
+// Every picture the window shows passes here, in XRGB 8888 in the window's
+// surface, with nothing over it yet.
+void SdlBackend::ToDisplay(SDL_Surface* window, const SDL_Rect* area) {
+    if (fOverlay != nullptr && window->format->format == SDL_PIXELFORMAT_RGB888) {
+        const SDL_Rect placed = OverlayInWindow();
+        SDL_Rect covered;
+        if (SDL_IntersectRect(&placed, area, &covered))
+            blend_overlay(*fOverlay, placed.x, placed.y, covered, static_cast<uint32*>(window->pixels),
+                          window->pitch / 4);
+    }
+    SDL_UpdateWindowSurfaceRects(fWindow, area, 1);
+}
+
+SDL_Rect SdlBackend::OverlayInWindow() const {
+    // Placed with the screen, drawn at its own size.
+    const float scaleX = fScreen.width > 0 ? float(fPlacement.dest.w) / float(fScreen.width) : 1.0f;
+    const float scaleY = fScreen.height > 0 ? float(fPlacement.dest.h) / float(fScreen.height) : 1.0f;
+    return {fPlacement.dest.x + int32(fOverlay->where.x * scaleX),
+            fPlacement.dest.y + int32(fOverlay->where.y * scaleY), fOverlay->width, fOverlay->height};
+}
+
+void SdlBackend::SetOverlay(const ScreenOverlay* overlay) {
+    if (fWindow == nullptr)
+        return;
+    // What the old one covered is shown again without it, then the new one.
+    std::optional<clipping_rect> before;
+    if (fOverlay != nullptr)
+        before = OverlayOnScreen();
+    fOverlayCopy = overlay ? std::optional<ScreenOverlay>(*overlay) : std::nullopt;
+    fOverlay = fOverlayCopy ? &*fOverlayCopy : nullptr;
+    if (fPlacement.Scaled()) {
+        ShowAll();
         return;
     }
-    SDL_Rect source{area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};
-    SDL_Rect dest{fPlacement.dest.x + area.left, fPlacement.dest.y + area.top, source.w, source.h};
-    SDL_BlitSurface(fStage, &source, window, &dest);
-    SDL_UpdateWindowSurfaceRects(fWindow, &dest, 1);
+    if (before)
+        Show(*before);
+    if (fOverlay != nullptr)
+        Show(OverlayOnScreen());
+}
+
+clipping_rect SdlBackend::OverlayOnScreen() const {
+    const int32 left = int32(fOverlay->where.x), top = int32(fOverlay->where.y);
+    return {left, top, left + fOverlay->width - 1, top + fOverlay->height - 1};
 }
 
 void SdlBackend::ShowShrunk(SDL_Surface* window) {
@@ -186,6 +301,18 @@ void SdlBackend::ShowShrunk(SDL_Surface* window) {
     SDL_BlitSurface(fShrunk, nullptr, window, &dest);
 }
 
+bool SdlBackend::DisplaySize(int32* width, int32* height) {
+    if (!StartVideo())
+        return false;
+    const int index = fWindow != nullptr ? std::max(SDL_GetWindowDisplayIndex(fWindow), 0) : 0;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(index, &mode) != 0 || mode.w <= 0 || mode.h <= 0)
+        return false;
+    *width = mode.w;
+    *height = mode.h;
+    return true;
+}
+
 bool SdlBackend::UsableDisplaySize(int32* width, int32* height) {
     SDL_Rect usable;
     if (!StartVideo() || SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
@@ -200,17 +327,17 @@ void SdlBackend::ShowAll() {
         return;
     // A window larger than the screen (full screen, or resized by the user)
     // shows black around it.
-    if (SDL_Surface* window = SDL_GetWindowSurface(fWindow))
-        SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
-    fLastRefresh = SDL_GetTicks64();
-    Show({0, 0, fScreen.width - 1, fScreen.height - 1});
+    SDL_Surface* window = SDL_GetWindowSurface(fWindow);
+    if (window == nullptr)
+        return;
+    SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
     SDL_UpdateWindowSurface(fWindow);
+    Show({0, 0, fScreen.width - 1, fScreen.height - 1});
 }
 
 void SdlBackend::Present(const Surface& screen, const std::vector<clipping_rect>& changed) {
     fScreen = screen;
-    for (const clipping_rect& area : changed)
-        Show(area);
+    ShowAreas(changed.data(), changed.size());
 }
 
 void SdlBackend::FullScreenChanged(bool fullScreen) {
@@ -256,9 +383,16 @@ void SdlBackend::Pump() {
     if (exposed) {
         UpdatePlacement();
         ShowAll();
-    } else if (SDL_GetTicks64() - fLastRefresh >= kRefreshMilliseconds) {
-        ShowAll();
     }
+}
+
+bool SdlBackend::InputWaiting() {
+    if (fWindow == nullptr)
+        return false;
+    // Showing the screen may have read the display's events along with its
+    // replies: they are queued, not on the descriptor any more.
+    SDL_PumpEvents();
+    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
 }
 
 void SdlBackend::SetTitle(const char* title) {
@@ -267,7 +401,7 @@ void SdlBackend::SetTitle(const char* title) {
 }
 
 bigtime_t SdlBackend::PollInterval() const {
-    return bigtime_t(kRefreshMilliseconds) * 1000;
+    return fDisplayFd >= 0 ? B_INFINITE_TIMEOUT : kPollMicroseconds;
 }
 
 void SdlBackend::Stop() {
@@ -285,4 +419,7 @@ void SdlBackend::Stop() {
     }
     fWindow = nullptr;
     fInput = nullptr;
+    fDisplayFd = -1;
+    fOverlay = nullptr;
+    fOverlayCopy.reset();
 }

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/backends/sdl/ScreenScaler.h"
@@ -22,10 +23,14 @@ public:
     void ScreenChanged(const Surface& screen) override;
     void Present(const Surface& screen, const std::vector<clipping_rect>& changed) override;
     void FullScreenChanged(bool fullScreen) override;
-    // Also shows the whole screen again about 60 times a second: direct
-    // windows write into it without telling the server.
+    // Takes the display's events; shows nothing unless the window was
+    // uncovered or resized (the server presents what changes).
     void Pump() override;
     bigtime_t PollInterval() const override;
+    int InputHandle() const override { return fDisplayFd; }
+    bool InputWaiting() override;
+    void SetOverlay(const ScreenOverlay* overlay) override;
+    bool DisplaySize(int32* width, int32* height) override;
     bool HasDisplay() const override { return true; }
     bool UsableDisplaySize(int32* width, int32* height) override;
     void SetTitle(const char* title) override;
@@ -42,9 +47,16 @@ private:
     // display is smaller.
     void FitWindow(int32 width, int32 height, int32* windowWidth, int32* windowHeight) const;
     bool MakeStage(const Surface& screen);
-    // Converts rows of the screen into the stage, then shows `area` (screen
-    // coordinates) of it in the window.
+    // Converts rows of the screen into the stage (B_RGB32 needs nothing),
+    // then shows `area` (screen coordinates) of it in the window.
     void Show(const clipping_rect& area);
+    void ShowAreas(const clipping_rect* areas, size_t count);
+    void Convert(const clipping_rect& area);
+    // Sends `area` of the window's surface (window pixels) to the display,
+    // the overlay blended over it.
+    void ToDisplay(SDL_Surface* window, const SDL_Rect* area);
+    SDL_Rect OverlayInWindow() const;
+    clipping_rect OverlayOnScreen() const;
     void ShowAll();
     // Shows the whole stage shrunk into the placement, filtered.
     void ShowShrunk(SDL_Surface* window);
@@ -52,6 +64,7 @@ private:
 
     SDL_Window* fWindow = nullptr;
     SDL_Surface* fStage = nullptr;  // the screen in SDL's XRGB 8888
+    bool fStageIsScreen = false;    // the stage wraps the screen's own pixels
     SDL_Surface* fShrunk = nullptr; // the stage made smaller for the window
     ScreenScaler fScaler;
     Surface fScreen;
@@ -61,5 +74,7 @@ private:
     bool fFullScreen = false;
     bool fManagedFullScreen = false; // by the window manager, not by covering the display
     SDL_Rect fWindowed{0, 0, 0, 0};  // where the window was before full screen
-    uint64 fLastRefresh = 0;         // SDL_GetTicks64 of the last whole-screen show
+    int fDisplayFd = -1;
+    std::optional<ScreenOverlay> fOverlayCopy;
+    const ScreenOverlay* fOverlay = nullptr; // into fOverlayCopy, or null
 };

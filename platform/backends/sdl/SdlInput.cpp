@@ -27,8 +27,10 @@ ScreenPlacement ScreenPlacement::Fit(int32 screenWidth, int32 screenHeight, int3
 BPoint ScreenPlacement::ToScreen(int32 windowX, int32 windowY) const {
     if (dest.w <= 0 || dest.h <= 0)
         return BPoint(0, 0);
-    int64 x = int64(windowX - dest.x) * screenWidth / dest.w;
-    int64 y = int64(windowY - dest.y) * screenHeight / dest.h;
+    const int64 pixelX = int64(float(windowX) * pixelsPerPoint);
+    const int64 pixelY = int64(float(windowY) * pixelsPerPoint);
+    int64 x = (pixelX - dest.x) * screenWidth / dest.w;
+    int64 y = (pixelY - dest.y) * screenHeight / dest.h;
     x = std::clamp<int64>(x, 0, screenWidth - 1);
     y = std::clamp<int64>(y, 0, screenHeight - 1);
     return BPoint(float(x), float(y));

@@ -16,12 +16,16 @@
 struct ScreenPlacement {
     int32 screenWidth = 0, screenHeight = 0;
     SDL_Rect dest{0, 0, 0, 0}; // in window pixels
+    // Window pixels per point of SDL's event coordinates (above 1 on a
+    // scaled high-DPI desktop).
+    float pixelsPerPoint = 1;
 
     // [any thread] Centred in a window of that size; scaled only if it does
     // not fit.
     static ScreenPlacement Fit(int32 screenWidth, int32 screenHeight, int32 windowWidth, int32 windowHeight);
     bool Scaled() const { return dest.w != screenWidth || dest.h != screenHeight; }
-    // A window point in screen coordinates, clamped onto the screen.
+    // A window point (SDL's event coordinates) in screen coordinates,
+    // clamped onto the screen.
     BPoint ToScreen(int32 windowX, int32 windowY) const;
 };
 

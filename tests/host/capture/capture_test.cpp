@@ -4,6 +4,10 @@
 // is what the scope draws for a block of that tone; silence draws a flat line.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 #include <cmath>
 #include <numbers>
 
@@ -12,6 +16,7 @@
 #include "tests/host/capture/pulse_daemon.h"
 #include "tests/host/vxplay/expected_picture.h"
 #include "tests/host/vxplay/run_vxplay.h"
+#include "tests/platform/backends/sdl/xvfb.h"
 
 namespace {
 
@@ -126,6 +131,49 @@ TEST_F(CaptureTest, TheScopeFollowsAToneThroughTheSoundServerAndSilenceDrawsAFla
         namedIsTone = named == ScopePicture([phase](int i) { return Tone(i + phase); });
     EXPECT_TRUE(namedIsTone)
         << "the picture of what vxplay played through the named output is no block of the tone";
+}
+
+// Started from the desktop's menu: no file, a display. With the sound server
+// there it shows what the machine plays, and q (typed on the X display) ends
+// it; without one it plays the demo. Status 0 both ways.
+TEST_F(CaptureTest, WithNoFileOnADisplayItShowsTheCaptureOrElseTheDemo) {
+    vxtest::Xvfb x(1280, 1024);
+    if (x.Display().empty())
+        GTEST_SKIP() << "no X server for the display: " << x.Error();
+    const std::string xdotool = vxtest::FindProgram("xdotool");
+    if (xdotool.empty())
+        GTEST_SKIP() << "xdotool is not installed";
+    std::vector<std::pair<std::string, std::string>> env = daemon.ClientEnvironment();
+    env.insert(
+        env.end(),
+        {{"DISPLAY", x.Display()}, {"VX_BACKEND", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}});
+    vxtest::RunningPlayer capture({{}, folder / "", env, "", 60});
+    // Typed into the display's window once it is up.
+    std::string typed = "DISPLAY=" + x.Display() + " timeout 20 " + xdotool +
+                        " search --sync --onlyvisible --name Vortaxis windowfocus --sync key q";
+    // Until it ends: a q typed before its window takes keys is lost, and one
+    // that ended it may leave the next search with nothing to find.
+    for (int i = 0; i < 10 && capture.Running(); i++) {
+        [[maybe_unused]] int typedStatus = std::system(typed.c_str());
+        for (int j = 0; j < 50 && capture.Running(); j++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const bool quit = !capture.Running();
+    vxtest::PlayerRun captured = capture.Stop();
+    EXPECT_TRUE(quit) << "q did not end it";
+    EXPECT_EQ(captured.status, 0) << captured.err;
+    EXPECT_NE(captured.err.find("capturing 'Monitor of VortaxisTest'"), std::string::npos) << captured.err;
+
+    // No sound server: the demo, which ends by itself.
+    std::vector<std::pair<std::string, std::string>> none = {
+        {"DISPLAY", x.Display()},   {"VX_BACKEND", ""},           {"WAYLAND_DISPLAY", ""},
+        {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"PULSE_SERVER", "unix:/nonexistent"}};
+    vxtest::PlayerRun demo = vxtest::RunPlayer({{}, folder / "", none, "", 60});
+    EXPECT_EQ(demo.status, 0) << demo.err;
+    EXPECT_NE(demo.err.find("plays the demo"), std::string::npos) << demo.err;
+    // The look for a sound server leaves SDL free to play through its own
+    // driver (here the dummy one).
+    EXPECT_EQ(demo.err.find("no sound device"), std::string::npos) << demo.err;
 }
 
 TEST_F(CaptureTest, CaptureWithoutASoundServerOrDeviceIsBadInput) {

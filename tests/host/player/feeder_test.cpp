@@ -199,6 +199,35 @@ TEST_F(FeederTest, SkipMovesFreePlayOnToTheNextFile) {
                                                         "file song7.wav", "block 7000 x131072"}));
 }
 
+// The player's seek and previous keys in free play, from the feeder thread
+// as blocks arrive (one block a second here): on and back within a file
+// (back opens it again, unannounced), previous restarting a file that has
+// played 3 s and going to the file before otherwise, and a seek past the end
+// moving on.
+TEST_F(FeederTest, SeekAndPreviousMoveFreePlayWithinAndBetweenFiles) {
+    fSongs = {MakeSong(1, 2, 64, 64), MakeSong(2, 20, 64, 64)};
+    std::unique_ptr<Feeder> feeder = MakeFeeder(PacingMode::kFast);
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"block 2001", [&] { feeder->Seek(5); }},        {"block 2007", [&] { feeder->Seek(-5); }},
+        {"block 2004", [&] { feeder->PreviousSong(); }}, {"block 2000", [&] { feeder->PreviousSong(); }},
+        {"block 2017", [&] { feeder->Seek(5); }},
+    };
+    size_t step = 0;
+    fSink.onBlock = [&] {
+        if (step < steps.size() && fSink.events.back() == steps[step].first + " x128")
+            steps[step++].second();
+    };
+    std::future<FeedResult> playing = std::async(std::launch::async, [&] { return feeder->PlayAll(); });
+    ASSERT_EQ(playing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(playing.get().end, FeedEnd::kDone);
+    std::string seen;
+    for (const std::string& event : fSink.Events())
+        seen += (event.rfind("file ", 0) == 0 ? event.substr(5) : event.substr(6, 4)) + " ";
+    EXPECT_EQ(seen, "song1.wav 1000 1001 song2.wav 2000 2001 2006 2007 2002 2003 2004 song2.wav 2000 "
+                    "song1.wav 1000 1001 song2.wav 2000 2001 2002 2003 2004 2005 2006 2007 2008 2009 2010 "
+                    "2011 2012 2013 2014 2015 2016 2017 ");
+}
+
 // Real files, decoded while they play: one that breaks off half way plays up
 // to the break, is named once, and the next one follows.
 TEST(FeederFiles, AFileThatBreaksOffPlaysToTheBreakAndTheNextOneFollows) {

@@ -139,9 +139,54 @@ TEST_F(RenderTest, EachLosslessFrameIsTheHeadlessPictureOfTheLatestBlockStartedB
     EXPECT_NE(PixelsThatDiffer(video.rgb[0], video.rgb[2]), 0u);
 }
 
-TEST_F(RenderTest, AnMp4HoldsH264AndAacForTheWholeScreenAndSaysHowFarItIs) {
+// By default a video films the engine's picture alone (no other window, no
+// screen around it), drawn full screen at 1920 x 1080: each frame is what the
+// engine window shows headless in full screen at that size, after the same
+// setup and blocks.
+TEST_F(RenderTest, ADefaultRenderIsTheEnginesFullScreenPictureAt1920x1080) {
+    const int kFps = 50;
+    WriteText(folder / "setup.txt", kSetUp);
+    const int64 shots[] = {1, 9};
+    std::string script = "key f\n";
+    int64 played = 0;
+    for (int64 shot : shots) {
+        script += "play " + std::to_string(shot - played) + "\nshot FFT Window " +
+                  folder / ("full" + std::to_string(shot) + ".png") + "\n";
+        played = shot;
+    }
+    WriteText(folder / "shots.txt", script);
+    vxtest::PlayerRun headless = Run({"--headless", "--fullscreen-mode", "1920x1080", "--retrace", "none",
+                                      "--setup", folder / "setup.txt", "--script", folder / "shots.txt"});
+    ASSERT_EQ(headless.status, 0) << headless.err;
+
     vxtest::PlayerRun render =
-        Run({"--headless", "--block", std::to_string(kBlock), "--render", folder / "song.mp4"});
+        Run({"--headless", "--setup", folder / "setup.txt", "--render", folder / "song.mkv", "--video-codec",
+             "ffv1", "--fps", std::to_string(kFps)});
+    ASSERT_EQ(render.status, 0) << render.err;
+    std::vector<int64> keep;
+    for (int64 shot : shots)
+        keep.push_back(FrameOfBlock(shot - 1, kFps));
+    vxtest::VideoStreams video;
+    std::string error;
+    ASSERT_TRUE(vxtest::ReadVideo(folder / "song.mkv", keep, &video, &error)) << error;
+    EXPECT_EQ(video.width, 1920);
+    EXPECT_EQ(video.height, 1080);
+    for (size_t i = 0; i < std::size(shots); i++) {
+        std::vector<uint8> shot;
+        int32 width = 0, height = 0;
+        std::string name = folder / ("full" + std::to_string(shots[i]) + ".png");
+        ASSERT_EQ(read_png_rgb24(name.c_str(), &shot, &width, &height), B_OK) << name;
+        EXPECT_EQ(width, 1920);
+        EXPECT_EQ(height, 1080);
+        EXPECT_EQ(PixelsThatDiffer(video.rgb[i], shot), 0u)
+            << "frame " << keep[i] << " against the full-screen picture after block " << shots[i];
+    }
+    EXPECT_NE(PixelsThatDiffer(video.rgb[0], video.rgb[1]), 0u) << "the pictures do not change";
+}
+
+TEST_F(RenderTest, AnMp4HoldsH264AndAacForTheWholeScreenAndSaysHowFarItIs) {
+    vxtest::PlayerRun render = Run({"--headless", "--block", std::to_string(kBlock), "--render",
+                                    folder / "song.mp4", "--render-window", "screen"});
     ASSERT_EQ(render.status, 0) << render.err;
     std::vector<std::string> lines = vxtest::Lines(render.err);
     int tenths = 0;
@@ -181,9 +226,16 @@ TEST_F(RenderTest, BadRendersAreRefusedAndLoseNothing) {
         {{"--render-window", "FFT Window"}, 2, "--render-window needs --render OUT"},
         {{"--fps", "30"}, 2, "--fps needs --render OUT"},
         {{"--render", folder / "song.mkv", "--fps", "0"}, 2, "bad value '0' for --fps"},
-        // Found once it runs: the file that was there stays as it was.
+        {{"--render", folder / "song.mkv", "--size", "1920x"}, 2, "bad value '1920x' for --size"},
+        {{"--render", folder / "song.mkv", "--size", "641x480"}, 2, "even sides"},
+        {{"--size", "640x480"}, 2, "--size needs --render OUT"},
+        {{"--render", folder / "song.mkv", "--size", "640x480", "--render-window", "screen"},
+         2,
+         "a window (--render-window) is filmed as it is"},
+        // Found once the windows are up, before the first block: the file
+        // that was there stays as it was.
         {{"--headless", "--render", folder / "keep.mkv", "--render-window", "No Such Window"},
-         1,
+         2,
          "no window 'No Such Window' is shown"},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 // cores draw for the frames of exactly the blocks the script played.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -120,6 +121,57 @@ TEST_P(PictureTest, TheEnginePictureIsWhatThePluginsDrawForTheBlocksPlayed) {
     ASSERT_EQ(read_png_rgb24((folder / "screen.png").c_str(), &screen, &width, &height), B_OK);
     EXPECT_EQ(width, 1024);
     EXPECT_EQ(height, 768);
+}
+
+// The built-in setup's four-cell pattern repeats over every chain, so 16 and
+// 64 cells are as full as 4: each cell shows what the cell of its place in the
+// pattern shows (the same visual, drawing the same blocks at the same size),
+// and none of the four is empty.
+TEST(BuiltInSetupTest, EverySplitShowsAFullPicture) {
+    ScratchFolder folder;
+    ASSERT_TRUE(WriteSoundFile(folder / "tune.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100,
+                               Music(44100 / 2, 2, 44100)));
+    // 64 cells from the first block, so that every chain has drawn them all.
+    const std::string script = "key 4\nplay 3\nshot FFT Window " + (folder / "64.png") +
+                               "\nkey 3\nplay 2\nshot FFT Window " + (folder / "16.png") + "\n";
+    std::ofstream(folder / "script.txt") << script;
+    vxtest::PlayerRun run = vxtest::RunPlayer(
+        {{"--headless", "--setup", "built-in", "--script", folder / "script.txt", folder / "tune.wav"},
+         folder / "",
+         {},
+         "",
+         120});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const struct {
+        int32 perSide;
+        const char* shot;
+    } splits[] = {{8, "64.png"}, {4, "16.png"}};
+    for (const auto& split : splits) {
+        SCOPED_TRACE(split.shot);
+        std::vector<uint8> shot;
+        int32 width = 0, height = 0;
+        ASSERT_EQ(read_png_rgb24((folder / split.shot).c_str(), &shot, &width, &height), B_OK);
+        ASSERT_EQ(width, 640);
+        ASSERT_EQ(height, 480);
+        const int32 cellWidth = width / split.perSide, cellHeight = height / split.perSide;
+        auto pixels = [&](int32 cell) {
+            std::vector<uint8> bytes;
+            const int32 left = cell % split.perSide * cellWidth, top = cell / split.perSide * cellHeight;
+            for (int32 y = top; y < top + cellHeight; y++) {
+                const auto row = shot.begin() + (size_t(y) * size_t(width) + size_t(left)) * 3;
+                bytes.insert(bytes.end(), row, row + size_t(cellWidth) * 3);
+            }
+            return bytes;
+        };
+        for (int32 first = 0; first < 4; first++) {
+            const std::vector<uint8> model = pixels(first);
+            EXPECT_TRUE(std::any_of(model.begin(), model.end(), [](uint8 v) { return v != 0; }))
+                << "cell " << first << " is black";
+            for (int32 cell = first + 4; cell < split.perSide * split.perSide; cell += 4)
+                EXPECT_TRUE(pixels(cell) == model) << "cell " << cell << " differs from cell " << first;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PictureTest,

@@ -100,6 +100,65 @@ TEST(SdlPlayer, TheSdlWindowShowsWhatTheSameScriptLeavesHeadless) {
     EXPECT_EQ(DifferentPixels(window.rgb, ownShot), 0u) << "the X screenshot against the player's own";
 }
 
+// Light pixels (text) in the bottom left corner of an X screenshot, where the
+// full-screen overlay shows the song.
+size_t LitInTheCorner(const vxtest::RgbImage& image) {
+    size_t lit = 0;
+    for (int32 y = image.height - 200; y < image.height; y++)
+        for (int32 x = 0; x < std::min<int32>(image.width, 600); x++)
+            lit += image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3] > 128;
+    return lit;
+}
+
+// In full screen a key of the player shows the song's name, track and time
+// over the picture, typed on the X display: none before the key, some after.
+TEST(SdlPlayer, AKeyInFullScreenShowsTheSongOverThePicture) {
+    vxtest::Xvfb x(1280, 1024);
+    if (x.Display().empty())
+        GTEST_SKIP() << "no X server to show the sdl backend on: " << x.Error();
+    const std::string xdotool = vxtest::FindProgram("xdotool");
+    if (xdotool.empty())
+        GTEST_SKIP() << "xdotool is not installed";
+    ScratchFolder folder;
+    // Silence: the scope is a flat line across the middle, the corner black.
+    ASSERT_TRUE(vxplay::testing::WriteSoundFile(folder / "tune.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1,
+                                                22050, std::vector<short>(22050 * 30, 0)));
+    std::ofstream(folder / "setup.txt") << "configure\nadd Bivane\nclose FFT Configure\n";
+    vxtest::RunningPlayer player({{"--setup", folder / "setup.txt", folder / "tune.wav"},
+                                  folder / "",
+                                  {{"DISPLAY", x.Display()},
+                                   {"VX_BACKEND", ""},
+                                   {"WAYLAND_DISPLAY", ""},
+                                   {"SDL_VIDEODRIVER", "x11"},
+                                   {"SDL_AUDIODRIVER", "dummy"}},
+                                  "",
+                                  120});
+    const std::string title = "tune.wav - Vortaxis";
+    auto type = [&](const std::string& key) {
+        std::string command = "DISPLAY=" + x.Display() + " timeout 20 " + xdotool +
+                              " search --sync --onlyvisible --name '" + title + "' windowfocus --sync key " +
+                              key;
+        return std::system(command.c_str()) == 0;
+    };
+    ASSERT_TRUE(type("f")) << player.Stop().err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    vxtest::RgbImage before, after;
+    std::string error;
+    ASSERT_TRUE(vxtest::CaptureWindow(x.Display(), title, folder / "before.xwd", &before, &error))
+        << error << "\n"
+        << player.Stop().err;
+    ASSERT_EQ(before.width, 1280) << "full screen at the display's size";
+    ASSERT_EQ(before.height, 1024);
+    EXPECT_EQ(LitInTheCorner(before), 0u) << "f is the engine's key: no overlay";
+    ASSERT_TRUE(type("space")) << player.Stop().err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(vxtest::CaptureWindow(x.Display(), title, folder / "after.xwd", &after, &error))
+        << error << "\n"
+        << player.Stop().err;
+    EXPECT_GT(LitInTheCorner(after), 100u) << "no song shown over the picture after space";
+    EXPECT_TRUE(player.Running()) << player.Stop().err;
+}
+
 // A display smaller than the default screen: the screen takes its size, so
 // that nothing is shrunk; a screen asked for larger is shrunk, filtered.
 TEST(SdlPlayer, ASmallDisplayGetsAScreenOfItsSize) {

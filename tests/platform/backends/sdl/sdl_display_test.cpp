@@ -120,17 +120,59 @@ TEST_F(SdlDisplayTest, TheWindowShowsTheScreenPixelForPixelInEveryDepth) {
     fBackend.Stop();
 }
 
-TEST_F(SdlDisplayTest, ChangedAreasAndDirectWritesReachTheWindow) {
+TEST_F(SdlDisplayTest, OnlyPresentedAreasReachTheWindow) {
+    for (color_space space : {B_RGB32, B_RGB16}) {
+        TestScreen screen(200, 100, space);
+        ASSERT_EQ(fBackend.Start(screen.surface, &fSink), B_OK);
+        const std::vector<uint8> before = screen.Expected();
+        ASSERT_TRUE(Capture().rgb == before); // and the window is mapped and exposed
+        // Two rows change; only the first is presented. The window shows the
+        // first and keeps the old second one: nothing is shown on a clock.
+        fill_pixels(screen.surface.Row(10), 20, 30, space, pack_pixel(space, make_color(255, 0, 0, 255)));
+        fill_pixels(screen.surface.Row(50), 0, 200, space, pack_pixel(space, make_color(0, 0, 255, 255)));
+        fBackend.Present(screen.surface, {{20, 10, 49, 10}});
+        SDL_Delay(40);
+        std::vector<uint8> expected = screen.Expected();
+        std::copy_n(before.begin() + 50 * 200 * 3, 200 * 3, expected.begin() + 50 * 200 * 3);
+        vxtest::RgbImage shown = Capture();
+        EXPECT_TRUE(shown.rgb == expected) << "space " << space;
+        fBackend.Present(screen.surface, {{0, 50, 199, 50}});
+        shown = Capture();
+        EXPECT_TRUE(shown.rgb == screen.Expected()) << "space " << space;
+        fBackend.Stop();
+    }
+}
+
+TEST_F(SdlDisplayTest, TheOverlayIsBlendedOverThePresentedScreenAndGoesAgain) {
     TestScreen screen(200, 100, B_RGB32);
     ASSERT_EQ(fBackend.Start(screen.surface, &fSink), B_OK);
-    // A server repaint of one rectangle, then a direct window's write the
-    // server is not told about: the periodic refresh shows both.
-    fill_pixels(screen.surface.Row(10), 20, 30, B_RGB32, pack_pixel(B_RGB32, make_color(255, 0, 0, 255)));
-    fBackend.Present(screen.surface, {{20, 10, 49, 10}});
-    fill_pixels(screen.surface.Row(50), 0, 200, B_RGB32, pack_pixel(B_RGB32, make_color(0, 0, 255, 255)));
-    SDL_Delay(40);
+    ScreenOverlay overlay;
+    overlay.width = 20;
+    overlay.height = 10;
+    overlay.where = BPoint(30, 40);
+    overlay.argb.assign(200, 0xffffffffu); // opaque white
+    overlay.argb[0] = 0x80000000u;         // half black over the screen
+    overlay.argb[1] = 0x00ff0000u;         // fully transparent
+    fBackend.SetOverlay(&overlay);
     vxtest::RgbImage shown = Capture();
-    EXPECT_TRUE(shown.rgb == screen.Expected());
+    const std::vector<uint8> plain = screen.Expected();
+    auto at = [](const std::vector<uint8>& rgb, int x, int y) { return &rgb[(size_t(y) * 200 + x) * 3]; };
+    EXPECT_EQ(at(shown.rgb, 35, 45)[0], 255);
+    EXPECT_EQ(at(shown.rgb, 35, 45)[2], 255);
+    for (int c = 0; c < 3; c++) {
+        EXPECT_NEAR(at(shown.rgb, 30, 40)[c], at(plain, 30, 40)[c] / 2, 1);
+        EXPECT_EQ(at(shown.rgb, 31, 40)[c], at(plain, 31, 40)[c]);
+        EXPECT_EQ(at(shown.rgb, 29, 40)[c], at(plain, 29, 40)[c]);
+    }
+    // Repainting under it keeps it on top; the screen itself never holds it.
+    fBackend.Present(screen.surface, {{0, 0, 199, 99}});
+    shown = Capture();
+    EXPECT_EQ(at(shown.rgb, 35, 45)[1], 255);
+    EXPECT_TRUE(screen.Expected() == plain);
+    fBackend.SetOverlay(nullptr);
+    shown = Capture();
+    EXPECT_TRUE(shown.rgb == plain);
+    fBackend.Stop();
 }
 
 TEST_F(SdlDisplayTest, FullScreenTakesTheDisplayAndCentresTheScreen) {
