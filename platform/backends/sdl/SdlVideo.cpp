@@ -1,0 +1,60 @@
+#include "platform/backends/sdl/SdlVideo.h"
+
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#endif
+
+namespace {
+
+// SDL video is started once and stays up for the life of the process. The
+// server stops its backend whenever the last window closes and starts a new
+// one with the next; shutting SDL video down each time would unload and load
+// the X libraries it opens again and again, and those (and D-Bus) do not
+// unload cleanly. Only backends touch it, one at a time under the server's
+// lock.
+bool gVideoStarted = false;
+
+} // namespace
+
+bool sdl_start_video() {
+    if (gVideoStarted)
+        return true;
+    // Ctrl-C in the terminal keeps its usual meaning.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's own pixels (X's shared memory), not a GL texture: the
+    // screen arrives pixel for pixel, and no GL driver's threads come along.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A click on a window that is not focused is a click too, as in the
+    // server's own model.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    gVideoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return gVideoStarted;
+}
+
+int sdl_display_descriptor(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info))
+        return -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11)
+        return ConnectionNumber(info.info.x11.display);
+#endif
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    if (info.subsystem == SDL_SYSWM_WAYLAND) {
+        // SDL brings the Wayland client library; ask the one it loaded.
+        void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (library == nullptr)
+            return -1;
+        using GetFd = int (*)(void*);
+        auto getFd = reinterpret_cast<GetFd>(dlsym(library, "wl_display_get_fd"));
+        const int fd = getFd ? getFd(info.info.wl.display) : -1;
+        dlclose(library);
+        return fd;
+    }
+#endif
+    return -1;
+}
