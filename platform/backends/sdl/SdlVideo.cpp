@@ -24,13 +24,16 @@ bool sdl_start_video() {
         return true;
     // Ctrl-C in the terminal keeps its usual meaning.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The window's own pixels (X's shared memory), not a GL texture: the
-    // screen arrives pixel for pixel, and no GL driver's threads come along.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A click on a window that is not focused is a click too, as in the
     // server's own model.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     gVideoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // The window's own pixels (X's shared memory), not a GL texture: the
+    // screen arrives pixel for pixel, and no GL driver's threads come along.
+    // Wayland has no such pixels; SDL shows them through a texture there.
+    const char* driver = gVideoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (driver != nullptr && SDL_strcmp(driver, "wayland") != 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return gVideoStarted;
 }
 
