@@ -133,9 +133,16 @@ void SdlBackend::ShowAreas(const clipping_rect* requested, size_t count) {
             continue; // shown whole below, once
         SDL_Rect source{area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};
         SDL_Rect dest{fPlacement.dest.x + area.left, fPlacement.dest.y + area.top, source.w, source.h};
+        SDL_Rect inside{0, 0, window->w, window->h};
+        if (!SDL_IntersectRect(&dest, &inside, &dest))
+            continue;
+        source.x += dest.x - (fPlacement.dest.x + area.left);
+        source.y += dest.y - (fPlacement.dest.y + area.top);
+        source.w = dest.w;
+        source.h = dest.h;
         {
             ScanOut scanOut;
-            SDL_BlitSurface(fStage, &source, window, &dest);
+            sdl_copy_rect(fStage, source, window, dest.x, dest.y);
         }
         ToDisplay(window, &dest);
     }

@@ -237,7 +237,14 @@ void SdlNativeBackend::PresentWindow(uint64 id, const Surface& content,
                 continue;
             SDL_Rect from{area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};
             SDL_Rect to{placement.dest.x + area.left, placement.dest.y + area.top, from.w, from.h};
-            SDL_BlitSurface(source, &from, surface, &to);
+            SDL_Rect inside{0, 0, surface->w, surface->h};
+            if (!SDL_IntersectRect(&to, &inside, &to))
+                continue;
+            from.x += to.x - (placement.dest.x + area.left);
+            from.y += to.y - (placement.dest.y + area.top);
+            from.w = to.w;
+            from.h = to.h;
+            sdl_copy_rect(source, from, surface, to.x, to.y);
             ToDisplay(native, surface, to);
         }
         if (placement.Scaled()) {

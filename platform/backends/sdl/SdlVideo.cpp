@@ -3,6 +3,8 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <cstring>
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
 #endif
@@ -60,4 +62,20 @@ int sdl_display_descriptor(SDL_Window* window) {
     }
 #endif
     return -1;
+}
+
+void sdl_copy_rect(SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target, int x, int y) {
+    if (source->format->format != SDL_PIXELFORMAT_RGB888 ||
+        target->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(target)) {
+        SDL_Rect copy = from;
+        SDL_Rect to{x, y, from.w, from.h};
+        SDL_BlitSurface(source, &copy, target, &to);
+        return;
+    }
+    const auto* in =
+        static_cast<const uint8_t*>(source->pixels) + ptrdiff_t(from.y) * source->pitch + from.x * 4;
+    auto* out = static_cast<uint8_t*>(target->pixels) + ptrdiff_t(y) * target->pitch + x * 4;
+    const size_t bytes = size_t(from.w) * 4;
+    for (int row = 0; row < from.h; row++)
+        std::memcpy(out + ptrdiff_t(row) * target->pitch, in + ptrdiff_t(row) * source->pitch, bytes);
 }

@@ -14,6 +14,12 @@ bool sdl_start_video();
 // display sends something), or -1 when SDL does not say.
 int sdl_display_descriptor(SDL_Window* window);
 
+// [any thread] Copies `from` (rect in `source`) to (x, y) of `target`: row
+// by row with the C library's memcpy when both are XRGB 8888 (SDL's own copy
+// is slower), else through SDL_BlitSurface. The rectangle must lie inside
+// both surfaces.
+void sdl_copy_rect(SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target, int x, int y);
+
 // Without a descriptor to sleep on, input is looked at this often.
 constexpr bigtime_t kSdlPollMicroseconds = 16000;
 
