@@ -15,6 +15,10 @@ status_t SdlNativeBackend::Start(const Surface&, InputSink* input) {
     if (!sdl_start_video())
         return B_ERROR;
     fInput = input;
+    // A Wayland client is never told where its windows are (SDL reports 0,
+    // 0): the server's frames then stay where the program put them.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    fPositionsKnown = driver == nullptr || SDL_strcmp(driver, "wayland") != 0;
     SDL_StartTextInput();
     return B_OK;
 }
@@ -109,7 +113,7 @@ void SdlNativeBackend::Apply(Native& native, const NativeWindowState& state) {
     if (!state.fullScreen) {
         if (width != native.contentWidth || height != native.contentHeight)
             SDL_SetWindowSize(window, width, height);
-        if (state.frame.left != before.frame.left || state.frame.top != before.frame.top)
+        if (fPositionsKnown && (state.frame.left != before.frame.left || state.frame.top != before.frame.top))
             SDL_SetWindowPosition(window, state.frame.left, state.frame.top);
     }
     native.contentWidth = width;
@@ -351,7 +355,7 @@ void SdlNativeBackend::Dispatch(const SDL_Event& event, std::vector<SDL_Event>& 
             fInput->WindowCloseRequested(id);
             break;
         case SDL_WINDOWEVENT_MOVED:
-            if (!native->fullScreen) {
+            if (!native->fullScreen && fPositionsKnown) {
                 native->state.frame = {
                     event.window.data1, event.window.data2,
                     event.window.data1 + native->state.frame.right - native->state.frame.left,

@@ -69,6 +69,7 @@ private:
     std::map<uint64, Native> fWindows;
     int fDisplayFd = -1;
     uint32 fButtons = 0;
+    bool fPositionsKnown = true; // the desktop says where windows are
     SdlInputTranslator fKeys;
     std::optional<ScreenOverlay> fOverlay;
 };
