@@ -159,17 +159,9 @@ void SdlBackend::ShowAreas(const clipping_rect* requested, size_t count) {
     ToDisplay(window, &dest);
 }
 
-// Every picture the window shows passes here, in XRGB 8888 in the window's
-// surface, with nothing over it yet.
 void SdlBackend::ToDisplay(SDL_Surface* window, const SDL_Rect* area) {
-    if (fOverlay != nullptr && window->format->format == SDL_PIXELFORMAT_RGB888) {
-        const SDL_Rect placed = OverlayInWindow();
-        SDL_Rect covered;
-        if (SDL_IntersectRect(&placed, area, &covered))
-            blend_overlay(*fOverlay, placed.x, placed.y, covered, static_cast<uint32*>(window->pixels),
-                          window->pitch / 4);
-    }
-    SDL_UpdateWindowSurfaceRects(fWindow, area, 1);
+    const SDL_Rect placed = fOverlay != nullptr ? OverlayInWindow() : SDL_Rect{0, 0, 0, 0};
+    sdl_present(fWindow, window, *area, fOverlay, placed.x, placed.y);
 }
 
 SDL_Rect SdlBackend::OverlayInWindow() const {

@@ -277,23 +277,19 @@ SdlNativeBackend::Native* SdlNativeBackend::OverlayTarget() {
 }
 
 void SdlNativeBackend::ToDisplay(Native& native, SDL_Surface* surface, const SDL_Rect& area) {
-    if (fOverlay && OverlayTarget() == &native && surface->format->format == SDL_PIXELFORMAT_RGB888) {
+    const ScreenOverlay* overlay = fOverlay && OverlayTarget() == &native ? &*fOverlay : nullptr;
+    int32 left = 0, top = 0;
+    if (overlay != nullptr) {
+        // `where` is in the target's content coordinates.
         const ScreenPlacement& placement = native.placement;
         const float scaleX =
             native.contentWidth > 0 ? float(placement.dest.w) / float(native.contentWidth) : 1;
         const float scaleY =
             native.contentHeight > 0 ? float(placement.dest.h) / float(native.contentHeight) : 1;
-        // `where` is in the target's content coordinates.
-        const int32 left = placement.dest.x + int32(fOverlay->where.x * scaleX);
-        const int32 top = placement.dest.y + int32(fOverlay->where.y * scaleY);
-        SDL_Rect placed{left, top, fOverlay->width, fOverlay->height};
-        SDL_Rect covered;
-        SDL_Rect inside{0, 0, surface->w, surface->h};
-        if (SDL_IntersectRect(&placed, &area, &covered) && SDL_IntersectRect(&covered, &inside, &covered))
-            blend_overlay(*fOverlay, left, top, covered, static_cast<uint32*>(surface->pixels),
-                          surface->pitch / 4);
+        left = placement.dest.x + int32(overlay->where.x * scaleX);
+        top = placement.dest.y + int32(overlay->where.y * scaleY);
     }
-    SDL_UpdateWindowSurfaceRects(native.window, &area, 1);
+    sdl_present(native.window, surface, area, overlay, left, top);
 }
 
 void SdlNativeBackend::SetOverlay(const ScreenOverlay* overlay) {

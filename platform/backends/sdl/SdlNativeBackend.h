@@ -57,9 +57,8 @@ private:
     void Apply(Native& native, const NativeWindowState& state);
     void SetFullScreen(Native& native, bool fullScreen);
     void UpdatePlacement(Native& native);
-    // Sends `area` (window pixels) of the window's surface to the display,
-    // the overlay blended over it. Every picture a native window shows
-    // passes here, in XRGB 8888 in the window's surface.
+    // Sends `area` (window pixels) of the window's surface to the display
+    // through sdl_present, the overlay blended over it.
     void ToDisplay(Native& native, SDL_Surface* surface, const SDL_Rect& area);
     void Dispatch(const SDL_Event& event, std::vector<SDL_Event>& keys);
     // Where the overlay goes: the full-screen window, else the active one.
