@@ -131,20 +131,15 @@ void SdlBackend::ShowAreas(const clipping_rect* requested, size_t count) {
         Convert(area);
         if (fPlacement.Scaled())
             continue; // shown whole below, once
-        SDL_Rect source{area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};
-        SDL_Rect dest{fPlacement.dest.x + area.left, fPlacement.dest.y + area.top, source.w, source.h};
-        SDL_Rect inside{0, 0, window->w, window->h};
-        if (!SDL_IntersectRect(&dest, &inside, &dest))
-            continue;
-        source.x += dest.x - (fPlacement.dest.x + area.left);
-        source.y += dest.y - (fPlacement.dest.y + area.top);
-        source.w = dest.w;
-        source.h = dest.h;
+        const SDL_Rect source{area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};
+        SDL_Rect dest;
         {
             ScanOut scanOut;
-            sdl_copy_rect(fStage, source, window, dest.x, dest.y);
+            dest = sdl_copy_rect(fStage, source, window, fPlacement.dest.x + area.left,
+                                 fPlacement.dest.y + area.top);
         }
-        ToDisplay(window, &dest);
+        if (dest.w > 0 && dest.h > 0)
+            ToDisplay(window, &dest);
     }
     if (!any || !fPlacement.Scaled())
         return;
@@ -212,24 +207,11 @@ void SdlBackend::ShowShrunk(SDL_Surface* window) {
 }
 
 bool SdlBackend::DisplaySize(int32* width, int32* height) {
-    if (!sdl_start_video())
-        return false;
-    const int index = fWindow != nullptr ? std::max(SDL_GetWindowDisplayIndex(fWindow), 0) : 0;
-    SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(index, &mode) != 0 || mode.w <= 0 || mode.h <= 0)
-        return false;
-    *width = mode.w;
-    *height = mode.h;
-    return true;
+    return sdl_display_size(fWindow, width, height);
 }
 
 bool SdlBackend::UsableDisplaySize(int32* width, int32* height) {
-    SDL_Rect usable;
-    if (!sdl_start_video() || SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
-        return false;
-    *width = usable.w;
-    *height = usable.h;
-    return true;
+    return sdl_usable_display_size(width, height);
 }
 
 void SdlBackend::ShowAll() {

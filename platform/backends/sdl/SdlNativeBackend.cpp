@@ -24,23 +24,11 @@ status_t SdlNativeBackend::Start(const Surface&, InputSink* input) {
 }
 
 bool SdlNativeBackend::DisplaySize(int32* width, int32* height) {
-    if (!sdl_start_video())
-        return false;
-    SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0)
-        return false;
-    *width = mode.w;
-    *height = mode.h;
-    return true;
+    return sdl_display_size(nullptr, width, height);
 }
 
 bool SdlNativeBackend::UsableDisplaySize(int32* width, int32* height) {
-    SDL_Rect usable;
-    if (!sdl_start_video() || SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
-        return false;
-    *width = usable.w;
-    *height = usable.h;
-    return true;
+    return sdl_usable_display_size(width, height);
 }
 
 bigtime_t SdlNativeBackend::PollInterval() const {
@@ -239,17 +227,11 @@ void SdlNativeBackend::PresentWindow(uint64 id, const Surface& content,
             }
             if (placement.Scaled())
                 continue;
-            SDL_Rect from{area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};
-            SDL_Rect to{placement.dest.x + area.left, placement.dest.y + area.top, from.w, from.h};
-            SDL_Rect inside{0, 0, surface->w, surface->h};
-            if (!SDL_IntersectRect(&to, &inside, &to))
-                continue;
-            from.x += to.x - (placement.dest.x + area.left);
-            from.y += to.y - (placement.dest.y + area.top);
-            from.w = to.w;
-            from.h = to.h;
-            sdl_copy_rect(source, from, surface, to.x, to.y);
-            ToDisplay(native, surface, to);
+            const SDL_Rect from{area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};
+            const SDL_Rect to = sdl_copy_rect(source, from, surface, placement.dest.x + area.left,
+                                              placement.dest.y + area.top);
+            if (to.w > 0 && to.h > 0)
+                ToDisplay(native, surface, to);
         }
         if (placement.Scaled()) {
             SDL_Rect to = placement.dest;

@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -64,18 +65,44 @@ int sdl_display_descriptor(SDL_Window* window) {
     return -1;
 }
 
-void sdl_copy_rect(SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target, int x, int y) {
+SDL_Rect sdl_copy_rect(SDL_Surface* source, SDL_Rect from, SDL_Surface* target, int x, int y) {
+    SDL_Rect to{x, y, from.w, from.h};
+    const SDL_Rect inside{0, 0, target->w, target->h};
+    if (!SDL_IntersectRect(&to, &inside, &to))
+        return SDL_Rect{0, 0, 0, 0};
+    from = {from.x + to.x - x, from.y + to.y - y, to.w, to.h};
     if (source->format->format != SDL_PIXELFORMAT_RGB888 ||
         target->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(target)) {
-        SDL_Rect copy = from;
-        SDL_Rect to{x, y, from.w, from.h};
-        SDL_BlitSurface(source, &copy, target, &to);
-        return;
+        SDL_Rect written = to;
+        SDL_BlitSurface(source, &from, target, &written);
+        return to;
     }
     const auto* in =
         static_cast<const uint8_t*>(source->pixels) + ptrdiff_t(from.y) * source->pitch + from.x * 4;
-    auto* out = static_cast<uint8_t*>(target->pixels) + ptrdiff_t(y) * target->pitch + x * 4;
-    const size_t bytes = size_t(from.w) * 4;
-    for (int row = 0; row < from.h; row++)
+    auto* out = static_cast<uint8_t*>(target->pixels) + ptrdiff_t(to.y) * target->pitch + to.x * 4;
+    const size_t bytes = size_t(to.w) * 4;
+    for (int row = 0; row < to.h; row++)
         std::memcpy(out + ptrdiff_t(row) * target->pitch, in + ptrdiff_t(row) * source->pitch, bytes);
+    return to;
+}
+
+bool sdl_display_size(SDL_Window* window, int32* width, int32* height) {
+    if (!sdl_start_video())
+        return false;
+    const int index = window != nullptr ? std::max(SDL_GetWindowDisplayIndex(window), 0) : 0;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(index, &mode) != 0 || mode.w <= 0 || mode.h <= 0)
+        return false;
+    *width = mode.w;
+    *height = mode.h;
+    return true;
+}
+
+bool sdl_usable_display_size(int32* width, int32* height) {
+    SDL_Rect usable;
+    if (!sdl_start_video() || SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return false;
+    *width = usable.w;
+    *height = usable.h;
+    return true;
 }

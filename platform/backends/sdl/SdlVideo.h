@@ -14,11 +14,17 @@ bool sdl_start_video();
 // display sends something), or -1 when SDL does not say.
 int sdl_display_descriptor(SDL_Window* window);
 
-// [any thread] Copies `from` (rect in `source`) to (x, y) of `target`: row
-// by row with the C library's memcpy when both are XRGB 8888 (SDL's own copy
-// is slower), else through SDL_BlitSurface. The rectangle must lie inside
-// both surfaces.
-void sdl_copy_rect(SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target, int x, int y);
+// [any thread] Copies `from` (inside `source`) to (x, y) of `target`, cut to
+// what lies inside `target`: row by row with the C library's memcpy when
+// both are XRGB 8888 (SDL's own copy is slower), else through
+// SDL_BlitSurface. Answers the part of `target` written (empty: none).
+SDL_Rect sdl_copy_rect(SDL_Surface* source, SDL_Rect from, SDL_Surface* target, int x, int y);
+
+// [server thread, server lock held] The display's whole size (of the one
+// `window` is on, when given) and the part a window may take; false without
+// a display.
+bool sdl_display_size(SDL_Window* window, int32* width, int32* height);
+bool sdl_usable_display_size(int32* width, int32* height);
 
 // Without a descriptor to sleep on, input is looked at this often.
 constexpr bigtime_t kSdlPollMicroseconds = 16000;
