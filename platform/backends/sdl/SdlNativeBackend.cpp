@@ -56,10 +56,17 @@ void SdlNativeBackend::Create(Native& native) {
     // factor does not blur the content. Any window may be enlarged by the
     // user; its content is then scaled, filtered.
     uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (state.look == B_NO_BORDER_WINDOW_LOOK)
+    const bool borderless = state.look == B_NO_BORDER_WINDOW_LOOK || state.look == B_BORDERED_WINDOW_LOOK;
+    if (borderless && state.feel == B_FLOATING_ALL_WINDOW_FEEL && fPositionsKnown) {
+        // A menu: placed exactly where the program puts it, over everything,
+        // left alone by the window manager.
+        flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                 SDL_WINDOW_SKIP_TASKBAR;
+    } else if (borderless) {
         flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
-    else
+    } else {
         flags |= SDL_WINDOW_RESIZABLE;
+    }
     native.window =
         SDL_CreateWindow(state.title.c_str(), state.frame.left, state.frame.top, width, height, flags);
     if (native.window == nullptr)
