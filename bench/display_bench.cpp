@@ -85,6 +85,8 @@ void DisplayPresent(benchmark::State& state) {
     std::unique_ptr<Backend> backend = StartBackend(native, frame, &input, state);
     if (!backend)
         return;
+    // The window's pixels are made (and first touched) by the first show.
+    Show(*backend, native, frame);
     uint8 tick = 0;
     for (auto _ : state) {
         // A new frame: one byte of it changes, the whole is presented.
