@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +21,45 @@ namespace {
 // lock.
 bool gVideoStarted = false;
 
+// Whether the Wayland compositor SDL would use offers a seat. SDL 2.26 does
+// not start without one (it crashes setting up the mouse), as on weston's
+// headless backend; true when there is nothing to ask.
+bool WaylandHasSeat() {
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr)
+        return true;
+    bool seat = false;
+    static const wl_registry_listener listener = {
+        [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+            if (SDL_strcmp(interface, "wl_seat") == 0)
+                *static_cast<bool*>(data) = true;
+        },
+        [](void*, wl_registry*, uint32_t) {}};
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &seat);
+    wl_display_roundtrip(display);
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return seat;
+}
+
+// False when SDL would start on a Wayland compositor without a seat; then
+// X11 is used where a server is there too.
+bool UsableVideo() {
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    const bool hasX11 = x11 != nullptr && *x11 != '\0';
+    const bool wantsWayland =
+        driver != nullptr && *driver != '\0' ? SDL_strcmp(driver, "wayland") == 0 : !hasX11;
+    if (wayland == nullptr || *wayland == '\0' || !wantsWayland || WaylandHasSeat())
+        return true;
+    if (!hasX11)
+        return false;
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    return true;
+}
+
 } // namespace
 
 bool sdl_start_video() {
@@ -30,7 +70,7 @@ bool sdl_start_video() {
     // A click on a window that is not focused is a click too, as in the
     // server's own model.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    gVideoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    gVideoStarted = UsableVideo() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     // The window's own pixels (X's shared memory), not a GL texture: the
     // screen arrives pixel for pixel, and no GL driver's threads come along.
     // Wayland has no such pixels; SDL shows them through a texture there.
