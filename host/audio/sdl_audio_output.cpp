@@ -12,9 +12,11 @@ namespace vxplay {
 
 namespace {
 
-// About 23 ms at 44.1 kHz: short enough that the pictures stay close to the
-// sound, long enough not to starve on a busy machine.
-constexpr Uint16 kDeviceBufferFrames = 1024;
+// About 93 ms at 44.1 kHz. The pictures follow the estimated position within
+// the buffer, so its length is no lag; a shorter one wakes the sound server's
+// client thread far more often (at 1024 frames it cost several times the
+// CPU of the rest of a paused player).
+constexpr Uint16 kDeviceBufferFrames = 4096;
 
 bigtime_t NowMicroseconds() {
     auto now = std::chrono::steady_clock::now().time_since_epoch();

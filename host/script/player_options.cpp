@@ -66,6 +66,9 @@ const std::vector<OptionSpec>& OptionSpecs() {
          [](O o, V, const char**) { return o.reportLag = true, true; }},
         {"--headless", nullptr, "Picture", "no window on the display, even where there is one",
          [](O o, V, const char**) { return o.headless = true, true; }},
+        {"--desktop", nullptr, "Picture",
+         "the whole virtual screen in one window on the display, instead of a desktop window for each window",
+         [](O o, V, const char**) { return o.desktop = true, true; }},
         {"--screen", "WxHxD", "Picture",
          "the virtual screen (default 1024x768x32, or the display's size when smaller; D is 8, 15, 16 or 32)",
          [](O o, V v, const char** expected) {

@@ -24,6 +24,7 @@ struct PlayerOptions {
     int32 blockFrames = 1024;
     Pacing pacing = Pacing::Audio;
     bool headless = false;
+    bool desktop = false; // --desktop: the one-window view of the screen
     int32 screenWidth = 1024;
     int32 screenHeight = 768;
     int32 screenDepth = 32;

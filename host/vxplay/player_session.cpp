@@ -206,6 +206,8 @@ bool PlayerSession::Start(std::string& error) {
     config.fitDisplay = !options.screenGiven;
     if (options.headless)
         config.backend = "headless";
+    else if (options.desktop)
+        config.backend = "sdl-desktop";
     if (app_server_configure(config) != B_OK) {
         error = "cannot set up a " + std::to_string(options.screenWidth) + "x" +
                 std::to_string(options.screenHeight) + "x" + std::to_string(options.screenDepth) + " screen";

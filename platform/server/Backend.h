@@ -12,8 +12,24 @@
 #include "platform/graphics/Surface.h"
 #include "platform/kernel/OS.h"
 #include "platform/server/ScreenOverlay.h"
+#include "platform/server/WindowDefs.h"
 #include "platform/support/GraphicsDefs.h"
 #include "platform/support/Point.h"
+
+// A window of the server as a backend with native windows shows it: one
+// window of the desktop each, showing exactly the window's content.
+struct NativeWindowState {
+    uint64 id = 0; // never reused while the server runs
+    std::string title;
+    clipping_rect frame = {0, 0, -1, -1}; // content area, screen coordinates
+    window_look look = B_TITLED_WINDOW_LOOK;
+    window_feel feel = B_NORMAL_WINDOW_FEEL;
+    uint32 flags = 0;
+    bool shown = false;
+    bool fullScreen = false;
+    bool active = false; // the server sends it the keys
+    bool operator==(const NativeWindowState&) const = default;
+};
 
 // How a backend hands user input to the server. [server thread]: backends
 // call these only from Pump(). None blocks.
@@ -28,6 +44,31 @@ public:
     virtual void KeyEvent(bool down, const char* bytes, int32 key, uint32 modifiers) = 0;
     // The user closed the display's window: the server quits every window.
     virtual void CloseRequested() = 0;
+
+    // Native windows only. The pointer over (or, while a button is held,
+    // grabbed by) window `id`, at `local` in its content's coordinates.
+    virtual void WindowPointerEvent(uint64 id, BPoint local, uint32 buttons) {
+        (void)id;
+        (void)local;
+        (void)buttons;
+    }
+    // The desktop focused the window (it gets the keys from now on).
+    virtual void WindowActivated(uint64 id) { (void)id; }
+    // The window manager moved it: its content's top left on the desktop.
+    virtual void WindowMoved(uint64 id, int32 left, int32 top) {
+        (void)id;
+        (void)left;
+        (void)top;
+    }
+    // The user asked to close it (the window manager's close button).
+    virtual void WindowCloseRequested(uint64 id) { (void)id; }
+    // Its content must be presented again, whole (uncovered, resized, shown).
+    virtual void WindowExposed(uint64 id) { (void)id; }
+    // Minimised or back: while not viewable, nothing needs drawing in it.
+    virtual void WindowViewable(uint64 id, bool viewable) {
+        (void)id;
+        (void)viewable;
+    }
 };
 
 // Every call comes with the server's lock held (from the server thread, or
@@ -84,6 +125,21 @@ public:
     // The overlay to blend over what is presented from now on, or null for
     // none. Valid until the next call. Backends without a display ignore it.
     virtual void SetOverlay(const ScreenOverlay* overlay) { (void)overlay; }
+    // True when each window is a window of the desktop (the calls below);
+    // then the screen itself is shown nowhere, and Present has nothing to do.
+    virtual bool NativeWindows() const { return false; }
+    // A window appeared or changed (title, frame, shown, full screen, focus).
+    virtual void WindowChanged(const NativeWindowState& state) { (void)state; }
+    // The window went; its id is not used again.
+    virtual void WindowGone(uint64 id) { (void)id; }
+    // These rectangles (content coordinates) of the window's content changed;
+    // `content` is valid during the call only. The window's pixels may be
+    // written meanwhile by a direct window (a torn picture, as a scan-out).
+    virtual void PresentWindow(uint64 id, const Surface& content, const std::vector<clipping_rect>& changed) {
+        (void)id;
+        (void)content;
+        (void)changed;
+    }
     // Close the display. No call follows.
     virtual void Stop() = 0;
 };

@@ -86,6 +86,11 @@ void WindowServer::PresentDirectFramesLocked() {
         if (!window->directFrame)
             continue;
         window->directFrame = false;
+        if (fNative && window->ownDirect && window->shown && window->nativeViewable) {
+            const Surface& own = window->ownDirect->surface;
+            fBackend->PresentWindow(window->nativeId, own, {{0, 0, own.width - 1, own.height - 1}});
+            continue;
+        }
         if (window->connection && window->shown)
             window->connection->AddReserved(fFrameBuffer.get(), &area);
     }
@@ -98,6 +103,14 @@ void WindowServer::CollectWindowDamageLocked() {
     for (const auto& window : fStack) {
         if (window->drawnSerial == window->compositedSerial)
             continue;
+        if (fNative && window->shown && !window->drawnDamage.IsEmpty() && !window->ownDirect) {
+            std::lock_guard bufferGuard(window->buffer.mutex);
+            RectRegion inBuffer = window->drawnDamage;
+            inBuffer.IntersectWith(
+                clipping_rect{0, 0, window->buffer.surface.width - 1, window->buffer.surface.height - 1});
+            if (!inBuffer.IsEmpty())
+                fBackend->PresentWindow(window->nativeId, window->buffer.surface, inBuffer.Rects());
+        }
         if (window->shown && !window->drawnDamage.IsEmpty()) {
             RectRegion onScreen = window->drawnDamage;
             onScreen.OffsetBy(window->frame.left, window->frame.top);
@@ -171,6 +184,11 @@ status_t WindowServer::CaptureScreen(std::vector<uint8>* rgb, int32* width, int3
         surface = fFrameBuffer->surface;
         copy.resize(size_t(surface.bytesPerRow) * size_t(surface.height));
         copy_frame_buffer_racy(surface, copy.data());
+        if (fNative) {
+            Surface target = surface;
+            target.bits = copy.data();
+            AddOwnDirectLocked(target, nullptr, 0, 0);
+        }
     }
     surface.bits = copy.data();
     to_rgb24(surface, rgb);
@@ -200,8 +218,11 @@ status_t WindowServer::CaptureWindow(BWindow* client, std::vector<uint8>* rgb, i
         painter.SetOrigin(-box.left, -box.top);
         painter.FillRect(RectRegion::ToRect(box), ui_color(B_DESKTOP_COLOR));
         PaintWindowLocked(painter, window, geometry, geometry.Outer(), -box.left, -box.top);
-        // A connected direct window's content is what it wrote on the screen.
-        if (window->connection && window->connection->Wanted().connected) {
+        // A connected direct window's content is what it wrote on the screen
+        // (or, as a native window, into its own pixels).
+        if (fNative && window->ownDirect) {
+            AddOwnDirectLocked(shot, window, -box.left, -box.top);
+        } else if (window->connection && window->connection->Wanted().connected) {
             screen = fFrameBuffer->surface;
             screenCopy.resize(size_t(screen.bytesPerRow) * size_t(screen.height));
             copy_frame_buffer_racy(screen, screenCopy.data());

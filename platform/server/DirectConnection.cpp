@@ -24,7 +24,8 @@ bool DirectState::operator==(const DirectState& other) const {
         return false;
     if (!connected)
         return true;
-    return bounds == other.bounds && clip == other.clip && buffer == other.buffer;
+    return bounds == other.bounds && clip == other.clip && buffer == other.buffer &&
+           originX == other.originX && originY == other.originY;
 }
 
 DirectConnection::DirectConnection(WindowServer& server, WindowClient* window)
@@ -133,8 +134,12 @@ void DirectConnection::Deliver(const DirectState& from, const DirectState& to,
         (from.connected && to.connected && from.buffer != to.buffer) ? uint32(B_MODE_CHANGED) : 0u;
     if (described.buffer) {
         const Surface& screen = described.buffer->surface;
-        info->bits = screen.bits;
-        info->pci_bits = screen.bits;
+        // Screen coordinates address the buffer whatever its origin.
+        const uintptr_t origin = reinterpret_cast<uintptr_t>(screen.bits) -
+                                 uintptr_t(intptr_t(described.originY) * screen.bytesPerRow) -
+                                 uintptr_t(intptr_t(described.originX) * bytes_per_pixel(screen.space));
+        info->bits = reinterpret_cast<void*>(origin);
+        info->pci_bits = info->bits;
         info->bytes_per_row = screen.bytesPerRow;
         info->bits_per_pixel = bits_per_pixel_of(screen.space);
         info->pixel_format = screen.space;

@@ -17,7 +17,13 @@ bool inside(const clipping_rect& r, BPoint p) {
 
 } // namespace
 
-void InputRouter::Pointer(BPoint where, uint32 buttons) {
+void InputRouter::Pointer(BPoint where, uint32 buttons, ServerWindow* native) {
+    fNative = native;
+    PointerAt(where, buttons);
+    fNative = nullptr;
+}
+
+void InputRouter::PointerAt(BPoint where, uint32 buttons) {
     const BPoint previous = fWhere;
     const uint32 held = fButtons;
     fWhere = where;
@@ -35,6 +41,9 @@ void InputRouter::Pointer(BPoint where, uint32 buttons) {
 }
 
 ServerWindow* InputRouter::WindowAt(BPoint where) const {
+    const int32 x = int32(std::floor(where.x)), y = int32(std::floor(where.y));
+    if (fNative && fNative->shown && fServer.GeometryLocked(fNative).Outer().Contains(x, y))
+        return fNative;
     for (const auto& window : fServer.fStack) {
         if (window->shown && fServer.GeometryLocked(window.get())
                                  .Outer()

@@ -19,7 +19,10 @@ class InputRouter {
 public:
     explicit InputRouter(WindowServer& server) : fServer(server) {}
 
-    void Pointer(BPoint where, uint32 buttons);
+    // `native`: the native window the event came to, which is then taken as
+    // the window under the pointer wherever it covers `where` (the desktop
+    // knows what is in front, the server's order may differ).
+    void Pointer(BPoint where, uint32 buttons, ServerWindow* native = nullptr);
     void Key(bool down, const std::string& bytes, int32 code, uint32 modifiers);
     // A view of `source` started dragging; valid only while a button is held.
     void StartDrag(ServerWindow* source, const BMessage& message, BPoint offset, BHandler* replyTo);
@@ -31,6 +34,7 @@ public:
     ServerWindow* ClosePressed() const { return fClosePress; }
 
 private:
+    void PointerAt(BPoint where, uint32 buttons);
     void Down(BPoint where, uint32 buttons);
     void Move(BPoint where);
     void Up(BPoint where);
@@ -49,6 +53,7 @@ private:
     BPoint fTabOffset;                   // pointer minus content left-top
     ServerWindow* fClosePress = nullptr; // its close box is held down
     ServerWindow* fUnder = nullptr;      // the window last under the pointer
+    ServerWindow* fNative = nullptr;     // during Pointer: the native window it came to
     std::unique_ptr<BMessage> fDrag;
     ServerWindow* fDragSource = nullptr;
     BHandler* fDragReply = nullptr;

@@ -57,7 +57,7 @@ void WindowServer::ProcessInputLocked() {
         if (event.key)
             fRouter->Key(event.down, event.bytes, event.code, event.modifiers);
         else
-            fRouter->Pointer(event.where, event.buttons);
+            fRouter->Pointer(event.where, event.buttons, event.window ? FindNative(event.window) : nullptr);
     }
 }
 

@@ -141,6 +141,7 @@ WindowServer::WindowServer(const server_config& config)
         fBackend = create_server_backend("headless", &fBackendName);
         fBackend->Start(fFrameBuffer->surface, this);
     }
+    fNative = fBackend->NativeWindows();
     // Made under gServerLock (Get), which guards the title.
     fBackend->SetTitle(gDisplayTitle.c_str());
     PaintLocked(RectRegion(ScreenRect()));
@@ -210,6 +211,7 @@ std::shared_ptr<ServerWindow> WindowServer::AddWindow(BWindow* client, std::uniq
     window->feel = feel;
     window->flags = flags;
     window->registered = true;
+    window->nativeId = fNextNativeId++;
     // A new window goes in front of its tier (B_AVOID_FRONT ones behind
     // everything), hidden until shown.
     fStack.push_back(window);
@@ -237,6 +239,8 @@ void WindowServer::RemoveWindow(ServerWindow* window) {
         }
     }
     fRouter->WindowGone(window);
+    if (fNative)
+        fNativeGone.push_back(window->nativeId);
     if (fActive == window)
         fActive = nullptr;
     UpdateActiveLocked();
@@ -270,6 +274,7 @@ void WindowServer::DropDirect(ServerWindow* window) {
         std::lock_guard guard(fLock);
         window->direct = false;
         window->connectAfterPaint = false;
+        window->ownDirect.reset();
         connection = std::move(window->connection);
         fActivity++;
     }
@@ -362,6 +367,7 @@ void WindowServer::Loop(uint64 generation) {
         const bigtime_t overlayEnds = UpdateOverlayLocked();
         fBackend->Pump();
         ProcessInputLocked();
+        SyncNativeLocked();
         CollectWindowDamageLocked();
         if (!fScreenDamage.IsEmpty()) {
             RectRegion damage;
@@ -394,7 +400,7 @@ void WindowServer::Loop(uint64 generation) {
 }
 
 bool WindowServer::HasWorkLocked() const {
-    if (!fInput.empty() || !fScreenDamage.IsEmpty() || fOverlayChanged)
+    if (!fInput.empty() || !fScreenDamage.IsEmpty() || fOverlayChanged || NativeChangedLocked())
         return true;
     for (const auto& window : fStack) {
         if (window->drawnSerial != window->compositedSerial || window->connectAfterPaint ||

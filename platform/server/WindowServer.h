@@ -50,6 +50,9 @@ struct DirectState {
     clipping_rect bounds = {0, 0, -1, -1};
     std::vector<clipping_rect> clip;
     std::shared_ptr<FrameBuffer> buffer;
+    // Where the buffer's pixel (0, 0) lies in screen coordinates: 0, 0 for
+    // the screen's frame buffer, the content's corner for a window's own.
+    int32 originX = 0, originY = 0;
     bool operator==(const DirectState& other) const;
 };
 
@@ -93,6 +96,12 @@ public:
     uint64 drawnSerial = 0;
     uint64 compositedSerial = 0;
     std::unique_ptr<DirectConnection> connection;
+
+    // Native windows. Guarded by the server lock.
+    uint64 nativeId = 0;
+    NativeWindowState nativeSent;           // what the backend was last told
+    bool nativeViewable = true;             // not minimised
+    std::shared_ptr<FrameBuffer> ownDirect; // a direct window's own pixels
 };
 
 class WindowServer final : public InputSink {
@@ -169,6 +178,14 @@ public:
     void PointerEvent(BPoint where, uint32 buttons) override;
     void KeyEvent(bool down, const char* bytes, int32 key, uint32 modifiers) override;
     void CloseRequested() override;
+    void WindowPointerEvent(uint64 id, BPoint local, uint32 buttons) override;
+    void WindowActivated(uint64 id) override;
+    void WindowMoved(uint64 id, int32 left, int32 top) override;
+    void WindowCloseRequested(uint64 id) override;
+    void WindowExposed(uint64 id) override;
+    void WindowViewable(uint64 id, bool viewable) override;
+    // [any thread] Whether each window is a window of the desktop.
+    bool NativeWindows();
     // ... and from automation. [any thread]
     void InjectPointer(BPoint where, uint32 buttons);
     void InjectKey(bool down, const char* bytes, int32 key, uint32 modifiers);
@@ -196,6 +213,7 @@ private:
     friend class InputRouter;
 
     struct InputEvent {
+        uint64 window = 0; // a native window's event: the window it came to
         bool key = false;
         bool down = false;
         BPoint where;
@@ -229,6 +247,15 @@ private:
     void ReplaceFrameBufferLocked(int32 width, int32 height, color_space space);
     void CollectWindowDamageLocked();
     void PresentDirectFramesLocked();
+    // Tells a backend with native windows what changed in each window.
+    void SyncNativeLocked();
+    ServerWindow* FindNative(uint64 id) const;
+    // A native direct window's own pixels, made to the content's size.
+    std::shared_ptr<FrameBuffer> OwnDirectBufferLocked(ServerWindow* window);
+    bool NativeChangedLocked() const;
+    // Paints native direct windows' own pixels (only `only`'s, when given)
+    // onto `copy`, whose origin lies at (dx, dy) of the screen's.
+    void AddOwnDirectLocked(const Surface& copy, const ServerWindow* only, int32 dx, int32 dy);
     void PaintLocked(const RectRegion& region);
     // `part` in screen coordinates; (dx, dy) moves it onto the painter's
     // surface, whose origin the caller set to the same.
@@ -266,6 +293,9 @@ private:
     std::unique_ptr<class InputRouter> fRouter;
     uint64 fActivity = 0;
     std::optional<ScreenOverlay> fOverlay;
+    bool fNative = false; // the backend shows each window on its own
+    uint64 fNextNativeId = 1;
+    std::vector<uint64> fNativeGone; // removed, not yet told to the backend
     bool fOverlayChanged = false; // not yet handed to the backend
     bool fTurnBusy = false;
 

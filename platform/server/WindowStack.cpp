@@ -129,7 +129,16 @@ void WindowServer::UpdateDirectLocked() {
         if (!window->connection)
             continue;
         DirectState wanted;
-        if (window->registered && window->shown && !window->connectAfterPaint) {
+        if (window->registered && window->shown && !window->connectAfterPaint && fNative) {
+            // Its own pixels, all of them its own: the desktop composites.
+            wanted.connected = true;
+            wanted.bounds = window->frame;
+            if (window->nativeViewable)
+                wanted.clip = {window->frame};
+            wanted.buffer = OwnDirectBufferLocked(window.get());
+            wanted.originX = window->frame.left;
+            wanted.originY = window->frame.top;
+        } else if (window->registered && window->shown && !window->connectAfterPaint) {
             wanted.connected = true;
             wanted.bounds = window->frame;
             wanted.clip = VisibleLocked(window.get()).Rects();

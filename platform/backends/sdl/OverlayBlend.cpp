@@ -32,3 +32,17 @@ void blend_overlay(const ScreenOverlay& overlay, int32 left, int32 top, const SD
         }
     }
 }
+
+void sdl_present(SDL_Window* window, SDL_Surface* surface, const SDL_Rect& area, const ScreenOverlay* overlay,
+                 int32 overlayLeft, int32 overlayTop) {
+    // The frame as it goes to the display: XRGB 8888, `area` of `surface`.
+    if (overlay != nullptr && surface->format->format == SDL_PIXELFORMAT_RGB888) {
+        const SDL_Rect placed{overlayLeft, overlayTop, overlay->width, overlay->height};
+        const SDL_Rect inside{0, 0, surface->w, surface->h};
+        SDL_Rect covered;
+        if (SDL_IntersectRect(&placed, &area, &covered) && SDL_IntersectRect(&covered, &inside, &covered))
+            blend_overlay(*overlay, overlayLeft, overlayTop, covered, static_cast<uint32*>(surface->pixels),
+                          surface->pitch / 4);
+    }
+    SDL_UpdateWindowSurfaceRects(window, &area, 1);
+}

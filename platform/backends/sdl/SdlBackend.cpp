@@ -1,103 +1,14 @@
 #include "platform/backends/sdl/SdlBackend.h"
 
-#include <SDL_syswm.h>
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdlib>
 
-#if defined(SDL_VIDEO_DRIVER_X11)
-#include <X11/Xlib.h>
-#endif
-
 #include "platform/backends/sdl/OverlayBlend.h"
+#include "platform/backends/sdl/SdlVideo.h"
 #include "platform/backends/sdl/SdlWindowManager.h"
 #include "platform/graphics/PixelFormat.h"
 
-// GCC says it builds for ThreadSanitizer with a macro, Clang with a feature.
-#if defined(__SANITIZE_THREAD__)
-#define VX_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VX_THREAD_SANITIZER 1
-#endif
-#endif
-
-#if defined(VX_THREAD_SANITIZER)
-extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
-extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
-#endif
-
 namespace {
-
-// Without a descriptor to sleep on, input is looked at this often.
-constexpr bigtime_t kPollMicroseconds = 16000;
-
-// SDL video is started once and stays up for the life of the process. The
-// server stops its backend whenever the last window closes and starts a new
-// one with the next; shutting SDL video down each time would unload and load
-// the X libraries it opens again and again, and those (and D-Bus) do not
-// unload cleanly. Only backends touch it, one at a time under the server's
-// lock.
-bool gVideoStarted = false;
-
-bool StartVideo() {
-    if (gVideoStarted)
-        return true;
-    // Ctrl-C in the terminal keeps its usual meaning.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The window's own pixels (X's shared memory), not a GL texture: the
-    // screen arrives pixel for pixel, and no GL driver's threads come along.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    gVideoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    return gVideoStarted;
-}
-
-// Reading the screen while a direct window writes into it races by design,
-// as a display's scan-out does: a torn picture lasts one refresh.
-class ScanOut {
-public:
-#if defined(VX_THREAD_SANITIZER)
-    ScanOut() {
-        AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
-    }
-    ~ScanOut() {
-        AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
-    }
-#else
-    ScanOut() {}
-    ~ScanOut() {}
-#endif
-    ScanOut(const ScanOut&) = delete;
-    ScanOut& operator=(const ScanOut&) = delete;
-};
-
-// The display connection's descriptor: readable when the display sends
-// something. -1 when SDL does not say (then the server polls).
-int DisplayDescriptor(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info))
-        return -1;
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (info.subsystem == SDL_SYSWM_X11)
-        return ConnectionNumber(info.info.x11.display);
-#endif
-#if defined(SDL_VIDEO_DRIVER_WAYLAND)
-    if (info.subsystem == SDL_SYSWM_WAYLAND) {
-        // SDL loads the Wayland client library itself; ask the loaded one.
-        void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
-        if (library == nullptr)
-            return -1;
-        using GetFd = int (*)(void*);
-        auto getFd = reinterpret_cast<GetFd>(dlsym(library, "wl_display_get_fd"));
-        const int fd = getFd ? getFd(info.info.wl.display) : -1;
-        dlclose(library);
-        return fd;
-    }
-#endif
-    return -1;
-}
 
 clipping_rect Clamp(const clipping_rect& area, const Surface& screen) {
     return {std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, screen.width - 1),
@@ -128,7 +39,7 @@ void SdlBackend::FitWindow(int32 width, int32 height, int32* windowWidth, int32*
 }
 
 status_t SdlBackend::Start(const Surface& screen, InputSink* input) {
-    if (!StartVideo())
+    if (!sdl_start_video())
         return B_ERROR;
     fInput = input;
     fScreen = screen;
@@ -142,7 +53,7 @@ status_t SdlBackend::Start(const Surface& screen, InputSink* input) {
         Stop();
         return B_ERROR;
     }
-    fDisplayFd = DisplayDescriptor(fWindow);
+    fDisplayFd = sdl_display_descriptor(fWindow);
     SDL_StartTextInput();
     UpdatePlacement();
     ShowAll();
@@ -220,13 +131,15 @@ void SdlBackend::ShowAreas(const clipping_rect* requested, size_t count) {
         Convert(area);
         if (fPlacement.Scaled())
             continue; // shown whole below, once
-        SDL_Rect source{area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};
-        SDL_Rect dest{fPlacement.dest.x + area.left, fPlacement.dest.y + area.top, source.w, source.h};
+        const SDL_Rect source{area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};
+        SDL_Rect dest;
         {
             ScanOut scanOut;
-            SDL_BlitSurface(fStage, &source, window, &dest);
+            dest = sdl_copy_rect(fStage, source, window, fPlacement.dest.x + area.left,
+                                 fPlacement.dest.y + area.top);
         }
-        ToDisplay(window, &dest);
+        if (dest.w > 0 && dest.h > 0)
+            ToDisplay(window, &dest);
     }
     if (!any || !fPlacement.Scaled())
         return;
@@ -241,17 +154,9 @@ void SdlBackend::ShowAreas(const clipping_rect* requested, size_t count) {
     ToDisplay(window, &dest);
 }
 
-// Every picture the window shows passes here, in XRGB 8888 in the window's
-// surface, with nothing over it yet.
 void SdlBackend::ToDisplay(SDL_Surface* window, const SDL_Rect* area) {
-    if (fOverlay != nullptr && window->format->format == SDL_PIXELFORMAT_RGB888) {
-        const SDL_Rect placed = OverlayInWindow();
-        SDL_Rect covered;
-        if (SDL_IntersectRect(&placed, area, &covered))
-            blend_overlay(*fOverlay, placed.x, placed.y, covered, static_cast<uint32*>(window->pixels),
-                          window->pitch / 4);
-    }
-    SDL_UpdateWindowSurfaceRects(fWindow, area, 1);
+    const SDL_Rect placed = fOverlay != nullptr ? OverlayInWindow() : SDL_Rect{0, 0, 0, 0};
+    sdl_present(fWindow, window, *area, fOverlay, placed.x, placed.y);
 }
 
 SDL_Rect SdlBackend::OverlayInWindow() const {
@@ -302,24 +207,11 @@ void SdlBackend::ShowShrunk(SDL_Surface* window) {
 }
 
 bool SdlBackend::DisplaySize(int32* width, int32* height) {
-    if (!StartVideo())
-        return false;
-    const int index = fWindow != nullptr ? std::max(SDL_GetWindowDisplayIndex(fWindow), 0) : 0;
-    SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(index, &mode) != 0 || mode.w <= 0 || mode.h <= 0)
-        return false;
-    *width = mode.w;
-    *height = mode.h;
-    return true;
+    return sdl_display_size(fWindow, width, height);
 }
 
 bool SdlBackend::UsableDisplaySize(int32* width, int32* height) {
-    SDL_Rect usable;
-    if (!StartVideo() || SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
-        return false;
-    *width = usable.w;
-    *height = usable.h;
-    return true;
+    return sdl_usable_display_size(width, height);
 }
 
 void SdlBackend::ShowAll() {
@@ -401,7 +293,7 @@ void SdlBackend::SetTitle(const char* title) {
 }
 
 bigtime_t SdlBackend::PollInterval() const {
-    return fDisplayFd >= 0 ? B_INFINITE_TIMEOUT : kPollMicroseconds;
+    return fDisplayFd >= 0 ? B_INFINITE_TIMEOUT : kSdlPollMicroseconds;
 }
 
 void SdlBackend::Stop() {

@@ -148,9 +148,9 @@ TEST_F(CaptureTest, WithNoFileOnADisplayItShowsTheCaptureOrElseTheDemo) {
         env.end(),
         {{"DISPLAY", x.Display()}, {"VX_BACKEND", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}});
     vxtest::RunningPlayer capture({{}, folder / "", env, "", 60});
-    // Typed into the display's window once it is up.
+    // Typed into the player's own window once it is up.
     std::string typed = "DISPLAY=" + x.Display() + " timeout 20 " + xdotool +
-                        " search --sync --onlyvisible --name Vortaxis windowfocus --sync key q";
+                        " search --sync --onlyvisible --name '^vxplay$' windowfocus --sync key q";
     // Until it ends: a q typed before its window takes keys is lost, and one
     // that ended it may leave the next search with nothing to find.
     for (int i = 0; i < 10 && capture.Running(); i++) {

@@ -1,5 +1,6 @@
-// vxplay on a real (virtual) X display through the sdl backend: the SDL
-// window shows exactly the screen that the same script leaves headless.
+// vxplay on a real (virtual) X display through the sdl backend: with
+// --desktop, the SDL window shows exactly the screen that the same script
+// leaves headless.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -62,8 +63,8 @@ TEST(SdlPlayer, TheSdlWindowShowsWhatTheSameScriptLeavesHeadless) {
         std::ofstream(folder / (name + ".txt")) << script << "screenshot " << folder / (name + ".png") << "\n"
                                                 << tail;
         std::vector<std::string> args = {"--script", folder / (name + ".txt"), folder / "tune.wav"};
-        if (headless)
-            args.insert(args.begin(), "--headless");
+        // The one-window view of the whole screen.
+        args.insert(args.begin(), headless ? "--headless" : "--desktop");
         return vxtest::PlayerCall{args,
                                   folder / "",
                                   {{"DISPLAY", x.Display()},
@@ -133,10 +134,12 @@ TEST(SdlPlayer, AKeyInFullScreenShowsTheSongOverThePicture) {
                                    {"SDL_AUDIODRIVER", "dummy"}},
                                   "",
                                   120});
-    const std::string title = "tune.wav - Vortaxis";
+    // The engine window, a desktop window of its own; it takes f, and hands
+    // space on to the player.
+    const std::string title = "FFT Window";
     auto type = [&](const std::string& key) {
         std::string command = "DISPLAY=" + x.Display() + " timeout 20 " + xdotool +
-                              " search --sync --onlyvisible --name '" + title + "' windowfocus --sync key " +
+                              " search --sync --onlyvisible --name '^" + title + "$' windowfocus --sync key " +
                               key;
         return std::system(command.c_str()) == 0;
     };

@@ -2,6 +2,7 @@
 // the screen, pixel for pixel, in every depth, and the X pointer comes back
 // as the server's input.
 #include "platform/backends/sdl/SdlBackend.h"
+#include "platform/backends/sdl/SdlNativeBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,78 @@ TEST_F(SdlDisplayTest, AScreenLargerThanTheDisplayIsScaledAndThePointerMapsBack)
     }
     ASSERT_FALSE(fSink.points.empty());
     EXPECT_EQ(fSink.points.back(), BPoint(800, 500));
+}
+
+// A native window shows its content pixel for pixel, scaled (filtered) when
+// the user makes it larger, and the overlay over the full-screen window.
+TEST_F(SdlDisplayTest, ANativeWindowShowsItsContentAndTheOverlay) {
+    SdlNativeBackend native;
+    TestScreen screen(64, 48, B_RGB32); // the server's screen: shown nowhere
+    ASSERT_EQ(native.Start(screen.surface, &fSink), B_OK);
+    TestScreen content(160, 120, B_RGB32);
+    NativeWindowState state;
+    state.id = 7;
+    state.title = "Native Content";
+    state.frame = {40, 30, 199, 149};
+    state.shown = true;
+    native.WindowChanged(state);
+    auto capture = [&] {
+        for (int i = 0; i < 5; i++) {
+            native.Pump();
+            // As the server does when told the window was exposed: whole.
+            native.PresentWindow(7, content.surface,
+                                 {{0, 0, content.surface.width - 1, content.surface.height - 1}});
+            SDL_Delay(20);
+        }
+        vxtest::RgbImage image;
+        std::string error;
+        const std::string scratch =
+            (std::filesystem::temp_directory_path() / ("vx-native-" + std::to_string(getpid()) + ".xwd"))
+                .string();
+        EXPECT_TRUE(vxtest::CaptureWindow(fX->Display(), "Native Content", scratch, &image, &error)) << error;
+        std::filesystem::remove(scratch);
+        return image;
+    };
+    vxtest::RgbImage shown = capture();
+    ASSERT_EQ(shown.width, 160);
+    ASSERT_EQ(shown.height, 120);
+    EXPECT_TRUE(shown.rgb == content.Expected());
+
+    // Enlarged by the user: the content fills it, filtered (a pixel between
+    // two source pixels is neither of them).
+    SDL_SetWindowSize(native.WindowOf(7), 320, 240);
+    shown = capture();
+    ASSERT_EQ(shown.width, 320);
+    ASSERT_EQ(shown.height, 240);
+    const std::vector<uint8> plain = content.Expected();
+    const uint8* left = &plain[(size_t(60) * 160 + 80) * 3];
+    const uint8* right = &plain[(size_t(60) * 160 + 81) * 3];
+    const uint8* between = &shown.rgb[(size_t(121) * 320 + 162) * 3];
+    EXPECT_TRUE(between[0] != left[0] && between[0] != right[0]) << "scaled without filtering";
+
+    // Full screen, with the overlay over it; gone again without it.
+    state.fullScreen = true;
+    state.frame = {0, 0, 799, 599};
+    native.WindowChanged(state);
+    TestScreen full(800, 600, B_RGB32);
+    content = std::move(full);
+    ScreenOverlay overlay;
+    overlay.width = 10;
+    overlay.height = 10;
+    overlay.where = BPoint(100, 50);
+    overlay.argb.assign(100, 0xff00ff00u);
+    native.SetOverlay(&overlay);
+    shown = capture();
+    ASSERT_EQ(shown.width, 800);
+    ASSERT_EQ(shown.height, 600);
+    const uint8* green = &shown.rgb[(size_t(55) * 800 + 105) * 3];
+    EXPECT_EQ(green[0], 0);
+    EXPECT_EQ(green[1], 255);
+    EXPECT_EQ(green[2], 0);
+    native.SetOverlay(nullptr);
+    shown = capture();
+    EXPECT_TRUE(shown.rgb == content.Expected());
+    native.Stop();
 }
 
 } // namespace
