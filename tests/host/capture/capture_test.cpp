@@ -154,4 +154,35 @@ TEST_F(CaptureTest, CaptureWithoutASoundServerOrDeviceIsBadInput) {
     }
 }
 
+// A server with no output at all (common in containers): SDL's own driver
+// would crash on it while starting; the player goes on without sound, and
+// what needs an output says in one line that there is none.
+TEST(CaptureWithoutSinksTest, APlayerGoesOnWithoutSoundAndCaptureSaysThereIsNoOutput) {
+    if (!vxtest::PulseDaemon::Installed())
+        GTEST_SKIP() << "pulseaudio is not installed (Debian's pulseaudio and pulseaudio-utils)";
+    vxtest::PulseDaemon daemon;
+    std::string error;
+    ASSERT_TRUE(daemon.Start(&error, false)) << error;
+    ScratchFolder folder;
+    ASSERT_TRUE(vxplay::testing::WriteSoundFile(folder / "song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2,
+                                                kRate, ToneFile(1)));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"--headless", folder / "song.wav"}, 0},
+        {{"--headless", "--demo", "--do", "seconds 1"}, 0},
+        {{"--list-devices"}, 2},
+        {{"--capture", "--headless", "--do", "seconds 1"}, 2},
+        {{"--output", "Any", "--headless", "--demo", "--do", "seconds 1"}, 2},
+    };
+    for (Case& c : cases) {
+        vxtest::PlayerRun run = vxtest::RunPlayer({c.args, folder / "", daemon.ClientEnvironment(), "", 60});
+        EXPECT_EQ(run.status, c.status) << c.args[0] << ": " << run.err;
+        EXPECT_NE(run.err.find("has no output device (no sink)"), std::string::npos)
+            << c.args[0] << ": " << run.err;
+        EXPECT_EQ(vxtest::Lines(run.err).size(), 1u) << c.args[0] << ": " << run.err;
+    }
+}
+
 } // namespace
