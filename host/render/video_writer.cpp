@@ -1,11 +1,15 @@
 #include "host/render/video_writer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "host/render/partial_file.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -29,6 +33,39 @@ std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
+}
+
+// Bytes FFmpeg gathers before each write to the file.
+constexpr int kWriteBuffer = 1 << 16;
+
+// The container is written through the temporary file's own descriptor: it
+// was created exclusively, and opening it again by name could follow a link
+// put there meanwhile. (FFmpeg 5 declares the data without const; newer ones
+// with it.)
+int WriteToFile(void* opaque, uint8_t* data, int size) {
+    int fd = *static_cast<int*>(opaque);
+    int left = size;
+    const uint8_t* next = data;
+    while (left > 0) {
+        ssize_t wrote = write(fd, next, size_t(left));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote < 0)
+            return AVERROR(errno);
+        next += wrote;
+        left -= int(wrote);
+    }
+    return size;
+}
+
+int64_t SeekInFile(void* opaque, int64_t offset, int whence) {
+    int fd = *static_cast<int*>(opaque);
+    if (whence == AVSEEK_SIZE) {
+        struct stat status {};
+        return fstat(fd, &status) == 0 ? int64_t(status.st_size) : AVERROR(errno);
+    }
+    off_t at = lseek(fd, off_t(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : int64_t(at);
 }
 
 // Lossless RGB where the encoder takes it, so that a lossless codec keeps the
@@ -76,7 +113,8 @@ void TuneVideoEncoder(AVCodecContext* context, const std::string& name) {
 
 struct VideoWriter::State {
     VideoFormat format;
-    std::string partPath;
+    PartialFile file;
+    int fd = -1; // the file's, for the callbacks
     AVFormatContext* muxer = nullptr;
     AVCodecContext* video = nullptr;
     AVCodecContext* audio = nullptr;
@@ -93,8 +131,6 @@ struct VideoWriter::State {
     std::vector<uint8> canvas; // the picture as swscale reads it
     int64 pictures = 0;
     int64 soundFrames = 0; // encoded so far, at the encoder's rate
-    bool opened = false;   // the file exists under partPath
-    bool finished = false;
 
     ~State() {
         sws_freeContext(scaler);
@@ -107,12 +143,21 @@ struct VideoWriter::State {
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
         if (muxer != nullptr) {
-            if (muxer->pb != nullptr)
-                avio_closep(&muxer->pb);
+            CloseOutput();
             avformat_free_context(muxer);
         }
-        if (opened && !finished)
-            unlink(partPath.c_str());
+        // The file, unless committed, is removed by its own destructor.
+    }
+
+    // Frees the writing context; AVERROR of the first failed write, else 0.
+    int CloseOutput() {
+        if (muxer == nullptr || muxer->pb == nullptr)
+            return 0;
+        avio_flush(muxer->pb);
+        int status = muxer->pb->error;
+        av_freep(&muxer->pb->buffer);
+        avio_context_free(&muxer->pb);
+        return status;
     }
 
     bool OpenVideo(std::string& error);
@@ -229,7 +274,7 @@ bool VideoWriter::State::Encode(AVCodecContext* context, AVStream* stream, AVFra
         av_packet_rescale_ts(packet, context->time_base, stream->time_base);
         packet->stream_index = stream->index;
         if (status = av_interleaved_write_frame(muxer, packet); status < 0) {
-            error = "cannot write '" + format.path + "': " + AvError(status);
+            error = "cannot write the video '" + format.path + "': " + AvError(status);
             return false;
         }
     }
@@ -304,23 +349,29 @@ bool VideoWriter::Open(const VideoFormat& format, std::string& error) {
     fState = std::make_unique<State>();
     State& s = *fState;
     s.format = format;
-    s.partPath = format.path + ".part";
     s.packet = av_packet_alloc();
     const AVOutputFormat* container = av_guess_format(format.target.muxer.c_str(), nullptr, nullptr);
     if (s.packet == nullptr || container == nullptr ||
-        avformat_alloc_output_context2(&s.muxer, container, nullptr, s.partPath.c_str()) < 0) {
+        avformat_alloc_output_context2(&s.muxer, container, nullptr, format.path.c_str()) < 0) {
         error = "cannot set up the container for '" + format.path + "'";
         return false;
     }
     if (!s.OpenVideo(error) || !s.OpenAudio(error))
         return false;
-    if (int status = avio_open(&s.muxer->pb, s.partPath.c_str(), AVIO_FLAG_WRITE); status < 0) {
-        error = "cannot write '" + s.partPath + "': " + AvError(status);
+    if (!s.file.Create(format.path, error))
+        return false;
+    s.fd = s.file.Descriptor();
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kWriteBuffer));
+    s.muxer->pb = buffer == nullptr ? nullptr
+                                    : avio_alloc_context(buffer, kWriteBuffer, 1, &s.fd, nullptr,
+                                                         &WriteToFile, &SeekInFile);
+    if (s.muxer->pb == nullptr) {
+        av_free(buffer);
+        error = "out of memory for the video '" + format.path + "'";
         return false;
     }
-    s.opened = true;
     if (int status = avformat_write_header(s.muxer, nullptr); status < 0) {
-        error = "cannot write '" + s.partPath + "': " + AvError(status);
+        error = "cannot write the video '" + format.path + "': " + AvError(status);
         return false;
     }
     return true;
@@ -365,19 +416,14 @@ bool VideoWriter::Finish(std::string& error) {
         !s.Encode(s.audio, s.audioStream, nullptr, error))
         return false;
     if (int status = av_write_trailer(s.muxer); status < 0) {
-        error = "cannot write '" + s.partPath + "': " + AvError(status);
+        error = "cannot write the video '" + s.format.path + "': " + AvError(status);
         return false;
     }
-    if (int status = avio_closep(&s.muxer->pb); status < 0) {
-        error = "cannot write '" + s.partPath + "': " + AvError(status);
+    if (int status = s.CloseOutput(); status < 0) {
+        error = "cannot write the video '" + s.format.path + "': " + AvError(status);
         return false;
     }
-    if (std::rename(s.partPath.c_str(), s.format.path.c_str()) != 0) {
-        error = "cannot name the video '" + s.format.path + "': " + std::strerror(errno);
-        return false;
-    }
-    s.finished = true;
-    return true;
+    return s.file.Commit(error);
 }
 
 int64 VideoWriter::Pictures() const {

@@ -1,8 +1,8 @@
 // Writes a video file through FFmpeg's libraries: pictures at a fixed rate
 // and the sound beside them, encoded and interleaved into the container.
-// The file is written under a temporary name beside `path` and takes its
-// name only when Finish() succeeds, so a failed render leaves whatever was
-// at `path` as it was.
+// The file is written under a new temporary name beside `path` (PartialFile)
+// and takes its name only when Finish() succeeds, so a failed render leaves
+// whatever was at `path` as it was.
 #pragma once
 
 #include <memory>

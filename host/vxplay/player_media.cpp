@@ -5,29 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 #include "host/actions/screen_picture.h"
 #include "host/audio/sdl_audio_output.h"
 #include "host/audio/sound_devices.h"
+#include "host/render/partial_file.h"
 #include "host/vxplay/player_setup.h"
 
 namespace vxplay {
 
 namespace {
-
-// A render fails late if its file cannot be written; find that out first.
-std::string CheckWritable(const std::string& path) {
-    std::string part = path + ".part";
-    bool existed = access(part.c_str(), F_OK) == 0;
-    std::ofstream probe(part, std::ios::app);
-    if (!probe)
-        return "cannot write '" + path + "' (tried '" + part + "')";
-    probe.close();
-    if (!existed)
-        unlink(part.c_str());
-    return "";
-}
 
 // How much sound a script plays, told before it runs so that the progress
 // can show the whole: its `seconds` and `play` actions, file by file.
@@ -64,7 +51,8 @@ bool PrepareMedia(PlayerSetup* setup, std::string* error) {
         return true;
     if (!ChooseVideoTarget(media.renderPath, media.videoCodec, &setup->renderTarget, error))
         return false;
-    if (*error = CheckWritable(media.renderPath); !error->empty())
+    // A render fails late if its file cannot be written; find that out first.
+    if (*error = CheckVideoPath(media.renderPath); !error->empty())
         return false;
     options.pacing = Pacing::Fast;
     if (!options.retraceGiven)
@@ -117,6 +105,7 @@ BlockSink& MediaSession::Sink(BlockSink& engine, Automation* automation, std::fu
         total = std::min(total, ScriptedSeconds(fSetup));
     fProgress = std::make_unique<RenderProgress>(std::ceil(total * format.fps) / format.fps,
                                                  isatty(STDERR_FILENO) != 0);
+    StopRendersOnSignals();
     fWriter = std::make_unique<VideoWriter>();
     std::string title = options.media.renderWindow;
     RenderSink::Grab grab = [automation, title](std::vector<uint8>* rgb, int32* width, int32* height) {
