@@ -156,6 +156,13 @@ plugin_descriptor gDescriptor = {
 };
 plugin_descriptor* gList[] = {&gDescriptor, nullptr};
 
+#if VX_BROKEN == 12
+// Ends whatever process loads it, as a careless "initialisation failed" does.
+__attribute__((constructor)) void ExitOnLoad() {
+    exit(0);
+}
+#endif
+
 __attribute__((visibility("default"))) plugin_descriptor** get_plugin_list() {
     return gList;
 }
