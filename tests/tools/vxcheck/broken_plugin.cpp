@@ -82,6 +82,9 @@ int32_t Direct(void* data, void* bits, const short*, const short* frame, int32_t
     static volatile uintptr_t stray = 16;
     if (call == 2)
         *reinterpret_cast<volatile int*>(stray) = 0;
+#elif VX_BROKEN == 13
+    if (call == 3)
+        exit(0);
 #endif
     (void)call;
     return 0;
