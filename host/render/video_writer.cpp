@@ -96,11 +96,35 @@ AVSampleFormat PickSampleFormat(const AVCodec* codec) {
     return codec->sample_fmts != nullptr ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
 }
 
+// The encoder's threads and look-ahead hold whole pictures each: left to
+// itself x264 takes one and a half threads a core, and a 4K video then needs
+// gigabytes. These keep a render near 1 GB at 4K (docs/vxplay.md) and leave
+// small videos all the threads they can use.
+struct EncoderMemory {
+    int threads;
+    int lookahead; // pictures
+};
+
+EncoderMemory ChooseEncoderMemory(int32 width, int32 height) {
+    const int64 pixels = int64(width) * height;
+    const int cores = int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    if (pixels <= 1280 * 720)
+        return {std::min(cores, 8), 10};
+    if (pixels <= 1920 * 1080)
+        return {std::min(cores, 6), 10};
+    if (pixels <= 3840 * 2160)
+        return {std::min(cores, 4), 8};
+    return {std::min(cores, 2), 4};
+}
+
 // Settings that make each encoder's result good to watch without being slow.
 void TuneVideoEncoder(AVCodecContext* context, const std::string& name) {
+    const EncoderMemory memory = ChooseEncoderMemory(context->width, context->height);
+    context->thread_count = memory.threads;
     if (name == "libx264") {
         av_opt_set(context->priv_data, "preset", "veryfast", 0);
         av_opt_set(context->priv_data, "crf", "18", 0);
+        av_opt_set_int(context->priv_data, "rc-lookahead", memory.lookahead, 0);
     } else if (name == "libvpx-vp9") {
         av_opt_set(context->priv_data, "deadline", "realtime", 0);
         av_opt_set(context->priv_data, "cpu-used", "8", 0);
