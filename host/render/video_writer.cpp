@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "host/render/partial_file.h"
@@ -29,10 +32,43 @@ namespace {
 // Bytes swscale may read beyond a picture's last row.
 constexpr size_t kConversionPadding = 64;
 
+// FFmpeg's own lines (settings, statistics, a library it could not load)
+// are kept from standard error; the last error among them is added to our
+// message, which is the one the user sees.
+std::mutex gLogLock;
+std::string gLastLibraryError;
+
+void KeepLibraryError(void* context, int level, const char* format, va_list arguments) {
+    if (level > AV_LOG_ERROR)
+        return;
+    char line[512];
+    int prefix = 1;
+    av_log_format_line2(context, level, format, arguments, line, sizeof line, &prefix);
+    std::string text = line;
+    // Without the "[mjpeg @ 0x...] " FFmpeg puts before it.
+    if (size_t end = text.find("] "); text.rfind('[', 0) == 0 && end != std::string::npos)
+        text.erase(0, end + 2);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '.'))
+        text.pop_back();
+    std::lock_guard guard(gLogLock);
+    gLastLibraryError = text;
+}
+
+void KeepLibraryLinesQuiet() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(&KeepLibraryError); });
+    std::lock_guard guard(gLogLock);
+    gLastLibraryError.clear();
+}
+
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
-    return text;
+    std::string said = text;
+    std::lock_guard guard(gLogLock);
+    if (!gLastLibraryError.empty())
+        said += " (" + std::exchange(gLastLibraryError, std::string()) + ")";
+    return said;
 }
 
 // Bytes FFmpeg gathers before each write to the file.
@@ -71,8 +107,10 @@ int64_t SeekInFile(void* opaque, int64_t offset, int whence) {
 // Lossless RGB where the encoder takes it, so that a lossless codec keeps the
 // picture to the pixel; else 4:2:0, which every player shows.
 AVPixelFormat PickPixelFormat(const AVCodec* codec) {
-    const AVPixelFormat preferred[] = {AV_PIX_FMT_BGR0, AV_PIX_FMT_RGB24, AV_PIX_FMT_GBRP,
-                                       AV_PIX_FMT_YUV420P};
+    // Motion JPEG takes only the full range (its other formats need a
+    // compliance switch).
+    const AVPixelFormat limited = codec->id == AV_CODEC_ID_MJPEG ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    const AVPixelFormat preferred[] = {AV_PIX_FMT_BGR0, AV_PIX_FMT_RGB24, AV_PIX_FMT_GBRP, limited};
     if (codec->pix_fmts == nullptr)
         return AV_PIX_FMT_YUV420P;
     for (AVPixelFormat wanted : preferred)
@@ -125,6 +163,9 @@ void TuneVideoEncoder(AVCodecContext* context, const std::string& name) {
         av_opt_set(context->priv_data, "preset", "veryfast", 0);
         av_opt_set(context->priv_data, "crf", "18", 0);
         av_opt_set_int(context->priv_data, "rc-lookahead", memory.lookahead, 0);
+    } else if (name == "libx265") {
+        // x265 writes its own settings to standard error otherwise.
+        av_opt_set(context->priv_data, "x265-params", "log-level=error", 0);
     } else if (name == "libvpx-vp9") {
         av_opt_set(context->priv_data, "deadline", "realtime", 0);
         av_opt_set(context->priv_data, "cpu-used", "8", 0);
@@ -211,9 +252,12 @@ bool VideoWriter::State::OpenVideo(std::string& error) {
     video->framerate = AVRational{format.fps, 1};
     video->gop_size = format.fps * 2;
     if ((layout->flags & AV_PIX_FMT_FLAG_RGB) == 0) {
-        // swscale's conversion is BT.601 in the limited range; say so.
+        // swscale's conversion is BT.601, in the limited range but for the
+        // full-range (JPEG) formats; say so.
+        const bool full =
+            pixels == AV_PIX_FMT_YUVJ420P || pixels == AV_PIX_FMT_YUVJ422P || pixels == AV_PIX_FMT_YUVJ444P;
         video->colorspace = AVCOL_SPC_SMPTE170M;
-        video->color_range = AVCOL_RANGE_MPEG;
+        video->color_range = full ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     }
     if (muxer->oformat->flags & AVFMT_GLOBALHEADER)
         video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -367,9 +411,7 @@ VideoWriter::VideoWriter() = default;
 VideoWriter::~VideoWriter() = default;
 
 bool VideoWriter::Open(const VideoFormat& format, std::string& error) {
-    // The encoders' own chatter (statistics, settings) is not for the user;
-    // what fails comes back as our own message.
-    av_log_set_level(AV_LOG_ERROR);
+    KeepLibraryLinesQuiet();
     fState = std::make_unique<State>();
     State& s = *fState;
     s.format = format;
@@ -396,6 +438,37 @@ bool VideoWriter::Open(const VideoFormat& format, std::string& error) {
     }
     if (int status = avformat_write_header(s.muxer, nullptr); status < 0) {
         error = "cannot write the video '" + format.path + "': " + AvError(status);
+        return false;
+    }
+    return true;
+}
+
+bool VideoWriter::Try(const VideoFormat& format, std::string& error) {
+    KeepLibraryLinesQuiet();
+    State s;
+    s.format = format;
+    const AVOutputFormat* container = av_guess_format(format.target.muxer.c_str(), nullptr, nullptr);
+    if (container == nullptr ||
+        avformat_alloc_output_context2(&s.muxer, container, nullptr, format.path.c_str()) < 0) {
+        error = "cannot set up the container for '" + format.path + "'";
+        return false;
+    }
+    if (!s.OpenVideo(error) || !s.OpenAudio(error)) {
+        error = "cannot render '" + format.path + "': " + error;
+        return false;
+    }
+    // The header into memory: the container takes these streams.
+    if (int status = avio_open_dyn_buf(&s.muxer->pb); status < 0) {
+        error = "out of memory for the video '" + format.path + "'";
+        return false;
+    }
+    int status = avformat_write_header(s.muxer, nullptr);
+    uint8_t* header = nullptr;
+    avio_close_dyn_buf(s.muxer->pb, &header);
+    av_free(header);
+    s.muxer->pb = nullptr;
+    if (status < 0) {
+        error = "cannot render '" + format.path + "': " + AvError(status);
         return false;
     }
     return true;

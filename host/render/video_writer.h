@@ -34,6 +34,12 @@ public:
     // and writes its header. False with one line for the user.
     bool Open(const VideoFormat& format, std::string& error);
 
+    // [any thread] Opens the encoders for `format` as Open() would and
+    // writes the container's header into memory, to find out before any
+    // work whether the encoders work here (a GPU's, a picture size they
+    // refuse). False with one line for the user.
+    static bool Try(const VideoFormat& format, std::string& error);
+
     // The next picture, width x height packed R, G, B triples; its time is
     // the number of pictures before it over fps. Pictures of another size
     // are drawn from their top-left corner onto black.

@@ -51,8 +51,17 @@ bool PrepareMedia(PlayerSetup* setup, std::string* error) {
         return true;
     if (!ChooseVideoTarget(media.renderPath, media.videoCodec, &setup->renderTarget, error))
         return false;
-    // A render fails late if its file cannot be written; find that out first.
+    // A render fails late if its file cannot be written or its encoders do
+    // not work here; find that out first.
     if (*error = CheckVideoPath(media.renderPath); !error->empty())
+        return false;
+    VideoFormat trial;
+    trial.path = media.renderPath;
+    trial.target = setup->renderTarget;
+    trial.width = options.screenWidth;
+    trial.height = options.screenHeight;
+    trial.fps = media.fps;
+    if (!VideoWriter::Try(trial, *error))
         return false;
     options.pacing = Pacing::Fast;
     if (!options.retraceGiven)
@@ -74,7 +83,10 @@ bool MediaSession::StartSound(SdlAudioOutput& audio, bool willPlaySound, std::st
                      int(fCapture->SampleRate()));
         return true;
     }
-    if (media.outputDevice.empty() || !willPlaySound)
+    // A device named is checked even when nothing will play through it (a
+    // script without `seconds`): a wrong name is bad input either way.
+    (void)willPlaySound;
+    if (media.outputDevice.empty())
         return true;
     if (!audio.Initialise(*error)) {
         *error = "cannot play through '" + media.outputDevice + "': no sound devices here (" + *error + ")";

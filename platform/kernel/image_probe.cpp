@@ -147,6 +147,15 @@ status_t probe_image_load(const char* path, std::string* reason, int seconds) {
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
     }
+    // What the child wrote before it ended and was not read yet (without
+    // waiting: something the image started may still hold the pipe open).
+    for (pollfd ready{answer[0], POLLIN, 0}; open && said.size() < kReasonBytes && poll(&ready, 1, 0) > 0;) {
+        char chunk[256];
+        ssize_t got = read(answer[0], chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        said.append(chunk, size_t(got));
+    }
     close(answer[0]);
     if (late) {
         why = "it took longer than " + std::to_string(seconds) + " s to load; stopped";

@@ -174,6 +174,7 @@ TEST_F(RenderTest, AnMp4HoldsH264AndAacForTheWholeScreenAndSaysHowFarItIs) {
 
 TEST_F(RenderTest, BadRendersAreRefusedAndLoseNothing) {
     WriteText(folder / "keep.mkv", "an earlier video");
+    std::filesystem::create_directory(folder / "folder.mp4");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -187,6 +188,16 @@ TEST_F(RenderTest, BadRendersAreRefusedAndLoseNothing) {
         {{"--render-window", "FFT Window"}, 2, "--render-window needs --render OUT"},
         {{"--fps", "30"}, 2, "--fps needs --render OUT"},
         {{"--render", folder / "song.mkv", "--fps", "0"}, 2, "bad value '0' for --fps"},
+        // Known before the work: OUT is a folder, an encoder that cannot open
+        // here (it needs a GPU's frames), a device for sound nobody plays.
+        {{"--render", folder / "folder.mp4"}, 2, "it is a folder"},
+        {{"--render", folder / "song.mkv", "--video-codec", "h264_vaapi"},
+         2,
+         "cannot open the video encoder 'h264_vaapi'"},
+        {{"--render", folder / "song.mkv", "--output", "Any"},
+         2,
+         "--render plays no sound; leave out --output"},
+        {{"--no-audio", "--output", "Any"}, 2, "--no-audio and --fast play no sound; leave out --output"},
         // Found once it runs: the file that was there stays as it was.
         {{"--headless", "--render", folder / "keep.mkv", "--render-window", "No Such Window"},
          1,
