@@ -223,7 +223,10 @@ std::vector<Piece> split_actions(const std::string& text, char separator) {
 
 bool parse_script(const std::string& text, char separator, std::vector<ScriptAction>* actions,
                   std::string* error) {
-    std::vector<Piece> pieces = split_actions(text, separator);
+    // A byte-order mark, which some editors put before UTF-8 text, is no
+    // part of the first action.
+    const bool marked = text.rfind("\xEF\xBB\xBF", 0) == 0;
+    std::vector<Piece> pieces = split_actions(marked ? text.substr(3) : text, separator);
     for (size_t i = 0; i < pieces.size(); i++) {
         const std::string where = (separator == '\n' ? "line " : "action ") + std::to_string(i + 1) + ": ";
         // Even in a comment: the quote may be the one that was meant to close
@@ -237,7 +240,10 @@ bool parse_script(const std::string& text, char separator, std::vector<ScriptAct
             continue;
         ScriptAction action;
         action.line = int32(i + 1);
-        action.text = pieces[i].text;
+        // As written, without the spaces around it (`--do "a; b"`).
+        const size_t first = pieces[i].text.find_first_not_of(" \t");
+        const size_t last = pieces[i].text.find_last_not_of(" \t");
+        action.text = pieces[i].text.substr(first, last - first + 1);
         std::string fault;
         if (!shape_action(words, &action, &fault)) {
             *error = where + fault;
