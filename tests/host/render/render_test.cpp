@@ -316,4 +316,23 @@ TEST_F(RenderTest, ASignalStopsARenderAndRemovesItsUnfinishedFile) {
     EXPECT_EQ(ReadText(folder / "out.mp4"), "an earlier video");
 }
 
+// Blocks of one frame: the screen is read only for the blocks that have a
+// video frame, and the progress is told as with any block.
+TEST_F(RenderTest, BlocksOfOneFrameRenderWithTheirProgress) {
+    ASSERT_TRUE(WriteSoundFile(folder / "short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kRate,
+                               std::vector<short>(song.begin(), song.begin() + 2 * kRate / 10)));
+    vxtest::PlayerRun render = vxtest::RunPlayer(
+        {{"--headless", "--block", "1", "--render", folder / "short.mkv", folder / "short.wav"},
+         folder / "",
+         {},
+         "",
+         120});
+    ASSERT_EQ(render.status, 0) << render.err;
+    EXPECT_NE(render.err.find("rendered 100%"), std::string::npos) << render.err;
+    vxtest::VideoStreams video;
+    std::string error;
+    ASSERT_TRUE(vxtest::ReadVideo(folder / "short.mkv", {0}, &video, &error)) << error;
+    EXPECT_EQ(video.pictures, 6);
+}
+
 } // namespace
