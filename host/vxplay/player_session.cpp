@@ -232,8 +232,10 @@ int PlayerSession::Play() {
     FeedResult result = fPlayback->PlayAll();
     if (result.end == FeedEnd::kEngineQuit)
         Say("the engine window was closed; stopping");
-    if (result.end == FeedEnd::kRefused)
+    if (result.end == FeedEnd::kRefused) {
         Say(result.message);
+        return kExitFailed;
+    }
     return kExitOk;
 }
 

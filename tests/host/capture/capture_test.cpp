@@ -4,8 +4,10 @@
 // is what the scope draws for a block of that tone; silence draws a flat line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 #include "platform/graphics/PngWriter.h"
 #include "tests/host/audio/sound_files.h"
@@ -152,6 +154,21 @@ TEST_F(CaptureTest, CaptureWithoutASoundServerOrDeviceIsBadInput) {
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_EQ(vxtest::Lines(run.err).size(), 1u) << run.err;
     }
+}
+
+// A sound server that goes away in free play ends the capture with one line
+// and a status that says it broke off.
+TEST_F(CaptureTest, LosingTheServerInFreePlayIsAFailure) {
+    vxtest::RunningPlayer player(
+        {{"--capture", "--headless"}, folder / "", daemon.ClientEnvironment(), "", 60});
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(player.Running()) << player.Stop().err;
+    daemon.Stop();
+    for (int i = 0; i < 400 && player.Running(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    vxtest::PlayerRun run = player.Stop();
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("went away"), std::string::npos) << run.err;
 }
 
 // A server with no output at all (common in containers): SDL's own driver

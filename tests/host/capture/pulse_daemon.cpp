@@ -64,6 +64,10 @@ bool PulseDaemon::Installed() {
     return OnPath("pulseaudio") && OnPath("pactl") && OnPath("paplay");
 }
 
+void PulseDaemon::Stop() {
+    Reap(fDaemon);
+}
+
 PulseDaemon::~PulseDaemon() {
     StopPlaying();
     Reap(fDaemon);

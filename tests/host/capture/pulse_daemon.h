@@ -37,6 +37,8 @@ public:
     bool Play(const std::string& path, std::string* error);
     // Ends that playing.
     void StopPlaying();
+    // Ends the daemon, as a sound server that goes away.
+    void Stop();
     // Waits (up to 10 s) until some client plays into the server.
     bool WaitForStream(std::string* error);
 
