@@ -16,6 +16,7 @@
 #include "host/vxplay/player.h"
 #include "host/vxplay/player_media.h"
 #include "host/vxplay/player_setup.h"
+#include "host/vxplay/quit_deadline.h"
 #include "platform/app/Application.h"
 #include "platform/automation/Automation.h"
 #include "platform/interface/Screen.h"
@@ -100,6 +101,7 @@ public:
         std::string error;
         if (!Start(&error)) {
             Say(error);
+            QuitDeadline deadline(kExitBadInput);
             Finish();
             return kExitBadInput;
         }
@@ -110,7 +112,10 @@ public:
             Say(error);
             status = kExitScriptFailed;
         }
-        Finish();
+        {
+            QuitDeadline deadline(status);
+            Finish();
+        }
         Report(status);
         return status;
     }

@@ -1,6 +1,7 @@
 // A plug-in that calls exit() ends the player at once, with its status and
 // one line; one that does so while it loads is left out with a line naming
-// it, and the player plays on.
+// it, and the player plays on; one whose instantiate never returns cannot
+// keep the player from ending.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,12 +18,16 @@ TEST(PluginExitTest, AnExitFromAPluginNeitherHangsThePlayerNorGoesUnsaid) {
         const char* image;
         const char* script;
         const char* says;
+        int status;
+        size_t lines;
     } cases[] = {
         // exit() on a render thread, in the middle of a frame.
         {VX_EXITS_IN_FRAME_IMAGE, "configure; add Plain; close FFT Configure; seconds 5",
-         "exit(0) called on the thread"},
+         "exit(0) called on the thread", 0, 1},
         // exit() in its constructors: the load check refuses it.
-        {VX_EXITS_ON_LOAD_IMAGE, "seconds 1", "call exit()"},
+        {VX_EXITS_ON_LOAD_IMAGE, "seconds 1", "call exit()", 0, 1},
+        // The add fails (the panel's thread is held), and so would the quit.
+        {VX_INSTANTIATE_HANGS_IMAGE, "configure; add Plain", "ending without it", 1, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.image);
@@ -37,9 +42,9 @@ TEST(PluginExitTest, AnExitFromAPluginNeitherHangsThePlayerNorGoesUnsaid) {
                                "",
                                60});
         EXPECT_FALSE(run.timedOut) << run.err;
-        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-        EXPECT_EQ(vxtest::Lines(run.err).size(), 1u) << run.err;
+        EXPECT_EQ(vxtest::Lines(run.err).size(), c.lines) << run.err;
     }
 }
 

@@ -114,6 +114,9 @@ visual_ops gOps = {
 };
 
 visual_ops* Instantiate(void** data, const char*, const char*, uint32_t, plugin_info*) {
+#if VX_BROKEN == 14
+    Idle(nullptr);
+#endif
     Instance* instance = new Instance;
     instance->hoard = malloc(64 * 1024);
     memset(instance->hoard, 1, 64 * 1024);
