@@ -145,6 +145,10 @@ TEST_F(CaptureTest, CaptureWithoutASoundServerOrDeviceIsBadInput) {
         {{},
          {"--output", "No Such Output", "--headless", "--demo"},
          "there is no output device 'No Such Output'"},
+        // Checked even when the script plays nothing through it.
+        {{},
+         {"--output", "No Such Output", "--headless", "--demo", "--do", "configure"},
+         "there is no output device 'No Such Output'"},
     };
     for (Case& c : cases) {
         std::vector<std::pair<std::string, std::string>> env = daemon.ClientEnvironment();
