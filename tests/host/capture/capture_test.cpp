@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <thread>
 
@@ -158,6 +159,27 @@ TEST_F(CaptureTest, CaptureWithoutASoundServerOrDeviceIsBadInput) {
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_EQ(vxtest::Lines(run.err).size(), 1u) << run.err;
     }
+}
+
+// The lag of a capture is the sound already captured past the block handed
+// over: with blocks shorter than what the server delivers at a time, some
+// always is.
+TEST_F(CaptureTest, TheLagReportOfACaptureCountsTheSoundCapturedAhead) {
+    vxtest::PlayerRun run =
+        Run({"--capture", "--headless", "--block", "64", "--report-lag", "--do", "play 400"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    double average = -1, most = -1;
+    long long blocks = 0;
+    size_t at = run.err.find("lagged the sound by ");
+    ASSERT_NE(at, std::string::npos) << run.err;
+    ASSERT_EQ(std::sscanf(run.err.c_str() + at,
+                          "lagged the sound by %lf ms on average and %lf ms at most over %lld", &average,
+                          &most, &blocks),
+              3)
+        << run.err;
+    EXPECT_EQ(blocks, 400);
+    EXPECT_GT(most, 0) << run.err;
+    EXPECT_GE(most, average);
 }
 
 // A sound server that goes away in free play ends the capture with one line
