@@ -30,6 +30,21 @@ set(VX_INSTALL_SDKDIR ${CMAKE_INSTALL_DATADIR}/vortaxis/sdk)
 # installed without the execute bits (CMAKE_INSTALL_SO_NO_EXE on Debian).
 set(VX_PROGRAM_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# Run paths: exact in both trees. CMake's own editor would pad the build
+# tree's run path with ':' to make room for the install path, and each empty
+# entry makes the loader search the current folder. So each installed file is
+# built with the build tree's path and shortened in place when installed.
+# `build_path` and `install_path` are ""-or-$ORIGIN paths; `folder` is where
+# install() puts the file.
+function(vx_exact_run_path target build_path folder install_path)
+  set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "${build_path}")
+  if(NOT build_path STREQUAL install_path)
+    install(CODE "
+      file(RPATH_CHANGE FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${folder}/$<TARGET_FILE_NAME:${target}>\"
+           OLD_RPATH \"${build_path}\" NEW_RPATH \"${install_path}\")")
+  endif()
+endfunction()
+
 # The program `name` in the package folder, reached from bin/ by a relative link.
 function(vx_install_program_link name)
   file(RELATIVE_PATH target "/${CMAKE_INSTALL_BINDIR}" "/${VX_INSTALL_PKGDIR}/${name}")
@@ -41,23 +56,27 @@ function(vx_install_program_link name)
     file(CREATE_LINK \"${target}\" \"\${link}\" SYMBOLIC)")
 endfunction()
 
-# The player, the engine and the library they share; the library needs only
-# the system's libraries, so it carries no run path.
-set_target_properties(vxplay vortaxis PROPERTIES INSTALL_RPATH "$ORIGIN")
+# The player, the engine and the library they share.
 install(TARGETS vxplay RUNTIME DESTINATION ${VX_INSTALL_PKGDIR})
 install(TARGETS vortaxis LIBRARY DESTINATION ${VX_INSTALL_PKGDIR} PERMISSIONS ${VX_PROGRAM_PERMISSIONS})
 install(TARGETS platform LIBRARY DESTINATION ${VX_INSTALL_PKGDIR})
+vx_exact_run_path(vxplay "$ORIGIN/../lib" ${VX_INSTALL_PKGDIR} "$ORIGIN")
+vx_exact_run_path(vortaxis "$ORIGIN/../lib" ${VX_INSTALL_PKGDIR} "$ORIGIN")
+# It needs none of ours.
+vx_exact_run_path(platform "" ${VX_INSTALL_PKGDIR} "")
 vx_install_program_link(vxplay)
 
 get_property(vx_builtin_plugins GLOBAL PROPERTY VX_BUILTIN_PLUGINS)
-set_target_properties(${vx_builtin_plugins} PROPERTIES INSTALL_RPATH "$ORIGIN/..")
 install(TARGETS ${vx_builtin_plugins} LIBRARY DESTINATION "${VX_INSTALL_PLUGINDIR}"
   PERMISSIONS ${VX_PROGRAM_PERMISSIONS})
+foreach(plugin ${vx_builtin_plugins})
+  vx_exact_run_path(${plugin} "$ORIGIN/../../lib" "${VX_INSTALL_PLUGINDIR}" "$ORIGIN/..")
+endforeach()
 
 # The validator for third-party plug-ins, where it is built.
 if(TARGET vxcheck)
-  set_target_properties(vxcheck PROPERTIES INSTALL_RPATH "$ORIGIN")
   install(TARGETS vxcheck RUNTIME DESTINATION ${VX_INSTALL_PKGDIR})
+  vx_exact_run_path(vxcheck "$ORIGIN/../lib" ${VX_INSTALL_PKGDIR} "$ORIGIN")
   vx_install_program_link(vxcheck)
 endif()
 

@@ -2,10 +2,12 @@
 // program, then of the user's own "FFT Plugins", is tried as an image, and each
 // descriptor it offers with the visual flag joins the available list.
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include "engine/FFTVisual.h"
 #include "engine/subscriber_chains.h"
+#include "platform/kernel/image_probe.h"
 #include "platform/storage/Directory.h"
 #include "platform/storage/Entry.h"
 #include "platform/storage/Path.h"
@@ -56,6 +58,10 @@ void FFTVisual::LoadPluginFolder(BDirectory* folder) {
         // An entry that cannot be read has no path, and its load fails.
         *image = {load_add_on(path.Path() ? path.Path() : ""), nullptr};
         append(&fShelf.images, image);
+        // A file that is no image (or a broken, slow or exiting one) is left
+        // out, and the user told which and why. Folders are passed over.
+        if (image->image < 0 && image->image != B_IS_A_DIRECTORY && path.Path())
+            fprintf(stderr, "vortaxis: left out '%s': %s\n", path.Path(), image_load_refusal());
 
         void* function = nullptr;
         if (get_image_symbol(image->image, VX_GET_PLUGIN_LIST_SYMBOL, B_SYMBOL_TYPE_TEXT, &function) != B_OK)

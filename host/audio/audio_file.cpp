@@ -16,6 +16,14 @@ namespace {
 
 constexpr sf_count_t kChunkFrames = 4096;
 
+// The highest rate any sound card or format in use plays (768 kHz); a header
+// that says more is broken, and the engine's blocks would last no time.
+constexpr int kMaxSampleRate = 768000;
+
+// Frames reserved up front at most: a forged header may announce billions,
+// and the decoding grows the buffer past this as the sound really comes.
+constexpr sf_count_t kMaxReservedFrames = sf_count_t(1) << 22;
+
 std::string Quoted(const std::string& path) {
     return "'" + path + "'";
 }
@@ -92,12 +100,22 @@ public:
         fInfo = SF_INFO{};
         fFile = sf_open_fd(fFd, SFM_READ, &fInfo, SF_FALSE);
         if (fFile == nullptr) {
-            error =
-                "cannot open " + Quoted(path) + ": not a readable sound file (" + sf_strerror(nullptr) + ")";
+            std::string why = sf_strerror(nullptr);
+            // libsndfile's guess for a stream it could not seek in; here the
+            // file is a regular one, too short or malformed.
+            if (why.find("pipe") != std::string::npos)
+                why = "too short or malformed";
+            error = "cannot open " + Quoted(path) + ": not a readable sound file (" + why + ")";
             return false;
         }
         if (fInfo.channels < 1 || fInfo.samplerate < 1) {
             error = "cannot open " + Quoted(path) + ": it has no channels or no sample rate";
+            return false;
+        }
+        if (fInfo.samplerate > kMaxSampleRate) {
+            error = "cannot open " + Quoted(path) + ": its sample rate of " +
+                    std::to_string(fInfo.samplerate) + " Hz is beyond any sound's (at most " +
+                    std::to_string(kMaxSampleRate) + " Hz)";
             return false;
         }
         sf_command(fFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -178,8 +196,7 @@ bool DecodeAudioFile(const std::string& path, DecodedAudio& audio, std::string& 
         return false;
     DecodedAudio decoded;
     decoded.sampleRate = stream->SampleRate();
-    if (stream->FrameCount() < (int64(1) << 31))
-        decoded.samples.reserve(size_t(stream->FrameCount()) * 2);
+    decoded.samples.reserve(size_t(std::clamp<int64>(stream->FrameCount(), 0, kMaxReservedFrames)) * 2);
     std::vector<int16> chunk(size_t(kChunkFrames) * 2);
     int64 got;
     while ((got = stream->Read(chunk.data(), kChunkFrames, error)) > 0)

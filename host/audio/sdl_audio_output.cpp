@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/audio/quiet_sound_libraries.h"
+#include "host/audio/sound_server_probe.h"
 
 namespace vxplay {
 
@@ -73,6 +74,10 @@ bool SdlAudioOutput::Initialise(std::string& error) {
     // The display backend leaves signals alone too; one SDL, one rule.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     QuietSoundLibraries();
+    if (ProbeSoundServer() == SoundServerState::NoOutputs) {
+        error = "the sound server (PulseAudio) has no output device (no sink)";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/audio/quiet_sound_libraries.h"
+#include "host/audio/sound_server_probe.h"
 #include "host/vxplay/player.h"
 
 namespace vxplay {
@@ -14,6 +15,8 @@ namespace {
 // Both speak to the sound server; PipeWire's own driver is tried second, for
 // machines that run PipeWire without its PulseAudio server.
 constexpr const char* kSoundServerDrivers = "pulseaudio,pipewire";
+
+constexpr const char* kNoOutputs = "the sound server (PulseAudio) has no output device (no sink)";
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
     for (const std::string& each : names)
@@ -57,6 +60,11 @@ bool InitialiseSoundDevices(bool soundServer, std::string& error) {
     QuietSoundLibraries();
     if (soundServer)
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, kSoundServerDrivers, SDL_HINT_OVERRIDE);
+    if (ProbeSoundServer() == SoundServerState::NoOutputs) {
+        error = soundServer ? std::string(kNoOutputs) + ", so there is no output to capture from"
+                            : std::string(kNoOutputs);
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = soundServer
                     ? std::string("no sound server answers here (PulseAudio or PipeWire), so there is "

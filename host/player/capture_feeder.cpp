@@ -116,9 +116,13 @@ FeedResult CaptureFeeder::Feed(const Job& job) {
         }
         fSource.Read(fBlock.data(), fFramesPerBlock);
         done++;
+        // The sound captured past this block is what its picture comes late by.
+        const double lag = double(fSource.FramesQueued()) * 1000.0 / fSource.SampleRate();
         {
             std::lock_guard lock(fLock);
             fLag.blocks++;
+            fLag.totalMs += lag;
+            fLag.maxMs = std::max(fLag.maxMs, lag);
         }
         if (fSink.Filter(fBlock.data(), int32(fBlock.size())) == -1)
             return {FeedEnd::kEngineQuit, ""};

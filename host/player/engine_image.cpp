@@ -1,10 +1,11 @@
 #include "host/player/engine_image.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+
+#include "platform/kernel/image_probe.h"
 
 namespace vxplay {
 
@@ -23,9 +24,8 @@ std::string LoadFailure(const std::string& path, image_id result) {
     struct stat status;
     if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
         return "not a regular file";
-    // The loader's message for this thread's failed dlopen.
-    const char* reason = dlerror();
-    return reason != nullptr ? reason : "not a loadable image";
+    const char* reason = image_load_refusal();
+    return *reason != '\0' ? reason : "not a loadable image";
 }
 
 } // namespace

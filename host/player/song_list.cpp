@@ -1,11 +1,17 @@
 #include "host/player/song_list.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <set>
 #include <sstream>
+#include <utility>
 
 namespace vxplay {
 
@@ -16,6 +22,55 @@ namespace fs = std::filesystem;
 // Playlists inside playlists are followed this deep, so that one that lists
 // itself ends.
 constexpr int kMaxNesting = 8;
+
+// Far above any real playlist (tens of thousands of lines); a device or a
+// runaway file named like one is refused instead of read into memory.
+constexpr size_t kPlaylistLimit = 4 << 20;
+
+// Entries (songs, folders, playlists and the lines left out) one command line
+// may expand to: a few playlists that list each other many times would
+// otherwise grow without end before the nesting limit stops them.
+constexpr size_t kMaxEntries = 100000;
+
+// Reads a playlist whole: only a regular file (a pipe nobody writes would
+// block, a device would never end) of at most kPlaylistLimit bytes. Answers
+// its (device, inode) in `identity`.
+bool ReadPlaylist(const std::string& path, std::string& text, std::pair<dev_t, ino_t>& identity,
+                  std::string& error) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat status {};
+    if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = "cannot open '" + path + "': " +
+                (fd < 0                    ? std::strerror(errno)
+                 : S_ISDIR(status.st_mode) ? "it is a folder"
+                                           : "not a regular file");
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    identity = {status.st_dev, status.st_ino};
+    char chunk[16384];
+    while (text.size() <= kPlaylistLimit) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = "cannot read '" + path + "': " + std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (got == 0)
+            break;
+        text.append(chunk, size_t(got));
+    }
+    close(fd);
+    if (text.size() > kPlaylistLimit) {
+        error = "cannot open '" + path + "': larger than " + std::to_string(kPlaylistLimit >> 20) +
+                " MiB, too large for a playlist";
+        return false;
+    }
+    return true;
+}
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -34,6 +89,8 @@ public:
 
     // An argument: any fault is the caller's to report.
     bool Argument(const std::string& path, std::string& error) {
+        if (!Count(error))
+            return false;
         std::error_code code;
         fs::file_status status = fs::status(path, code);
         if (fs::is_directory(status))
@@ -43,7 +100,23 @@ public:
         return File(path, error);
     }
 
+    // True once the entries went past kMaxEntries: the collecting ends, and
+    // OverflowError() says so.
+    bool Overflowed() const { return fOverflowed; }
+    std::string OverflowError() const {
+        return "the files named stand for more than " + std::to_string(kMaxEntries) +
+               " entries (playlists that list each other?); name fewer";
+    }
+
 private:
+    bool Count(std::string& error) {
+        if (++fEntries <= kMaxEntries)
+            return true;
+        fOverflowed = true;
+        error = OverflowError();
+        return false;
+    }
+
     bool File(const std::string& path, std::string& error) {
         Song song;
         if (!CheckSong(path, song, error))
@@ -55,6 +128,8 @@ private:
     // A file found inside a folder or a playlist: a fault is only skipped.
     void Inner(const std::string& path, int depth) {
         std::string error;
+        if (fOverflowed || !Count(error))
+            return;
         std::error_code code;
         bool ok;
         if (fs::is_directory(path, code))
@@ -79,6 +154,8 @@ private:
         std::sort(entries.begin(), entries.end(),
                   [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
         for (const fs::path& entry : entries) {
+            if (fOverflowed)
+                break;
             std::error_code ignored;
             // Linked folders are not followed, so that a link to a parent ends.
             if (fs::is_directory(entry, ignored) && fs::is_symlink(entry, ignored))
@@ -94,11 +171,17 @@ private:
             error = "cannot open '" + path + "': playlists nest too deep";
             return false;
         }
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            error = "cannot open '" + path + "': " + std::strerror(errno);
+        std::string text;
+        std::pair<dev_t, ino_t> identity;
+        if (!ReadPlaylist(path, text, identity, error))
+            return false;
+        // One that is open already (it lists itself, or one that lists it) is
+        // not read again: that would only repeat what it already adds.
+        if (!fOpen.insert(identity).second) {
+            error = "'" + path + "' is not read again inside itself";
             return false;
         }
+        std::istringstream in(text);
         fs::path folder = fs::path(path).parent_path();
         std::string line;
         bool first = true;
@@ -120,12 +203,18 @@ private:
             if (entry.is_relative())
                 entry = folder / entry;
             Inner(entry.lexically_normal().string(), depth);
+            if (fOverflowed)
+                break;
         }
+        fOpen.erase(identity);
         return true;
     }
 
     std::vector<Song>& fSongs;
     std::vector<std::string>& fSkipped;
+    std::set<std::pair<dev_t, ino_t>> fOpen; // the playlists being read, outermost first
+    size_t fEntries = 0;
+    bool fOverflowed = false;
 };
 
 } // namespace
@@ -149,7 +238,13 @@ bool CollectSongs(const std::vector<std::string>& arguments, std::vector<Song>& 
     Collector collector(songs, skipped);
     for (const std::string& argument : arguments) {
         size_t before = songs.size();
-        if (!collector.Argument(argument, error)) {
+        if (!collector.Argument(argument, error) || collector.Overflowed()) {
+            if (collector.Overflowed()) {
+                // One line says it all; the entries left out up to the bound
+                // would be thousands more.
+                error = collector.OverflowError();
+                skipped.clear();
+            }
             songs.clear();
             return false;
         }

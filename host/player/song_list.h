@@ -18,6 +18,10 @@ namespace vxplay {
 // one line in `skipped`; an argument that cannot be played (a missing file,
 // folder or playlist, an undecodable file) ends it: false with its message.
 // False too, with "no sound file in ...", when nothing is left to play.
+// Playlists are read only when they are regular files of at most 4 MiB, and
+// not again inside themselves; all the arguments together stand for at most
+// 100000 entries, past which it is false with that message (and no lines in
+// `skipped`).
 bool CollectSongs(const std::vector<std::string>& arguments, std::vector<Song>& songs,
                   std::vector<std::string>& skipped, std::string& error);
 

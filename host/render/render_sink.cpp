@@ -38,7 +38,21 @@ void RenderSink::Fail(const std::string& error) {
 }
 
 bool RenderSink::Film(const short* samples, int64 frames, int32 rate) {
-    std::string error = fGrab(&fPicture, &fPictureWidth, &fPictureHeight);
+    if (rate != fSegmentRate) {
+        if (fSegmentRate > 0)
+            fEarlier += (long double)fSegmentFrames / fSegmentRate;
+        fSegmentRate = rate;
+        fSegmentFrames = 0;
+    }
+    fSegmentFrames += frames;
+    // Every frame before the block's end shows this block's picture. The
+    // screen is read only for a block that has a frame (or opens the video):
+    // with blocks far shorter than a frame most have none.
+    const long double end = fEarlier + (long double)fSegmentFrames / fSegmentRate;
+    const bool framed = (long double)fWriter.Pictures() / fFormat.fps < end;
+    std::string error;
+    if (framed || !fOpened)
+        error = fGrab(&fPicture, &fPictureWidth, &fPictureHeight);
     if (error.empty() && !fOpened) {
         fFormat.width = fPictureWidth;
         fFormat.height = fPictureHeight;
@@ -51,15 +65,6 @@ bool RenderSink::Film(const short* samples, int64 frames, int32 rate) {
         Fail(error);
         return false;
     }
-    if (rate != fSegmentRate) {
-        if (fSegmentRate > 0)
-            fEarlier += (long double)fSegmentFrames / fSegmentRate;
-        fSegmentRate = rate;
-        fSegmentFrames = 0;
-    }
-    fSegmentFrames += frames;
-    // Every frame before the block's end shows this block's picture.
-    long double end = fEarlier + (long double)fSegmentFrames / fSegmentRate;
     while ((long double)fWriter.Pictures() / fFormat.fps < end) {
         if (!fWriter.AddPicture(fPicture.data(), fPictureWidth, fPictureHeight, error)) {
             Fail(error);

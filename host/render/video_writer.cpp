@@ -1,11 +1,18 @@
 #include "host/render/video_writer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <utility>
 #include <vector>
+
+#include "host/render/partial_file.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -25,17 +32,85 @@ namespace {
 // Bytes swscale may read beyond a picture's last row.
 constexpr size_t kConversionPadding = 64;
 
+// FFmpeg's own lines (settings, statistics, a library it could not load)
+// are kept from standard error; the last error among them is added to our
+// message, which is the one the user sees.
+std::mutex gLogLock;
+std::string gLastLibraryError;
+
+void KeepLibraryError(void* context, int level, const char* format, va_list arguments) {
+    if (level > AV_LOG_ERROR)
+        return;
+    char line[512];
+    int prefix = 1;
+    av_log_format_line2(context, level, format, arguments, line, sizeof line, &prefix);
+    std::string text = line;
+    // Without the "[mjpeg @ 0x...] " FFmpeg puts before it.
+    if (size_t end = text.find("] "); text.rfind('[', 0) == 0 && end != std::string::npos)
+        text.erase(0, end + 2);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '.'))
+        text.pop_back();
+    std::lock_guard guard(gLogLock);
+    gLastLibraryError = text;
+}
+
+void KeepLibraryLinesQuiet() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(&KeepLibraryError); });
+    std::lock_guard guard(gLogLock);
+    gLastLibraryError.clear();
+}
+
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
-    return text;
+    std::string said = text;
+    std::lock_guard guard(gLogLock);
+    if (!gLastLibraryError.empty())
+        said += " (" + std::exchange(gLastLibraryError, std::string()) + ")";
+    return said;
+}
+
+// Bytes FFmpeg gathers before each write to the file.
+constexpr int kWriteBuffer = 1 << 16;
+
+// The container is written through the temporary file's own descriptor: it
+// was created exclusively, and opening it again by name could follow a link
+// put there meanwhile. (FFmpeg 5 declares the data without const; newer ones
+// with it.)
+int WriteToFile(void* opaque, uint8_t* data, int size) {
+    int fd = *static_cast<int*>(opaque);
+    int left = size;
+    const uint8_t* next = data;
+    while (left > 0) {
+        ssize_t wrote = write(fd, next, size_t(left));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote < 0)
+            return AVERROR(errno);
+        next += wrote;
+        left -= int(wrote);
+    }
+    return size;
+}
+
+int64_t SeekInFile(void* opaque, int64_t offset, int whence) {
+    int fd = *static_cast<int*>(opaque);
+    if (whence == AVSEEK_SIZE) {
+        struct stat status {};
+        return fstat(fd, &status) == 0 ? int64_t(status.st_size) : AVERROR(errno);
+    }
+    off_t at = lseek(fd, off_t(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : int64_t(at);
 }
 
 // Lossless RGB where the encoder takes it, so that a lossless codec keeps the
 // picture to the pixel; else 4:2:0, which every player shows.
 AVPixelFormat PickPixelFormat(const AVCodec* codec) {
-    const AVPixelFormat preferred[] = {AV_PIX_FMT_BGR0, AV_PIX_FMT_RGB24, AV_PIX_FMT_GBRP,
-                                       AV_PIX_FMT_YUV420P};
+    // Motion JPEG takes only the full range (its other formats need a
+    // compliance switch).
+    const AVPixelFormat limited = codec->id == AV_CODEC_ID_MJPEG ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    const AVPixelFormat preferred[] = {AV_PIX_FMT_BGR0, AV_PIX_FMT_RGB24, AV_PIX_FMT_GBRP, limited};
     if (codec->pix_fmts == nullptr)
         return AV_PIX_FMT_YUV420P;
     for (AVPixelFormat wanted : preferred)
@@ -59,11 +134,38 @@ AVSampleFormat PickSampleFormat(const AVCodec* codec) {
     return codec->sample_fmts != nullptr ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
 }
 
+// The encoder's threads and look-ahead hold whole pictures each: left to
+// itself x264 takes one and a half threads a core, and a 4K video then needs
+// gigabytes. These keep a render near 1 GB at 4K (docs/vxplay.md) and leave
+// small videos all the threads they can use.
+struct EncoderMemory {
+    int threads;
+    int lookahead; // pictures
+};
+
+EncoderMemory ChooseEncoderMemory(int32 width, int32 height) {
+    const int64 pixels = int64(width) * height;
+    const int cores = int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    if (pixels <= 1280 * 720)
+        return {std::min(cores, 8), 10};
+    if (pixels <= 1920 * 1080)
+        return {std::min(cores, 6), 10};
+    if (pixels <= 3840 * 2160)
+        return {std::min(cores, 4), 8};
+    return {std::min(cores, 2), 4};
+}
+
 // Settings that make each encoder's result good to watch without being slow.
 void TuneVideoEncoder(AVCodecContext* context, const std::string& name) {
+    const EncoderMemory memory = ChooseEncoderMemory(context->width, context->height);
+    context->thread_count = memory.threads;
     if (name == "libx264") {
         av_opt_set(context->priv_data, "preset", "veryfast", 0);
         av_opt_set(context->priv_data, "crf", "18", 0);
+        av_opt_set_int(context->priv_data, "rc-lookahead", memory.lookahead, 0);
+    } else if (name == "libx265") {
+        // x265 writes its own settings to standard error otherwise.
+        av_opt_set(context->priv_data, "x265-params", "log-level=error", 0);
     } else if (name == "libvpx-vp9") {
         av_opt_set(context->priv_data, "deadline", "realtime", 0);
         av_opt_set(context->priv_data, "cpu-used", "8", 0);
@@ -76,7 +178,8 @@ void TuneVideoEncoder(AVCodecContext* context, const std::string& name) {
 
 struct VideoWriter::State {
     VideoFormat format;
-    std::string partPath;
+    PartialFile file;
+    int fd = -1; // the file's, for the callbacks
     AVFormatContext* muxer = nullptr;
     AVCodecContext* video = nullptr;
     AVCodecContext* audio = nullptr;
@@ -93,8 +196,6 @@ struct VideoWriter::State {
     std::vector<uint8> canvas; // the picture as swscale reads it
     int64 pictures = 0;
     int64 soundFrames = 0; // encoded so far, at the encoder's rate
-    bool opened = false;   // the file exists under partPath
-    bool finished = false;
 
     ~State() {
         sws_freeContext(scaler);
@@ -107,12 +208,21 @@ struct VideoWriter::State {
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
         if (muxer != nullptr) {
-            if (muxer->pb != nullptr)
-                avio_closep(&muxer->pb);
+            CloseOutput();
             avformat_free_context(muxer);
         }
-        if (opened && !finished)
-            unlink(partPath.c_str());
+        // The file, unless committed, is removed by its own destructor.
+    }
+
+    // Frees the writing context; AVERROR of the first failed write, else 0.
+    int CloseOutput() {
+        if (muxer == nullptr || muxer->pb == nullptr)
+            return 0;
+        avio_flush(muxer->pb);
+        int status = muxer->pb->error;
+        av_freep(&muxer->pb->buffer);
+        avio_context_free(&muxer->pb);
+        return status;
     }
 
     bool OpenVideo(std::string& error);
@@ -142,9 +252,12 @@ bool VideoWriter::State::OpenVideo(std::string& error) {
     video->framerate = AVRational{format.fps, 1};
     video->gop_size = format.fps * 2;
     if ((layout->flags & AV_PIX_FMT_FLAG_RGB) == 0) {
-        // swscale's conversion is BT.601 in the limited range; say so.
+        // swscale's conversion is BT.601, in the limited range but for the
+        // full-range (JPEG) formats; say so.
+        const bool full =
+            pixels == AV_PIX_FMT_YUVJ420P || pixels == AV_PIX_FMT_YUVJ422P || pixels == AV_PIX_FMT_YUVJ444P;
         video->colorspace = AVCOL_SPC_SMPTE170M;
-        video->color_range = AVCOL_RANGE_MPEG;
+        video->color_range = full ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     }
     if (muxer->oformat->flags & AVFMT_GLOBALHEADER)
         video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -229,7 +342,7 @@ bool VideoWriter::State::Encode(AVCodecContext* context, AVStream* stream, AVFra
         av_packet_rescale_ts(packet, context->time_base, stream->time_base);
         packet->stream_index = stream->index;
         if (status = av_interleaved_write_frame(muxer, packet); status < 0) {
-            error = "cannot write '" + format.path + "': " + AvError(status);
+            error = "cannot write the video '" + format.path + "': " + AvError(status);
             return false;
         }
     }
@@ -298,29 +411,64 @@ VideoWriter::VideoWriter() = default;
 VideoWriter::~VideoWriter() = default;
 
 bool VideoWriter::Open(const VideoFormat& format, std::string& error) {
-    // The encoders' own chatter (statistics, settings) is not for the user;
-    // what fails comes back as our own message.
-    av_log_set_level(AV_LOG_ERROR);
+    KeepLibraryLinesQuiet();
     fState = std::make_unique<State>();
     State& s = *fState;
     s.format = format;
-    s.partPath = format.path + ".part";
     s.packet = av_packet_alloc();
     const AVOutputFormat* container = av_guess_format(format.target.muxer.c_str(), nullptr, nullptr);
     if (s.packet == nullptr || container == nullptr ||
-        avformat_alloc_output_context2(&s.muxer, container, nullptr, s.partPath.c_str()) < 0) {
+        avformat_alloc_output_context2(&s.muxer, container, nullptr, format.path.c_str()) < 0) {
         error = "cannot set up the container for '" + format.path + "'";
         return false;
     }
     if (!s.OpenVideo(error) || !s.OpenAudio(error))
         return false;
-    if (int status = avio_open(&s.muxer->pb, s.partPath.c_str(), AVIO_FLAG_WRITE); status < 0) {
-        error = "cannot write '" + s.partPath + "': " + AvError(status);
+    if (!s.file.Create(format.path, error))
+        return false;
+    s.fd = s.file.Descriptor();
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kWriteBuffer));
+    s.muxer->pb = buffer == nullptr ? nullptr
+                                    : avio_alloc_context(buffer, kWriteBuffer, 1, &s.fd, nullptr,
+                                                         &WriteToFile, &SeekInFile);
+    if (s.muxer->pb == nullptr) {
+        av_free(buffer);
+        error = "out of memory for the video '" + format.path + "'";
         return false;
     }
-    s.opened = true;
     if (int status = avformat_write_header(s.muxer, nullptr); status < 0) {
-        error = "cannot write '" + s.partPath + "': " + AvError(status);
+        error = "cannot write the video '" + format.path + "': " + AvError(status);
+        return false;
+    }
+    return true;
+}
+
+bool VideoWriter::Try(const VideoFormat& format, std::string& error) {
+    KeepLibraryLinesQuiet();
+    State s;
+    s.format = format;
+    const AVOutputFormat* container = av_guess_format(format.target.muxer.c_str(), nullptr, nullptr);
+    if (container == nullptr ||
+        avformat_alloc_output_context2(&s.muxer, container, nullptr, format.path.c_str()) < 0) {
+        error = "cannot set up the container for '" + format.path + "'";
+        return false;
+    }
+    if (!s.OpenVideo(error) || !s.OpenAudio(error)) {
+        error = "cannot render '" + format.path + "': " + error;
+        return false;
+    }
+    // The header into memory: the container takes these streams.
+    if (int status = avio_open_dyn_buf(&s.muxer->pb); status < 0) {
+        error = "out of memory for the video '" + format.path + "'";
+        return false;
+    }
+    int status = avformat_write_header(s.muxer, nullptr);
+    uint8_t* header = nullptr;
+    avio_close_dyn_buf(s.muxer->pb, &header);
+    av_free(header);
+    s.muxer->pb = nullptr;
+    if (status < 0) {
+        error = "cannot render '" + format.path + "': " + AvError(status);
         return false;
     }
     return true;
@@ -365,19 +513,14 @@ bool VideoWriter::Finish(std::string& error) {
         !s.Encode(s.audio, s.audioStream, nullptr, error))
         return false;
     if (int status = av_write_trailer(s.muxer); status < 0) {
-        error = "cannot write '" + s.partPath + "': " + AvError(status);
+        error = "cannot write the video '" + s.format.path + "': " + AvError(status);
         return false;
     }
-    if (int status = avio_closep(&s.muxer->pb); status < 0) {
-        error = "cannot write '" + s.partPath + "': " + AvError(status);
+    if (int status = s.CloseOutput(); status < 0) {
+        error = "cannot write the video '" + s.format.path + "': " + AvError(status);
         return false;
     }
-    if (std::rename(s.partPath.c_str(), s.format.path.c_str()) != 0) {
-        error = "cannot name the video '" + s.format.path + "': " + std::strerror(errno);
-        return false;
-    }
-    s.finished = true;
-    return true;
+    return s.file.Commit(error);
 }
 
 int64 VideoWriter::Pictures() const {

@@ -1,8 +1,8 @@
 // Writes a video file through FFmpeg's libraries: pictures at a fixed rate
 // and the sound beside them, encoded and interleaved into the container.
-// The file is written under a temporary name beside `path` and takes its
-// name only when Finish() succeeds, so a failed render leaves whatever was
-// at `path` as it was.
+// The file is written under a new temporary name beside `path` (PartialFile)
+// and takes its name only when Finish() succeeds, so a failed render leaves
+// whatever was at `path` as it was.
 #pragma once
 
 #include <memory>
@@ -33,6 +33,12 @@ public:
     // [one thread at a time for every call] Opens the encoders and the file
     // and writes its header. False with one line for the user.
     bool Open(const VideoFormat& format, std::string& error);
+
+    // [any thread] Opens the encoders for `format` as Open() would and
+    // writes the container's header into memory, to find out before any
+    // work whether the encoders work here (a GPU's, a picture size they
+    // refuse). False with one line for the user.
+    static bool Try(const VideoFormat& format, std::string& error);
 
     // The next picture, width x height packed R, G, B triples; its time is
     // the number of pictures before it over fps. Pictures of another size

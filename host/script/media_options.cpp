@@ -122,6 +122,12 @@ std::string CheckMediaOptions(const MediaOptions& options, size_t files, bool de
         if (!options.outputDevice.empty())
             return "--capture plays nothing back; leave out --output";
     }
+    if (!options.outputDevice.empty()) {
+        if (options.Rendering())
+            return "--render plays no sound; leave out --output";
+        if (pacingGiven)
+            return "--no-audio and --fast play no sound; leave out --output";
+    }
     if (!options.Rendering()) {
         if (!options.renderWindow.empty())
             return "--render-window needs --render OUT";

@@ -111,7 +111,10 @@ std::vector<Piece> SplitActions(const std::string& text, char separator) {
 
 bool ParseScript(const std::string& text, char separator, std::vector<ScriptAction>* actions,
                  std::string& error) {
-    std::vector<Piece> pieces = SplitActions(text, separator);
+    // A byte-order mark, which some editors put before UTF-8 text, is no
+    // part of the first action.
+    const bool marked = text.rfind("\xEF\xBB\xBF", 0) == 0;
+    std::vector<Piece> pieces = SplitActions(marked ? text.substr(3) : text, separator);
     for (size_t i = 0; i < pieces.size(); i++) {
         const std::string where = (separator == '\n' ? "line " : "action ") + std::to_string(i + 1) + ": ";
         if (pieces[i].unmatched) {
@@ -123,7 +126,10 @@ bool ParseScript(const std::string& text, char separator, std::vector<ScriptActi
             continue;
         ScriptAction action;
         action.line = int32(i + 1);
-        action.text = pieces[i].text;
+        // As written, without the spaces around it (`--do "a; b"`).
+        const size_t first = pieces[i].text.find_first_not_of(" \t");
+        const size_t last = pieces[i].text.find_last_not_of(" \t");
+        action.text = pieces[i].text.substr(first, last - first + 1);
         std::string fault;
         if (!ShapeAction(words, &action, fault)) {
             error = where + fault;

@@ -5,30 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 #include "host/actions/engine_window.h"
 #include "host/actions/screen_picture.h"
 #include "host/audio/sdl_audio_output.h"
 #include "host/audio/sound_devices.h"
+#include "host/render/partial_file.h"
 #include "host/vxplay/player_setup.h"
 
 namespace vxplay {
 
 namespace {
-
-// A render fails late if its file cannot be written; find that out first.
-std::string CheckWritable(const std::string& path) {
-    std::string part = path + ".part";
-    bool existed = access(part.c_str(), F_OK) == 0;
-    std::ofstream probe(part, std::ios::app);
-    if (!probe)
-        return "cannot write '" + path + "' (tried '" + part + "')";
-    probe.close();
-    if (!existed)
-        unlink(part.c_str());
-    return "";
-}
 
 // How much sound a script plays, told before it runs so that the progress
 // can show the whole: its `seconds` and `play` actions, file by file.
@@ -72,7 +59,17 @@ bool PrepareMedia(PlayerSetup* setup, std::string& error) {
         return true;
     if (!ChooseVideoTarget(media.renderPath, media.videoCodec, &setup->renderTarget, error))
         return false;
-    if (error = CheckWritable(media.renderPath); !error.empty())
+    // A render fails late if its file cannot be written or its encoders do
+    // not work here; find that out first, at the size the video will have.
+    if (error = CheckVideoPath(media.renderPath); !error.empty())
+        return false;
+    VideoFormat trial;
+    trial.path = media.renderPath;
+    trial.target = setup->renderTarget;
+    trial.width = media.FilmingEngine() ? media.renderWidth : options.screenWidth;
+    trial.height = media.FilmingEngine() ? media.renderHeight : options.screenHeight;
+    trial.fps = media.fps;
+    if (!VideoWriter::Try(trial, error))
         return false;
     options.pacing = Pacing::Fast;
     if (!options.retraceGiven)
@@ -100,7 +97,10 @@ bool MediaSession::StartSound(SdlAudioOutput& audio, bool willPlaySound, std::st
                      int(fCapture->SampleRate()));
         return true;
     }
-    if (media.outputDevice.empty() || !willPlaySound)
+    // A device named is checked even when nothing will play through it (a
+    // script without `seconds`): a wrong name is bad input either way.
+    (void)willPlaySound;
+    if (media.outputDevice.empty())
         return true;
     if (!audio.Initialise(error)) {
         error = "cannot play through '" + media.outputDevice + "': no sound devices here (" + error + ")";
@@ -131,6 +131,7 @@ BlockSink& MediaSession::Sink(BlockSink& engine, Automation* automation, std::fu
         total = std::min(total, ScriptedSeconds(fSetup));
     fProgress = std::make_unique<RenderProgress>(std::ceil(total * format.fps) / format.fps,
                                                  isatty(STDERR_FILENO) != 0);
+    StopRendersOnSignals();
     fWriter = std::make_unique<VideoWriter>();
     std::string title = options.media.renderWindow;
     const int32 engineWidth = options.media.renderWidth, engineHeight = options.media.renderHeight;

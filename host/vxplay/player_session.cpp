@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "host/vxplay/player.h"
 #include "host/vxplay/player_media.h"
 #include "host/vxplay/player_setup.h"
+#include "host/vxplay/quit_deadline.h"
 #include "platform/app/Application.h"
 #include "platform/automation/Automation.h"
 #include "platform/interface/Screen.h"
@@ -138,6 +140,7 @@ public:
         std::string error;
         if (!Start(error)) {
             Say(error);
+            QuitDeadline deadline(kExitBadInput);
             Finish();
             return kExitBadInput;
         }
@@ -150,7 +153,10 @@ public:
             Say(error);
             status = kExitScriptFailed;
         }
-        Finish();
+        {
+            QuitDeadline deadline(status);
+            Finish();
+        }
         Report(status);
         return status;
     }
@@ -178,6 +184,9 @@ private:
     thread_id fAppThread = -1;
     bool fDemoHeadless = false;
     LagStats fLag; // taken as the feeder goes
+    // The player's window was closed (q, its close box): what a setup could
+    // not finish after that was cut short by the user, not a fault.
+    std::atomic<bool> fClosedByUser{false};
     // The player window's thread alone changes these.
     int32 fVolume = kVolumeSteps;
     bool fMuted = false;
@@ -264,7 +273,10 @@ bool PlayerSession::Start(std::string& error) {
         fApplication->ShowNowPlaying(name, place);
     };
     actions.visuals = [this] { fEngine->Configure(); };
-    actions.closed = [this] { fPlayback->Stop(); };
+    actions.closed = [this] {
+        fClosedByUser.store(true);
+        fPlayback->Stop();
+    };
     actions.songStarted = [](const std::string& name) { app_server_set_display_title(name + " - Vortaxis"); };
     fWindow = new PlayerWindow(BScreen().Frame(), std::move(actions), !fSetup.scripted);
     PlayerWindow* window = fWindow;
@@ -282,6 +294,8 @@ int PlayerSession::Play() {
     if (!fSetup.setup.actions.empty()) {
         ScriptRunner runner(*fAutomation, *fPlayback, [this] { fEngine->Configure(); });
         ScriptOutcome outcome = runner.Run(fSetup.setup.actions, fSetup.setup.source);
+        if (outcome.end == ScriptOutcome::kFailed && fClosedByUser.load())
+            return kExitOk;
         if (outcome.end == ScriptOutcome::kFailed) {
             Say(outcome.message);
             return kExitScriptFailed;
@@ -297,8 +311,10 @@ int PlayerSession::Play() {
     FeedResult result = fPlayback->PlayAll();
     if (result.end == FeedEnd::kEngineQuit)
         Say("the engine window was closed; stopping");
-    if (result.end == FeedEnd::kRefused)
+    if (result.end == FeedEnd::kRefused) {
         Say(result.message);
+        return kExitFailed;
+    }
     return kExitOk;
 }
 

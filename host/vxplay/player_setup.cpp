@@ -67,8 +67,8 @@ bool ReadText(const std::string& path, const std::string& what, std::string* tex
         return false;
     }
     if (text->size() > kScriptLimit) {
-        error = named + " is larger than " + std::to_string(kScriptLimit >> 20) + " MiB; " + what.substr(4) +
-                " is text";
+        error = named + " is larger than " + std::to_string(kScriptLimit >> 20) + " MiB, too large for a " +
+                what.substr(4);
         return false;
     }
     return true;

@@ -6,7 +6,11 @@
 #include <link.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 #include "platform/kernel/elf_check.h"
@@ -46,26 +50,50 @@ bool kind_matches(unsigned char elfType, int32 symbolType) {
     }
 }
 
+thread_local std::string tRefusal;
+
+image_id Refuse(image_id status, std::string why) {
+    tRefusal = std::move(why);
+    return status;
+}
+
 } // namespace
 
-image_id load_add_on(const char* path) {
-    if (!path)
-        return B_BAD_VALUE;
+const char* image_load_refusal() {
+    return tRefusal.c_str();
+}
+
+image_id load_add_on(const char* given) {
+    tRefusal.clear();
+    if (!given)
+        return Refuse(B_BAD_VALUE, "no path given");
+    // The file named, never a search: dlopen takes a name without a slash as
+    // a library to look for along the library path.
+    const std::string named = strchr(given, '/') != nullptr ? given : std::string("./") + given;
+    const char* path = named.c_str();
     struct stat info;
     if (stat(path, &info) != 0)
-        return B_ENTRY_NOT_FOUND;
+        return Refuse(B_ENTRY_NOT_FOUND, strerror(errno));
     if (S_ISDIR(info.st_mode))
-        return B_IS_A_DIRECTORY;
+        return Refuse(B_IS_A_DIRECTORY, "it is a folder");
     // A pipe or a device would block the loader's open() for ever.
     if (!S_ISREG(info.st_mode))
-        return B_NOT_AN_EXECUTABLE;
+        return Refuse(B_NOT_AN_EXECUTABLE, "not a regular file");
+    if (info.st_size == 0)
+        return Refuse(B_NOT_AN_EXECUTABLE, "the file is empty");
     // A cut-off or corrupted image would crash the loader rather than be
     // refused by it: the headers are checked here, the rest in a child.
-    if (check_elf_image(path) != B_OK || probe_image_load(path) != B_OK)
-        return B_NOT_AN_EXECUTABLE;
+    if (check_elf_image(path) != B_OK)
+        return Refuse(B_NOT_AN_EXECUTABLE, "not a whole shared object for this machine (not ELF, another "
+                                           "machine's, or cut off)");
+    std::string why;
+    if (probe_image_load(path, &why) != B_OK)
+        return Refuse(B_NOT_AN_EXECUTABLE, why);
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        return B_NOT_AN_EXECUTABLE;
+    if (!handle) {
+        const char* error = dlerror();
+        return Refuse(B_NOT_AN_EXECUTABLE, error != nullptr ? error : "the loader refuses it");
+    }
     ImageRegistry& reg = registry();
     std::lock_guard guard(reg.lock);
     while (reg.handles.count(reg.nextId))

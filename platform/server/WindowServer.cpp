@@ -3,11 +3,13 @@
 #include "platform/server/WindowServer.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -63,8 +65,19 @@ void WindowBuffer::Resize(int32 width, int32 height) {
 }
 
 // A program that returns from main with windows still open does not leave
-// their threads (and the server's) running into static destruction.
-static void quit_windows_at_exit() {
+// their threads (and the server's) running into static destruction. An exit()
+// on any other thread (a plug-in's, a window's) is not the program's own end:
+// quitting the windows from there would wait for threads that wait for the
+// exiting one, so the process ends at once with the status given.
+static void quit_windows_at_exit(int status, void*) {
+    if (gettid() != getpid()) {
+        char name[32] = "?";
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        std::fflush(nullptr);
+        std::fprintf(stderr, "%s: exit(%d) called on the thread '%s'; ending without closing the windows\n",
+                     program_invocation_short_name, status, name);
+        _exit(status);
+    }
     if (WindowServer* server = WindowServer::IfStarted())
         server->QuitAllWindows();
 }
@@ -74,7 +87,7 @@ WindowServer& WindowServer::Get() {
     if (!gServer) {
         static bool registered = false;
         if (!registered)
-            registered = std::atexit(quit_windows_at_exit) == 0;
+            registered = on_exit(quit_windows_at_exit, nullptr) == 0;
         gServer = new WindowServer(effective_config());
     }
     return *gServer;

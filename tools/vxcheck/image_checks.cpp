@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/kernel/image_probe.h"
 #include "tools/vxcheck/checks.h"
 #include "tools/vxcheck/report.h"
 #include "tools/vxcheck/watchdog.h"
@@ -191,8 +192,7 @@ bool CheckImage(const std::string& path, CheckedImage* image) {
         image->image = load_add_on(path.c_str());
     }
     if (image->image < 0) {
-        const char* reason = dlerror();
-        Fail("load", std::string("the loader refuses it: ") + (reason ? reason : "no reason given"));
+        Fail("load", std::string("refused: ") + image_load_refusal());
         return false;
     }
     Pass("load", "loaded as the engine loads it (local symbols, every symbol bound now)");

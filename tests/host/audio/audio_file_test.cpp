@@ -165,6 +165,17 @@ TEST(AudioFile, BadInputGetsOneLineNamingTheFile) {
     std::ofstream(folder / "notes.wav") << "This is a text file, not a sound.\n";
     std::ofstream(folder / "empty.flac").flush();
     std::filesystem::create_directory(folder / "folder.mp3");
+    // A whole WAV file whose header claims 2^31 - 1 frames a second.
+    ASSERT_TRUE(WriteSoundFile(folder / "fast.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000,
+                               std::vector<short>(800, 100)));
+    {
+        std::fstream header(folder / "fast.wav", std::ios::in | std::ios::out | std::ios::binary);
+        const unsigned char rate[] = {0xff, 0xff, 0xff, 0x7f};
+        header.seekp(24);
+        header.write(reinterpret_cast<const char*>(rate), 4);
+    }
+    // Cut off inside its first page: libsndfile's guess is "possibly a pipe?".
+    std::ofstream(folder / "tiny.mp3") << "ID3\x03";
     struct BadCase {
         std::string path;
         const char* reason; // part of the message after the name
@@ -174,6 +185,7 @@ TEST(AudioFile, BadInputGetsOneLineNamingTheFile) {
         {folder / "notes.wav", "not a readable sound file"},
         {folder / "empty.flac", "not a readable sound file"},
         {folder / "folder.mp3", "Is a directory"},
+        {folder / "fast.wav", "sample rate of 2147483647 Hz is beyond any sound's"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.path);
@@ -185,7 +197,12 @@ TEST(AudioFile, BadInputGetsOneLineNamingTheFile) {
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         EXPECT_TRUE(audio.samples.empty());
+        EXPECT_EQ(error.find("pipe"), std::string::npos) << error;
     }
+    std::string error;
+    DecodedAudio audio;
+    EXPECT_FALSE(DecodeAudioFile(folder / "tiny.mp3", audio, error));
+    EXPECT_EQ(error.find("pipe"), std::string::npos) << error;
 }
 
 TEST(AudioFile, AFileThatBreaksOffPartWayIsRefusedWhole) {

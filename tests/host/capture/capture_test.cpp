@@ -9,7 +9,9 @@
 #include <thread>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
+#include <thread>
 
 #include "platform/graphics/PngWriter.h"
 #include "tests/host/audio/sound_files.h"
@@ -191,6 +193,10 @@ TEST_F(CaptureTest, CaptureWithoutASoundServerOrDeviceIsBadInput) {
         {{},
          {"--output", "No Such Output", "--headless", "--demo"},
          "there is no output device 'No Such Output'"},
+        // Checked even when the script plays nothing through it.
+        {{},
+         {"--output", "No Such Output", "--headless", "--demo", "--do", "configure"},
+         "there is no output device 'No Such Output'"},
     };
     for (Case& c : cases) {
         std::vector<std::pair<std::string, std::string>> env = daemon.ClientEnvironment();
@@ -199,6 +205,73 @@ TEST_F(CaptureTest, CaptureWithoutASoundServerOrDeviceIsBadInput) {
         EXPECT_EQ(run.status, 2) << c.args[0] << ": " << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_EQ(vxtest::Lines(run.err).size(), 1u) << run.err;
+    }
+}
+
+// The lag of a capture is the sound already captured past the block handed
+// over: with blocks shorter than what the server delivers at a time, some
+// always is.
+TEST_F(CaptureTest, TheLagReportOfACaptureCountsTheSoundCapturedAhead) {
+    vxtest::PlayerRun run =
+        Run({"--capture", "--headless", "--block", "64", "--report-lag", "--do", "play 400"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    double average = -1, most = -1;
+    long long blocks = 0;
+    size_t at = run.err.find("lagged the sound by ");
+    ASSERT_NE(at, std::string::npos) << run.err;
+    ASSERT_EQ(std::sscanf(run.err.c_str() + at,
+                          "lagged the sound by %lf ms on average and %lf ms at most over %lld", &average,
+                          &most, &blocks),
+              3)
+        << run.err;
+    EXPECT_EQ(blocks, 400);
+    EXPECT_GT(most, 0) << run.err;
+    EXPECT_GE(most, average);
+}
+
+// A sound server that goes away in free play ends the capture with one line
+// and a status that says it broke off.
+TEST_F(CaptureTest, LosingTheServerInFreePlayIsAFailure) {
+    vxtest::RunningPlayer player(
+        {{"--capture", "--headless"}, folder / "", daemon.ClientEnvironment(), "", 60});
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(player.Running()) << player.Stop().err;
+    daemon.Stop();
+    for (int i = 0; i < 400 && player.Running(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    vxtest::PlayerRun run = player.Stop();
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("went away"), std::string::npos) << run.err;
+}
+
+// A server with no output at all (common in containers): SDL's own driver
+// would crash on it while starting; the player goes on without sound, and
+// what needs an output says in one line that there is none.
+TEST(CaptureWithoutSinksTest, APlayerGoesOnWithoutSoundAndCaptureSaysThereIsNoOutput) {
+    if (!vxtest::PulseDaemon::Installed())
+        GTEST_SKIP() << "pulseaudio is not installed (Debian's pulseaudio and pulseaudio-utils)";
+    vxtest::PulseDaemon daemon;
+    std::string error;
+    ASSERT_TRUE(daemon.Start(&error, false)) << error;
+    ScratchFolder folder;
+    ASSERT_TRUE(vxplay::testing::WriteSoundFile(folder / "song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2,
+                                                kRate, ToneFile(1)));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"--headless", folder / "song.wav"}, 0},
+        {{"--headless", "--demo", "--do", "seconds 1"}, 0},
+        {{"--list-devices"}, 2},
+        {{"--capture", "--headless", "--do", "seconds 1"}, 2},
+        {{"--output", "Any", "--headless", "--demo", "--do", "seconds 1"}, 2},
+    };
+    for (Case& c : cases) {
+        vxtest::PlayerRun run = vxtest::RunPlayer({c.args, folder / "", daemon.ClientEnvironment(), "", 60});
+        EXPECT_EQ(run.status, c.status) << c.args[0] << ": " << run.err;
+        EXPECT_NE(run.err.find("has no output device (no sink)"), std::string::npos)
+            << c.args[0] << ": " << run.err;
+        EXPECT_EQ(vxtest::Lines(run.err).size(), 1u) << c.args[0] << ": " << run.err;
     }
 }
 

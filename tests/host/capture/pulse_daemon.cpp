@@ -64,6 +64,10 @@ bool PulseDaemon::Installed() {
     return OnPath("pulseaudio") && OnPath("pactl") && OnPath("paplay");
 }
 
+void PulseDaemon::Stop() {
+    Reap(fDaemon);
+}
+
 PulseDaemon::~PulseDaemon() {
     StopPlaying();
     Reap(fDaemon);
@@ -119,7 +123,7 @@ std::string PulseDaemon::Ask(const std::vector<std::string>& args) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool PulseDaemon::Start(std::string* error) {
+bool PulseDaemon::Start(std::string* error, bool sinks) {
     std::string pattern = (std::filesystem::temp_directory_path() / "vx-pulse-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         *error = "cannot make a scratch folder";
@@ -132,12 +136,15 @@ bool PulseDaemon::Start(std::string* error) {
     // An empty daemon.conf of its own keeps the system's out.
     std::ofstream(fFolder + "/home/.config/pulse/daemon.conf") << "";
     std::ofstream(fFolder + "/client.conf") << "autospawn = no\n";
-    std::ofstream(fFolder + "/server.pa") << "load-module module-null-sink sink_name=vxtest "
-                                             "sink_properties=device.description=VortaxisTest\n"
-                                             "load-module module-null-sink sink_name=vxother "
-                                             "sink_properties=device.description=VortaxisOther\n"
-                                             "load-module module-native-protocol-unix\n"
-                                             "set-default-sink vxtest\n";
+    if (!sinks)
+        std::ofstream(fFolder + "/server.pa") << "load-module module-native-protocol-unix\n";
+    else
+        std::ofstream(fFolder + "/server.pa") << "load-module module-null-sink sink_name=vxtest "
+                                                 "sink_properties=device.description=VortaxisTest\n"
+                                                 "load-module module-null-sink sink_name=vxother "
+                                                 "sink_properties=device.description=VortaxisOther\n"
+                                                 "load-module module-native-protocol-unix\n"
+                                                 "set-default-sink vxtest\n";
     fDaemon =
         Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
                "--use-pid-file=no", "--disable-shm=yes", "--log-target=stderr", "-F", fFolder + "/server.pa"},

@@ -25,8 +25,9 @@ public:
     PulseDaemon& operator=(const PulseDaemon&) = delete;
 
     // Starts the daemon and waits (up to 10 s) until it answers. False with
-    // the reason in `error`.
-    bool Start(std::string* error);
+    // the reason in `error`. Without `sinks` the server has no output at all,
+    // as in many containers.
+    bool Start(std::string* error, bool sinks = true);
 
     // The environment that points a client at this daemon and nowhere else.
     std::vector<std::pair<std::string, std::string>> ClientEnvironment() const;
@@ -36,6 +37,8 @@ public:
     bool Play(const std::string& path, std::string* error);
     // Ends that playing.
     void StopPlaying();
+    // Ends the daemon, as a sound server that goes away.
+    void Stop();
     // Waits (up to 10 s) until some client plays into the server.
     bool WaitForStream(std::string* error);
 

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "tests/host/audio/sound_files.h"
 
@@ -32,6 +38,18 @@ protected:
                      : path.ends_with(".ogg") ? SF_FORMAT_OGG | SF_FORMAT_VORBIS
                                               : SF_FORMAT_WAV | SF_FORMAT_PCM_16;
         ASSERT_TRUE(testing::WriteSoundFile(path, format, 2, 8000, values)) << path;
+    }
+    // CollectSongs, given at most 20 s: one that blocks (a pipe) ends the
+    // test run instead of hanging it.
+    static bool Collect(const std::vector<std::string>& arguments, std::vector<Song>& songs,
+                        std::vector<std::string>& skipped, std::string& error) {
+        auto done =
+            std::async(std::launch::async, [&] { return CollectSongs(arguments, songs, skipped, error); });
+        if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            std::fprintf(stderr, "CollectSongs did not end within 20 s\n");
+            std::_Exit(1);
+        }
+        return done.get();
     }
     std::vector<std::string> Paths(const std::vector<Song>& songs) {
         std::vector<std::string> paths;
@@ -101,6 +119,72 @@ TEST_F(SongListTest, WhatWasNamedMustPlay) {
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_TRUE(songs.empty());
     }
+}
+
+// What only looks like a playlist is refused before it is read: a pipe would
+// block for ever, a device would never end.
+TEST_F(SongListTest, OnlyARegularFileOfBoundedSizeIsReadAsAPlaylist) {
+    ASSERT_EQ(mkfifo((fFolder / "lists/pipe.m3u").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", fFolder / "lists/zero.m3u");
+    std::ofstream(fFolder / "lists/huge.m3u") << std::string(5 << 20, '#');
+    const struct {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"lists/pipe.m3u", "not a regular file"},
+        {"lists/zero.m3u", "not a regular file"},
+        {"lists/huge.m3u", "too large for a playlist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Song> songs;
+        std::vector<std::string> skipped;
+        std::string error;
+        EXPECT_FALSE(Collect({fFolder / c.name}, songs, skipped, error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_NE(error.find(c.name), std::string::npos) << error;
+        // Inside another playlist each is left out with its line.
+        std::ofstream(fFolder / "lists/outer.m3u") << "../" << c.name << "\n../album/02 b.wav\n";
+        skipped.clear();
+        ASSERT_TRUE(Collect({fFolder / "lists/outer.m3u"}, songs, skipped, error)) << error;
+        EXPECT_EQ(Paths(songs), std::vector<std::string>{"album/02 b.wav"});
+        ASSERT_EQ(skipped.size(), 1u);
+        EXPECT_NE(skipped[0].find(c.says), std::string::npos) << skipped[0];
+    }
+}
+
+// A playlist that lists itself is not read again inside itself; playlists
+// that list each other many times stop at a bound on what one command line
+// stands for, instead of growing as the count to the power of the depth.
+TEST_F(SongListTest, PlaylistsThatListThemselvesOrEachOtherEndQuickly) {
+    {
+        std::ofstream self(fFolder / "lists/self.m3u");
+        self << "../album/02 b.wav\n";
+        for (int i = 0; i < 6; i++)
+            self << "self.m3u\n";
+    }
+    std::vector<Song> songs;
+    std::vector<std::string> skipped;
+    std::string error;
+    ASSERT_TRUE(Collect({fFolder / "lists/self.m3u"}, songs, skipped, error)) << error;
+    EXPECT_EQ(Paths(songs), std::vector<std::string>{"album/02 b.wav"});
+    ASSERT_EQ(skipped.size(), 6u);
+    EXPECT_NE(skipped[0].find("not read again inside itself"), std::string::npos) << skipped[0];
+
+    // Eight levels, each listing the next ten times: 10^8 entries.
+    for (int level = 0; level < 8; level++) {
+        std::ofstream list(fFolder / ("lists/level" + std::to_string(level) + ".m3u"));
+        for (int i = 0; i < 10; i++)
+            list << (level == 7 ? std::string("../album/missing.wav")
+                                : "level" + std::to_string(level + 1) + ".m3u")
+                 << "\n";
+    }
+    songs.clear();
+    skipped.clear();
+    EXPECT_FALSE(Collect({fFolder / "album/02 b.wav", fFolder / "lists/level0.m3u"}, songs, skipped, error));
+    EXPECT_NE(error.find("more than 100000 entries"), std::string::npos) << error;
+    EXPECT_TRUE(songs.empty());
+    EXPECT_TRUE(skipped.empty()) << skipped.size() << " lines besides the one that says why";
 }
 
 } // namespace

@@ -2,9 +2,15 @@
 // FFmpeg's libraries and held against what the player shows headless.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <thread>
 
 #include "host/audio/audio_file.h"
 #include "platform/graphics/PngWriter.h"
@@ -213,6 +219,7 @@ TEST_F(RenderTest, AnMp4HoldsH264AndAacForTheWholeScreenAndSaysHowFarItIs) {
 
 TEST_F(RenderTest, BadRendersAreRefusedAndLoseNothing) {
     WriteText(folder / "keep.mkv", "an earlier video");
+    std::filesystem::create_directory(folder / "folder.mp4");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -232,8 +239,17 @@ TEST_F(RenderTest, BadRendersAreRefusedAndLoseNothing) {
         {{"--render", folder / "song.mkv", "--size", "640x480", "--render-window", "screen"},
          2,
          "a window (--render-window) is filmed as it is"},
-        // Found once the windows are up, before the first block: the file
-        // that was there stays as it was.
+        // Known before the work: OUT is a folder, an encoder that cannot open
+        // here (it needs a GPU's frames), a device for sound nobody plays.
+        {{"--render", folder / "folder.mp4"}, 2, "it is a folder"},
+        {{"--render", folder / "song.mkv", "--video-codec", "h264_vaapi"},
+         2,
+         "cannot open the video encoder 'h264_vaapi'"},
+        {{"--render", folder / "song.mkv", "--output", "Any"},
+         2,
+         "--render plays no sound; leave out --output"},
+        {{"--no-audio", "--output", "Any"}, 2, "--no-audio and --fast play no sound; leave out --output"},
+        // Found once it runs: the file that was there stays as it was.
         {{"--headless", "--render", folder / "keep.mkv", "--render-window", "No Such Window"},
          2,
          "no window 'No Such Window' is shown"},
@@ -249,6 +265,125 @@ TEST_F(RenderTest, BadRendersAreRefusedAndLoseNothing) {
     EXPECT_EQ(text, "an earlier video");
     EXPECT_FALSE(std::ifstream(folder / "keep.mkv.part").good());
     EXPECT_FALSE(std::ifstream(folder / "song.mkv").good());
+}
+
+// The files in `folder` besides the song(s) the test wrote.
+std::vector<std::string> OtherFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (!name.ends_with(".wav"))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Links where the video goes, or where an earlier version wrote it under a
+// fixed temporary name, do not redirect the writing: what they point to is
+// left as it was, and the video takes its name only when complete.
+TEST_F(RenderTest, ALinkAtTheVideoOrBesideItRedirectsNothing) {
+    WriteText(folder / "victim.txt", "a text file");
+    std::filesystem::create_symlink(folder / "victim.txt", folder / "song.mkv.part");
+    std::filesystem::create_symlink(folder / "victim.txt", folder / "linked.mkv");
+    for (const char* name : {"song.mkv", "linked.mkv"}) {
+        vxtest::PlayerRun render = Run({"--headless", "--render", folder / name});
+        ASSERT_EQ(render.status, 0) << render.err;
+        EXPECT_EQ(ReadText(folder / "victim.txt"), "a text file") << name;
+        vxtest::VideoStreams video;
+        std::string error;
+        ASSERT_TRUE(vxtest::ReadVideo(folder / name, {0}, &video, &error)) << name << ": " << error;
+        EXPECT_EQ(video.pictures, 60) << name;
+    }
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / "linked.mkv"));
+    EXPECT_EQ(OtherFiles(folder / ""),
+              (std::vector<std::string>{"linked.mkv", "song.mkv", "song.mkv.part", "victim.txt"}));
+}
+
+// Two renders to one name each write a file of their own; the name ends up
+// with one whole video, whichever finished last.
+TEST_F(RenderTest, TwoRendersToOneNameEachWriteAWholeVideo) {
+    vxtest::RunningPlayer first(
+        {{"--headless", "--render", folder / "song.mkv", folder / "song.wav"}, folder / "", {}, "", 120});
+    vxtest::PlayerRun second = Run({"--headless", "--render", folder / "song.mkv"});
+    EXPECT_EQ(second.status, 0) << second.err;
+    for (int i = 0; i < 1200 && first.Running(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    vxtest::PlayerRun one = first.Stop();
+    EXPECT_EQ(one.status, 0) << one.err;
+    vxtest::VideoStreams video;
+    std::string error;
+    ASSERT_TRUE(vxtest::ReadVideo(folder / "song.mkv", {0}, &video, &error)) << error;
+    EXPECT_EQ(video.pictures, 60);
+    EXPECT_EQ(OtherFiles(folder / ""), std::vector<std::string>{"song.mkv"});
+}
+
+// Stopped by a signal, a render removes its unfinished file, says so in one
+// line and ends by that signal; what was at the video's name stays.
+TEST_F(RenderTest, ASignalStopsARenderAndRemovesItsUnfinishedFile) {
+    std::vector<short> longSong;
+    for (int i = 0; i < 60; i++)
+        longSong.insert(longSong.end(), song.begin(), song.end());
+    ASSERT_TRUE(WriteSoundFile(folder / "long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kRate, longSong));
+    WriteText(folder / "out.mp4", "an earlier video");
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        vxtest::RunningPlayer player(
+            {{"--headless", "--render", folder / "out.mp4", folder / "long.wav"}, folder / "", {}, "", 120});
+        // Under way once its temporary file is there.
+        bool started = false;
+        for (int i = 0; i < 400 && !started && player.Running(); i++) {
+            started = OtherFiles(folder / "").size() > 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(started) << player.Stop().err;
+        vxtest::PlayerRun run = player.StopWith(signal);
+        EXPECT_EQ(run.signal, signal) << run.status << ": " << run.err;
+        std::vector<std::string> lines = vxtest::Lines(run.err);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), std::string("vxplay: render stopped by SIG") + sigabbrev_np(signal) +
+                                    "; the unfinished video was removed")
+            << run.err;
+        EXPECT_EQ(OtherFiles(folder / ""), std::vector<std::string>{"out.mp4"});
+        EXPECT_EQ(ReadText(folder / "out.mp4"), "an earlier video");
+    }
+    // Its standard error into a pipe that closes: SIGPIPE.
+    vxtest::PlayerRun piped =
+        vxtest::RunPlayer({{"-c", "set -o pipefail; \"$0\" \"$@\" 2>&1 | head -1", vxtest::PlayerPath(),
+                            "--headless", "--render", folder / "out.mp4", folder / "long.wav"},
+                           folder / "",
+                           {},
+                           "",
+                           120,
+                           false,
+                           "/bin/bash"});
+    EXPECT_EQ(piped.status, 128 + SIGPIPE) << piped.out << piped.err;
+    EXPECT_EQ(OtherFiles(folder / ""), std::vector<std::string>{"out.mp4"});
+    EXPECT_EQ(ReadText(folder / "out.mp4"), "an earlier video");
+}
+
+// Blocks of one frame: the screen is read only for the blocks that have a
+// video frame, and the progress is told as with any block.
+TEST_F(RenderTest, BlocksOfOneFrameRenderWithTheirProgress) {
+    ASSERT_TRUE(WriteSoundFile(folder / "short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kRate,
+                               std::vector<short>(song.begin(), song.begin() + 2 * kRate / 10)));
+    vxtest::PlayerRun render = vxtest::RunPlayer(
+        {{"--headless", "--block", "1", "--render", folder / "short.mkv", folder / "short.wav"},
+         folder / "",
+         {},
+         "",
+         120});
+    ASSERT_EQ(render.status, 0) << render.err;
+    EXPECT_NE(render.err.find("rendered 100%"), std::string::npos) << render.err;
+    vxtest::VideoStreams video;
+    std::string error;
+    ASSERT_TRUE(vxtest::ReadVideo(folder / "short.mkv", {0}, &video, &error)) << error;
+    EXPECT_EQ(video.pictures, 6);
 }
 
 } // namespace

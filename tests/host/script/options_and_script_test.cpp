@@ -174,6 +174,29 @@ TEST(PlayerScript, InlineActionsSplitOnSemicolonsOutsideQuotes) {
     EXPECT_EQ(actions[0].number, 3);
     EXPECT_EQ(actions[1].args[1], "a;b");
     EXPECT_EQ(actions[2].verb, "quit");
+    // Each action's text, as messages quote it, is without the spaces around it.
+    EXPECT_EQ(actions[1].text, "set name \"a;b\"");
+    EXPECT_EQ(actions[2].text, "quit");
+}
+
+// Editors that save UTF-8 with a byte-order mark: the first action still reads.
+TEST(PlayerScript, AByteOrderMarkBeforeTheFirstActionIsNoPartOfIt) {
+    const struct {
+        const char* text;
+        char separator;
+    } cases[] = {{"\xEF\xBB\xBF"
+                  "configure\nseconds 1\n",
+                  '\n'},
+                 {"\xEF\xBB\xBF"
+                  "configure; seconds 1",
+                  ';'}};
+    for (const auto& c : cases) {
+        std::vector<ScriptAction> actions;
+        std::string error;
+        ASSERT_TRUE(ParseScript(c.text, c.separator, &actions, error)) << error;
+        ASSERT_EQ(actions.size(), 2u);
+        EXPECT_EQ(actions[0].verb, "configure");
+    }
 }
 
 // A comment's quotes are prose: they neither fail the script nor open a

@@ -110,11 +110,21 @@ bool RunningPlayer::Running() {
     if (done == fPid) {
         fStopped = true;
         fRun.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        fRun.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         fRun.out = ReadAll(fOut);
         fRun.err = ReadAll(fErr);
         return false;
     }
     return true;
+}
+
+PlayerRun RunningPlayer::StopWith(int signal) {
+    if (Running()) {
+        kill(fPid, signal);
+        for (int i = 0; i < 400 && Running(); i++)
+            usleep(50000);
+    }
+    return Stop();
 }
 
 PlayerRun RunningPlayer::Stop() {
@@ -191,6 +201,8 @@ PlayerRun RunPlayer(const PlayerCall& call) {
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!run.timedOut && WIFEXITED(status))
         run.status = WEXITSTATUS(status);
+    if (!run.timedOut && WIFSIGNALED(status))
+        run.signal = WTERMSIG(status);
     return run;
 }
 

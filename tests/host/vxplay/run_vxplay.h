@@ -9,6 +9,7 @@ namespace vxtest {
 
 struct PlayerRun {
     int status = -1;        // exit status; -1 when it did not exit by itself
+    int signal = 0;         // the signal that ended it, if one did
     bool timedOut = false;  // killed after the time allowed
     std::string out, err;   // standard output and error
     double seconds = 0;     // how long it ran
@@ -44,6 +45,8 @@ public:
 
     // True while it runs.
     bool Running();
+    // Sends it `signal` and waits (up to 20 s, then SIGKILL) until it ends.
+    PlayerRun StopWith(int signal);
     // Ends it and answers what it said (its output goes to files meanwhile).
     PlayerRun Stop();
 

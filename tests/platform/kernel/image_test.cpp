@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <elf.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/kernel/image.h"
+#include "platform/kernel/image_probe.h"
 
 namespace {
 
@@ -201,5 +203,71 @@ TEST(ImageTest, ImagesWithCorruptedRelocationsAreRefusedWithoutACrash) {
     std::remove(dir);
 }
 #endif
+
+// Created by this process's exit handler: the load check's child must never
+// run it, whatever the image does.
+std::string gExitMark;
+
+void MarkExit() {
+    if (!gExitMark.empty())
+        std::fclose(std::fopen(gExitMark.c_str(), "w"));
+}
+
+TEST(ImageProbeTest, AnImageThatExitsOrHangsIsRefusedInTimeAndNamedWhy) {
+    char dir[] = "/tmp/vx_probe_test_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    gExitMark = std::string(dir) + "/exit handlers ran";
+    std::atexit(&MarkExit);
+    const struct {
+        const char* path;
+        status_t status;
+        const char* says;
+    } cases[] = {
+        {VX_TEST_ADDON, B_OK, ""},
+        {VX_EXIT_ADDON, B_NOT_AN_EXECUTABLE, "call exit()"},
+        {VX_QUICK_EXIT_ADDON, B_NOT_AN_EXECUTABLE, "ends the process while loading"},
+        {VX_HANGING_ADDON, B_NOT_AN_EXECUTABLE, "took longer than 1 s to load"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string why;
+        EXPECT_EQ(probe_image_load(c.path, &why, 1), c.status);
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        EXPECT_EQ(access(gExitMark.c_str(), F_OK), -1) << "the child ran this process's exit handlers";
+    }
+    // load_add_on says the same.
+    EXPECT_EQ(load_add_on(VX_EXIT_ADDON), B_NOT_AN_EXECUTABLE);
+    EXPECT_NE(std::string(image_load_refusal()).find("call exit()"), std::string::npos)
+        << image_load_refusal();
+    gExitMark.clear();
+    std::remove(dir);
+}
+
+// A bare file name is the file in the current folder, never a library found
+// along the library path.
+TEST(ImageTest, ABareFileNameLoadsThatFileAndNoLibraryOfTheSameName) {
+    char dir[] = "/tmp/vx_image_name_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string copy = std::string(dir) + "/addon.so";
+    {
+        std::ifstream in(VX_TEST_ADDON, std::ios::binary);
+        std::ofstream out(copy, std::ios::binary);
+        out << in.rdbuf();
+    }
+    char* before = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir), 0);
+    const image_id image = load_add_on("addon.so");
+    const image_id system = load_add_on("libm.so.6");
+    EXPECT_EQ(chdir(before), 0);
+    std::free(before);
+    EXPECT_GE(image, 0) << image_load_refusal();
+    EXPECT_LT(system, 0) << "a library of the system was loaded for a file that is not there";
+    if (image >= 0)
+        unload_add_on(image);
+    if (system >= 0)
+        unload_add_on(system);
+    std::remove(copy.c_str());
+    std::remove(dir);
+}
 
 } // namespace

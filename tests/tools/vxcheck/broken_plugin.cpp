@@ -82,6 +82,9 @@ int32_t Direct(void* data, void* bits, const short*, const short* frame, int32_t
     static volatile uintptr_t stray = 16;
     if (call == 2)
         *reinterpret_cast<volatile int*>(stray) = 0;
+#elif VX_BROKEN == 13
+    if (call == 3)
+        exit(0);
 #endif
     (void)call;
     return 0;
@@ -111,6 +114,9 @@ visual_ops gOps = {
 };
 
 visual_ops* Instantiate(void** data, const char*, const char*, uint32_t, plugin_info*) {
+#if VX_BROKEN == 14
+    Idle(nullptr);
+#endif
     Instance* instance = new Instance;
     instance->hoard = malloc(64 * 1024);
     memset(instance->hoard, 1, 64 * 1024);
@@ -155,6 +161,13 @@ plugin_descriptor gDescriptor = {
     Destroy,
 };
 plugin_descriptor* gList[] = {&gDescriptor, nullptr};
+
+#if VX_BROKEN == 12
+// Ends whatever process loads it, as a careless "initialisation failed" does.
+__attribute__((constructor)) void ExitOnLoad() {
+    exit(0);
+}
+#endif
 
 __attribute__((visibility("default"))) plugin_descriptor** get_plugin_list() {
     return gList;

@@ -43,11 +43,18 @@ std::string Broken(const char* name) {
     return std::string(VX_BROKEN_DIR) + "/" + name;
 }
 
-Outcome RunVxcheck(const std::string& arguments) {
+// Runs vxcheck with `arguments`, from `folder` when one is given.
+Outcome RunVxcheck(const std::string& arguments, const std::string& folder = "") {
     Outcome run;
     // Appended piece by piece: GCC 12 at -O3 takes `"'" + string` for an
     // overlapping copy (-Wrestrict, a false positive).
-    std::string command = "'";
+    std::string command;
+    if (!folder.empty()) {
+        command += "cd '";
+        command += folder;
+        command += "' && ";
+    }
+    command += "'";
     command += BinDir();
     command += "/vxcheck' ";
     command += arguments;
@@ -156,11 +163,31 @@ TEST(Vxcheck, WhatIsNoImageIsReportedAndABadCommandLineIsRefused) {
 
     const Outcome notAnImage = RunVxcheck(Quoted(std::string(VX_BROKEN_DIR) + "/../CTestTestfile.cmake"));
     EXPECT_EQ(notAnImage.status, 1);
-    EXPECT_NE(notAnImage.Text().find("load: the loader refuses it"), std::string::npos) << notAnImage.Text();
+    EXPECT_NE(notAnImage.Text().find("load: refused: not a whole shared object"), std::string::npos)
+        << notAnImage.Text();
 
     EXPECT_EQ(RunVxcheck("").status, 2);
     EXPECT_EQ(RunVxcheck("--budget 0 x").status, 2);
     EXPECT_EQ(RunVxcheck("--frobnicate x").status, 2);
+}
+
+// What vxcheck checks is the file named: a bare name is the file in the
+// current folder (never a library found along the library path), and an
+// image whose constructors end the process fails instead of passing.
+TEST(Vxcheck, ChecksExactlyTheFileNamedAndFailsAnImageThatExitsWhileLoading) {
+    const Outcome bare = RunVxcheck("plain", VX_BROKEN_DIR);
+    EXPECT_EQ(bare.status, 0) << bare.Text();
+    EXPECT_NE(bare.Text().find("vxcheck: 1 of 1 image pass"), std::string::npos) << bare.Text();
+
+    const Outcome system = RunVxcheck("libm.so.6", VX_BROKEN_DIR);
+    EXPECT_EQ(system.status, 1) << system.Text();
+    EXPECT_NE(system.Text().find("file: cannot be found"), std::string::npos) << system.Text();
+
+    const Outcome exits = RunVxcheck(Quoted(Broken("exits_on_load")));
+    EXPECT_EQ(exits.status, 1) << exits.Text();
+    EXPECT_NE(exits.Text().find("load: refused: its constructors or destructors call exit()"),
+              std::string::npos)
+        << exits.Text();
 }
 
 } // namespace
