@@ -35,6 +35,7 @@ struct PlayerOptions {
     std::string setupPath;    // --setup FILE or kNoSetup; empty: not given
     bool demo = false;
     bool reportLag = false; // print how far the pictures lagged the sound
+    bool allowFlashing = false; // no flash guard on the display and the video
     bool help = false;
     bool version = false;
     bool pacingGiven = false; // --no-audio or --fast

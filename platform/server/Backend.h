@@ -64,6 +64,9 @@ public:
     // The name a display shows for the screen (its window's title); also
     // right after Start. Backends without a display ignore it.
     virtual void SetTitle(const char* title) { (void)title; }
+    // Before Start: whether what a person sees is kept from flashing (on
+    // unless the user allowed flashing). Backends without a display ignore it.
+    virtual void GuardFlashes(bool on) { (void)on; }
     // Close the display. No call follows.
     virtual void Stop() = 0;
 };

@@ -141,7 +141,9 @@ void SdlBackend::ScreenChanged(const Surface& screen) {
 void SdlBackend::Show(const clipping_rect& requested) {
     if (fWindow == nullptr || fStage == nullptr || !fScreen.IsValid())
         return;
-    clipping_rect area = Clamp(requested, fScreen);
+    // The flash guard judges and damps the whole picture.
+    clipping_rect area =
+        fGuarded ? clipping_rect{0, 0, fScreen.width - 1, fScreen.height - 1} : Clamp(requested, fScreen);
     if (area.left > area.right || area.top > area.bottom)
         return;
     {
@@ -153,6 +155,9 @@ void SdlBackend::Show(const clipping_rect& requested) {
                                   fScreen.space, area.right - area.left + 1, row + area.left);
         }
     }
+    if (fGuarded)
+        fGuard.Pass(static_cast<uint8*>(fStage->pixels), fStage->w, fStage->h, fStage->pitch,
+                    double(SDL_GetTicks64()) / 1000.0);
     SDL_Surface* window = SDL_GetWindowSurface(fWindow);
     if (window == nullptr)
         return;
@@ -209,6 +214,8 @@ void SdlBackend::ShowAll() {
 
 void SdlBackend::Present(const Surface& screen, const std::vector<clipping_rect>& changed) {
     fScreen = screen;
+    if (fGuarded && !changed.empty())
+        return Show({0, 0, screen.width - 1, screen.height - 1});
     for (const clipping_rect& area : changed)
         Show(area);
 }

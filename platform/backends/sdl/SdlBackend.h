@@ -8,6 +8,7 @@
 
 #include "platform/backends/sdl/ScreenScaler.h"
 #include "platform/backends/sdl/SdlInput.h"
+#include "platform/graphics/FlashGuard.h"
 #include "platform/server/Backend.h"
 
 // [server thread] Every call, as the seam says (Start also on the thread
@@ -29,6 +30,7 @@ public:
     bool HasDisplay() const override { return true; }
     bool UsableDisplaySize(int32* width, int32* height) override;
     void SetTitle(const char* title) override;
+    void GuardFlashes(bool on) override { fGuarded = on; }
     void Stop() override;
 
     // [any thread] Whether a display is there to open a window on.
@@ -62,4 +64,6 @@ private:
     bool fManagedFullScreen = false; // by the window manager, not by covering the display
     SDL_Rect fWindowed{0, 0, 0, 0};  // where the window was before full screen
     uint64 fLastRefresh = 0;         // SDL_GetTicks64 of the last whole-screen show
+    bool fGuarded = true;            // the stage is damped where it would flash
+    FlashGuard fGuard;
 };
