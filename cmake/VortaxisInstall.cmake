@@ -6,9 +6,11 @@
 #                                   libplatform.so, side by side
 #   lib/vortaxis/FFT Plugins/       the built-in plug-ins; the engine finds
 #                                   the folder beside the player's real file
-#   include/vortaxis/               the plug-in interface and platform headers
+#   include/vortaxis/               the plug-in interface, platform and shell
+#                                   headers
+#   lib/vortaxis/libvxshell.a       the plug-in shell
 #   <libdir>/cmake/Vortaxis/        find_package(Vortaxis)
-#   <libdir>/pkgconfig/             vortaxis-plugin.pc
+#   <libdir>/pkgconfig/             vortaxis-plugin.pc, vortaxis-shell.pc
 #   share/vortaxis/sdk/             what the SDK compiles into every plug-in
 #   share/...                       icons, the .desktop file, the man page,
 #                                   bash completion
@@ -69,35 +71,17 @@ install(FILES ${PROJECT_SOURCE_DIR}/dist/vxplay.1 DESTINATION ${CMAKE_INSTALL_MA
 install(FILES ${PROJECT_SOURCE_DIR}/dist/vxplay.bash-completion
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME vxplay)
 
-# The plug-in SDK. Its headers: the plug-in interface, every public header of
-# the kits a plug-in uses, the window server's start and stop, and whatever
-# platform header those include in turn, found by following their includes
-# (so that a header moving between kits needs no edit here). Private headers
-# and the backends stay out.
-set(VX_SDK_KITS kernel support app storage interface game)
-set(vx_sdk_headers "")
-set(vx_sdk_queue interface/plugin_interface.h platform/server/AppServer.h)
-foreach(kit IN LISTS VX_SDK_KITS)
-  file(GLOB kit_headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/${kit}/*.h)
-  list(FILTER kit_headers EXCLUDE REGEX "_private\\.h$")
-  list(APPEND vx_sdk_queue ${kit_headers})
-endforeach()
-while(vx_sdk_queue)
-  list(POP_FRONT vx_sdk_queue header)
-  if(header IN_LIST vx_sdk_headers OR NOT EXISTS ${PROJECT_SOURCE_DIR}/${header})
-    continue()
-  endif()
-  list(APPEND vx_sdk_headers ${header})
-  file(STRINGS ${PROJECT_SOURCE_DIR}/${header} includes REGEX "^#include \"(platform|interface)/")
-  foreach(line IN LISTS includes)
-    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
-    list(APPEND vx_sdk_queue ${included})
-  endforeach()
-endwhile()
+# The plug-in SDK: its headers (listed in SdkHeaders.cmake), the shell library
+# and what every plug-in compiles in.
 foreach(header IN LISTS vx_sdk_headers)
   get_filename_component(folder ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${VX_INSTALL_INCLUDEDIR}/${folder})
 endforeach()
+foreach(header IN LISTS vx_shell_headers)
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${VX_SHELL_HEADER_ROOT}/${header} DESTINATION ${VX_INSTALL_INCLUDEDIR}/${folder})
+endforeach()
+install(TARGETS vxshell ARCHIVE DESTINATION ${VX_INSTALL_PKGDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/platform/app/image_start.cpp DESTINATION ${VX_INSTALL_SDKDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/plugins/shell/exports.map DESTINATION ${VX_INSTALL_SDKDIR}
   RENAME plugin.map)
@@ -119,7 +103,9 @@ install(FILES
 file(RELATIVE_PATH vx_pc_to_prefix "/${VX_INSTALL_PKGCONFIGDIR}" "/")
 string(REGEX REPLACE "/$" "" vx_pc_to_prefix "${vx_pc_to_prefix}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vortaxis-plugin.pc.in ${CMAKE_BINARY_DIR}/sdk/vortaxis-plugin.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/sdk/vortaxis-plugin.pc DESTINATION ${VX_INSTALL_PKGCONFIGDIR})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/vortaxis-shell.pc.in ${CMAKE_BINARY_DIR}/sdk/vortaxis-shell.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/sdk/vortaxis-plugin.pc ${CMAKE_BINARY_DIR}/sdk/vortaxis-shell.pc
+  DESTINATION ${VX_INSTALL_PKGCONFIGDIR})
 
 # The guides, for those who have only the package.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

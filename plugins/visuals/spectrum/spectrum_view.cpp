@@ -1,0 +1,120 @@
+#include "spectrum_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "../common/canvas.h"
+
+namespace spectrum {
+namespace {
+
+constexpr double kLowHz = 20.0, kHighHz = 20000.0;
+
+double AxisPosition(double hz, int32_t width) {
+    return std::log(hz / kLowHz) / std::log(kHighHz / kLowHz) * width;
+}
+
+} // namespace
+
+void UpdateMeters(const float* levels, size_t count, float smoothing, float fallDb, float floorDb,
+                  Meter* meters) {
+    const float keep = std::clamp(smoothing, 0.0f, 0.95f);
+    for (size_t i = 0; i < count; i++) {
+        Meter& m = meters[i];
+        const float level = std::max(levels[i], floorDb);
+        m.shown = level >= m.shown ? level : std::max(level, m.shown * keep + level * (1.0f - keep));
+        m.shown = std::max(m.shown, floorDb);
+        if (m.shown >= m.peak) {
+            m.peak = m.shown;
+            m.hold = kPeakHoldBlocks;
+        } else if (m.hold > 0) {
+            m.hold--;
+        } else {
+            m.peak = std::max(m.peak - fallDb, m.shown);
+        }
+        m.peak = std::max(m.peak, floorDb);
+    }
+}
+
+std::vector<Column> MakeColumns(const std::vector<Band>& bands, int32_t width) {
+    std::vector<Column> columns(size_t(std::max(width, 0)), Column{0, -1, false});
+    const int32_t count = int32_t(bands.size());
+    for (int32_t b = 0; b < count; b++) {
+        const double left = AxisPosition(bands[size_t(b)].low, width);
+        const double right = AxisPosition(bands[size_t(b)].high, width);
+        const int32_t first = std::max(0, int32_t(std::floor(left)));
+        const int32_t last = std::min(width - 1, int32_t(std::ceil(right)) - 1);
+        for (int32_t x = first; x <= last; x++) {
+            Column& c = columns[size_t(x)];
+            if (c.first > c.last)
+                c.first = b;
+            c.last = b;
+        }
+        if (last - first + 1 >= 3)
+            columns[size_t(last)].gap = true;
+    }
+    // A gap column that another band also reaches stays a bar of that band.
+    for (Column& c : columns) {
+        if (c.gap && c.first != c.last)
+            c.gap = false;
+    }
+    return columns;
+}
+
+uint32_t GradientColor(int32_t row, int32_t height) {
+    const float t = height > 1 ? 1.0f - float(row) / float(height - 1) : 0.0f; // 0 bottom, 1 top
+    // Green to yellow over the lower 60 %, yellow to red above.
+    if (t < 0.6f)
+        return visuals::PixelOf({40.0f + 215.0f * (t / 0.6f), 220.0f, 60.0f * (1.0f - t / 0.6f)});
+    const float u = (t - 0.6f) / 0.4f;
+    return visuals::PixelOf({255.0f, 220.0f * (1.0f - u), 0.0f});
+}
+
+std::vector<uint32_t> MakeGradient(int32_t height) {
+    std::vector<uint32_t> colors(size_t(std::max(height, 0)));
+    for (int32_t row = 0; row < height; row++)
+        colors[size_t(row)] = GradientColor(row, height);
+    return colors;
+}
+
+void Draw(uint32_t* pixels, int32_t width, int32_t height, const Column* columns, const Meter* meters,
+          float rangeDb, const uint32_t* gradient, uint32_t markColor, int32_t* rows) {
+    if (width <= 0 || height <= 0)
+        return;
+    const float range = rangeDb > 0 ? rangeDb : 1.0f;
+    // Per column: the bar's top row (height: no bar) and the mark's row.
+    int32_t* tops = rows;
+    int32_t* marks = rows + width;
+    auto rowOf = [&](float db) {
+        const float fraction = std::clamp((db + range) / range, 0.0f, 1.0f);
+        return height - int32_t(std::lround(fraction * float(height)));
+    };
+    for (int32_t x = 0; x < width; x++) {
+        const Column& c = columns[x];
+        if (c.first > c.last || c.gap) {
+            tops[x] = height;
+            marks[x] = height;
+            continue;
+        }
+        float shown = -1e9f, peak = -1e9f;
+        for (int32_t b = c.first; b <= c.last; b++) {
+            shown = std::max(shown, meters[b].shown);
+            peak = std::max(peak, meters[b].peak);
+        }
+        tops[x] = rowOf(shown);
+        // The mark sits on the peak level, two rows tall, above an empty bar too.
+        marks[x] = peak > -range ? std::max(0, rowOf(peak) - 2) : height;
+    }
+    for (int32_t y = 0; y < height; y++) {
+        uint32_t* out = pixels + size_t(y) * size_t(width);
+        const uint32_t bar = gradient[y];
+        for (int32_t x = 0; x < width; x++) {
+            uint32_t pixel = y >= tops[x] ? bar : 0;
+            if (y >= marks[x] && y < marks[x] + 2)
+                pixel = markColor;
+            out[x] = pixel;
+        }
+    }
+}
+
+} // namespace spectrum
