@@ -7,6 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 
+// A function marked so is compiled for AVX2 and for the baseline, and the
+// loader picks one for the processor. The sanitizers' and Clang's builds keep
+// one version (their run-time starts after the loader's choice).
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) &&                \
+    !defined(__clang__)
+#define VISUALS_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VISUALS_VECTOR_CLONES
+#endif
+
 namespace visuals {
 
 // Full scale of a 16-bit sample.
@@ -45,6 +55,28 @@ inline void AddPixel(uint32_t& pixel, uint32_t color, float coverage) {
     pixel = PixelOf({a.red + b.red * c, a.green + b.green * c, a.blue + b.blue * c});
 }
 
+// The brighter of two pixels, component by component.
+inline uint32_t MaxPixel(uint32_t a, uint32_t b) {
+    return std::max(a & 0xFF0000, b & 0xFF0000) | std::max(a & 0xFF00, b & 0xFF00) |
+           std::max(a & 0xFF, b & 0xFF);
+}
+
+// `amount` 0..256 of a colour, as a per-component increment for AddScaled.
+struct Increment {
+    uint32_t red, green, blue;
+};
+inline Increment IncrementOf(uint32_t color, uint32_t amount) {
+    return {((color >> 16) & 0xFF) * amount >> 8, ((color >> 8) & 0xFF) * amount >> 8,
+            (color & 0xFF) * amount >> 8};
+}
+// Adds the increment to the pixel, each component saturating at 255.
+inline void AddIncrement(uint32_t& pixel, const Increment& add) {
+    const uint32_t red = std::min<uint32_t>(255, ((pixel >> 16) & 0xFF) + add.red);
+    const uint32_t green = std::min<uint32_t>(255, ((pixel >> 8) & 0xFF) + add.green);
+    const uint32_t blue = std::min<uint32_t>(255, (pixel & 0xFF) + add.blue);
+    pixel = (red << 16) | (green << 8) | blue;
+}
+
 // Every pixel of the region to `value`.
 inline void Fill(uint32_t* pixels, size_t count, uint32_t value) {
     std::fill(pixels, pixels + count, value);
@@ -63,14 +95,18 @@ inline void DrawColumnSpan(uint32_t* pixels, int32_t width, int32_t x, int32_t t
     const float high = std::max(from, to) + 0.5f;
     const int32_t first = std::max<int32_t>(top, int32_t(std::floor(low)));
     const int32_t last = std::min<int32_t>(bottom, int32_t(std::ceil(high)) - 1);
+    uint32_t* column = pixels + size_t(x);
     for (int32_t row = first; row <= last; row++) {
         const float coverage = std::min(high, float(row + 1)) - std::max(low, float(row));
         if (coverage <= 0)
             continue;
-        uint32_t& pixel = pixels[size_t(row) * size_t(width) + size_t(x)];
-        const uint32_t drawn = Scaled(color, coverage);
-        pixel = std::max(pixel & 0xFF0000, drawn & 0xFF0000) | std::max(pixel & 0xFF00, drawn & 0xFF00) |
-                std::max(pixel & 0xFF, drawn & 0xFF);
+        uint32_t& pixel = column[size_t(row) * size_t(width)];
+        if (coverage >= 1.0f) {
+            // Inside the line: the colour itself, the common case of a steep line.
+            pixel = MaxPixel(pixel, color);
+            continue;
+        }
+        pixel = MaxPixel(pixel, Scaled(color, coverage));
     }
 }
 

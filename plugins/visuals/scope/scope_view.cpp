@@ -39,14 +39,18 @@ void DrawChannel(uint32_t* pixels, int32_t width, int32_t top, int32_t rows, con
     }
     const int32_t shown = ShownFrames(frames);
     const int32_t start = FindTrigger(samples, frames, channel, shown);
+    // From the trigger on: the same tone draws the same columns wherever the
+    // trigger falls in the block.
+    samples += 2 * start;
+    frames -= start;
     const float step = float(shown) / float(width);
     auto height = [&](float value) {
         return std::clamp(centre + value * scale, float(top) + 0.5f, float(bottom) + 0.5f);
     };
-    float left = ValueAt(samples, frames, channel, float(start));
+    float left = ValueAt(samples, frames, channel, 0.0f);
     for (int32_t x = 0; x < width; x++) {
-        const float from = float(start) + step * float(x);
-        const float to = float(start) + step * float(x + 1);
+        const float from = step * float(x);
+        const float to = step * float(x + 1);
         const float right = ValueAt(samples, frames, channel, to);
         float low = std::min(left, right), high = std::max(left, right);
         for (int32_t i = int32_t(std::ceil(from)); float(i) < to && i < frames; i++) {

@@ -26,6 +26,7 @@ public:
     void Resize(vxshell::Size size, color_space) override {
         fRows = spectrogram::MakeRows(size.height, fSpectrum.Bins(), fSpectrum.BinHz());
         fWaterfall.assign(size.Pixels(), 0);
+        fColored.assign(size.Pixels(), fTable[0]);
         fColumn.assign(size_t(std::max(size.height, 0)), 0);
         fHead = 0;
     }
@@ -37,8 +38,9 @@ public:
         fSpectrum.Accumulate(fHistory, 1, 0.5f, fPower.data());
         spectrogram::ColumnLevels(fRows.data(), size.height, fPower.data(), fSettings.topDb,
                                   fSettings.rangeDb, fColumn.data());
-        fHead = spectrogram::PushColumn(fWaterfall.data(), size.width, size.height, fHead, fColumn.data());
-        spectrogram::Draw(pixels, size.width, size.height, fWaterfall.data(), fHead, fTable.data());
+        fHead = spectrogram::PushColumn(fWaterfall.data(), fColored.data(), size.width, size.height, fHead,
+                                        fColumn.data(), fTable.data());
+        spectrogram::Draw(pixels, size.width, size.height, fColored.data(), fHead);
     }
 
     void AddFields(std::vector<vxshell::Field>& fields) const override {
@@ -52,8 +54,10 @@ public:
         for (const vxshell::Field& field : fields)
             texts.push_back(field.value);
         const std::string refusal = spectrogram::ParseSettings(texts, fSettings);
-        if (refusal.empty())
+        if (refusal.empty()) {
             fTable = spectrogram::MakeMapTable(fSettings.map);
+            spectrogram::Recolor(fWaterfall.data(), fColored.data(), fColored.size(), fTable.data());
+        }
         return refusal;
     }
 
@@ -64,7 +68,8 @@ private:
     std::vector<float> fPower;
     std::vector<uint32_t> fTable;
     std::vector<spectrogram::RowBins> fRows;
-    std::vector<uint8_t> fWaterfall;
+    std::vector<uint8_t> fWaterfall; // levels
+    std::vector<uint32_t> fColored;  // the same in colours
     std::vector<uint8_t> fColumn;
     int32_t fHead = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "../common/canvas.h"
 #include "../common/power_spectrum.h"
@@ -96,29 +97,35 @@ void ColumnLevels(const RowBins* rows, int32_t height, const float* power, float
     }
 }
 
-int32_t PushColumn(uint8_t* history, int32_t width, int32_t height, int32_t head, const uint8_t* column) {
+int32_t PushColumn(uint8_t* levels, uint32_t* pixels, int32_t width, int32_t height, int32_t head,
+                   const uint8_t* column, const uint32_t* table) {
     if (width <= 0 || height <= 0)
         return 0;
     const int32_t next = head + 1 >= width ? 0 : head + 1;
-    for (int32_t row = 0; row < height; row++)
-        history[size_t(row) * size_t(width) + size_t(next)] = column[row];
+    for (int32_t row = 0; row < height; row++) {
+        const size_t at = size_t(row) * size_t(width) + size_t(next);
+        levels[at] = column[row];
+        pixels[at] = table[column[row]];
+    }
     return next;
 }
 
-void Draw(uint32_t* pixels, int32_t width, int32_t height, const uint8_t* history, int32_t head,
-          const uint32_t* table) {
+void Recolor(const uint8_t* levels, uint32_t* pixels, size_t count, const uint32_t* table) {
+    for (size_t i = 0; i < count; i++)
+        pixels[i] = table[levels[i]];
+}
+
+void Draw(uint32_t* pixels, int32_t width, int32_t height, const uint32_t* history, int32_t head) {
     if (width <= 0 || height <= 0)
         return;
     // The oldest column, just after the head, comes first.
     const int32_t oldest = head + 1 >= width ? 0 : head + 1;
-    const int32_t tail = width - oldest;
+    const size_t tail = size_t(width - oldest);
     for (int32_t row = 0; row < height; row++) {
-        const uint8_t* in = history + size_t(row) * size_t(width);
+        const uint32_t* in = history + size_t(row) * size_t(width);
         uint32_t* out = pixels + size_t(row) * size_t(width);
-        for (int32_t x = 0; x < tail; x++)
-            out[x] = table[in[oldest + x]];
-        for (int32_t x = 0; x < oldest; x++)
-            out[tail + x] = table[in[x]];
+        std::memcpy(out, in + oldest, tail * 4);
+        std::memcpy(out + tail, in, size_t(oldest) * 4);
     }
 }
 

@@ -7,6 +7,7 @@
 // write only inside the buffers they are given.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,13 +40,16 @@ void ColumnLevels(const RowBins* rows, int32_t height, const float* power, float
                   uint8_t* column);
 
 // The history of columns: `width` x `height` levels, row-major, where column
-// `head` is the newest. Writes `column` over the oldest and answers the new
-// head.
-int32_t PushColumn(uint8_t* history, int32_t width, int32_t height, int32_t head, const uint8_t* column);
+// `head` is the newest, and the same in colours (`pixels`, through the map
+// table's 256 colours), so that drawing is a copy. Writes `column` over the
+// oldest and answers the new head.
+int32_t PushColumn(uint8_t* levels, uint32_t* pixels, int32_t width, int32_t height, int32_t head,
+                   const uint8_t* column, const uint32_t* table);
+// The colours again from the levels, after the map changed.
+void Recolor(const uint8_t* levels, uint32_t* pixels, size_t count, const uint32_t* table);
 
-// The whole width x height region from the history (newest column at the
-// right edge) through the map table's 256 colours.
-void Draw(uint32_t* pixels, int32_t width, int32_t height, const uint8_t* history, int32_t head,
-          const uint32_t* table);
+// The whole width x height region from the coloured history, the newest
+// column at the right edge.
+void Draw(uint32_t* pixels, int32_t width, int32_t height, const uint32_t* history, int32_t head);
 
 } // namespace spectrogram

@@ -51,7 +51,7 @@ std::vector<Band> MakeBands(int perOctave) {
     for (int x = -reach; x <= reach; x++) {
         const double exponent = perOctave % 2 ? x / b : (2.0 * x + 1.0) / (2.0 * b);
         const double centre = 1000.0 * std::pow(kOctaveRatio, exponent);
-        if (centre < 20.0 * 0.999 || centre > 20000.0 * 1.001)
+        if (centre < 19.5 || centre > 20500.0)
             continue;
         bands.push_back({centre / half, centre, centre * half});
     }

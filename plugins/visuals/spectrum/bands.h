@@ -22,7 +22,8 @@ struct Band {
 };
 
 // The bands of 1/perOctave octave (perOctave 1 to 24) whose midband frequency
-// lies in 20 Hz to 20 kHz, lowest first, in base-ten octaves (a ratio of
+// lies in 20 Hz to 20 kHz (the bands whose midbands round to those ends
+// included: 19.5 Hz to 20.5 kHz), lowest first, in base-ten octaves (a ratio of
 // 10^0.3) with 1 kHz a midband frequency: for odd perOctave the midbands are
 // 1000 * G^(x / b), for even ones 1000 * G^((2x + 1) / (2b)), and the edges
 // lie G^(1 / (2b)) either side. Empty for perOctave outside 1 to 24.

@@ -10,6 +10,18 @@ namespace {
 
 constexpr double kLowHz = 20.0, kHighHz = 20000.0;
 
+// One row, without branches so that the compiler draws several pixels at once:
+// the bar's colour where the bar reaches the row, the mark's on its two rows.
+VISUALS_VECTOR_CLONES void DrawRow(uint32_t* __restrict__ out, int32_t width, int32_t y,
+                                   const int32_t* __restrict__ tops, const int32_t* __restrict__ marks,
+                                   uint32_t bar, uint32_t markColor) {
+    for (int32_t x = 0; x < width; x++) {
+        const uint32_t lit = uint32_t(-int32_t(y >= tops[x]));
+        const uint32_t mark = uint32_t(-int32_t(uint32_t(y - marks[x]) < 2u));
+        out[x] = (bar & lit & ~mark) | (markColor & mark);
+    }
+}
+
 double AxisPosition(double hz, int32_t width) {
     return std::log(hz / kLowHz) / std::log(kHighHz / kLowHz) * width;
 }
@@ -105,16 +117,8 @@ void Draw(uint32_t* pixels, int32_t width, int32_t height, const Column* columns
         // The mark sits on the peak level, two rows tall, above an empty bar too.
         marks[x] = peak > -range ? std::max(0, rowOf(peak) - 2) : height;
     }
-    for (int32_t y = 0; y < height; y++) {
-        uint32_t* out = pixels + size_t(y) * size_t(width);
-        const uint32_t bar = gradient[y];
-        for (int32_t x = 0; x < width; x++) {
-            uint32_t pixel = y >= tops[x] ? bar : 0;
-            if (y >= marks[x] && y < marks[x] + 2)
-                pixel = markColor;
-            out[x] = pixel;
-        }
-    }
+    for (int32_t y = 0; y < height; y++)
+        DrawRow(pixels + size_t(y) * size_t(width), width, y, tops, marks, gradient[y], markColor);
 }
 
 } // namespace spectrum

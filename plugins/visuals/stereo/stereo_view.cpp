@@ -11,8 +11,8 @@ namespace {
 
 constexpr float kFill = 0.9f;
 constexpr float kMaxGain = 32.0f;
-// Each pass of the trace over a pixel adds this much of the colour.
-constexpr float kTraceStrength = 0.45f;
+// Each pass of the trace over a pixel adds this much of the colour, in 256ths.
+constexpr uint32_t kTraceAmount = 115;
 constexpr uint32_t kAxisColor = 0x303038;
 constexpr uint32_t kTrackColor = 0x282828;
 constexpr uint32_t kPositiveColor = 0x40D060;
@@ -41,26 +41,40 @@ void DrawTrace(uint32_t* pixels, int32_t width, const Square& sq, const int16_t*
     // The centre pixel: mid 0 and side 0 land on one column and one row.
     const int32_t cx = sq.left + sq.side / 2, cy = sq.top + sq.side / 2;
     const float reach = float(sq.side / 2) * gain / visuals::kFullScale;
-    auto point = [&](int32_t i, int32_t& x, int32_t& y) {
+    const visuals::Increment add = visuals::IncrementOf(color, kTraceAmount);
+    // Positions in 16.16 fixed point, so that a segment's steps need no rounding call.
+    auto point = [&](int32_t i, int64_t& x, int64_t& y) {
         const float left = samples[2 * i], right = samples[2 * i + 1];
-        x = cx + int32_t(std::lround((left - right) * 0.5f * reach));
-        y = cy - int32_t(std::lround((left + right) * 0.5f * reach));
+        x = int64_t(std::nearbyint((float(cx) + (left - right) * 0.5f * reach) * 65536.0f));
+        y = int64_t(std::nearbyint((float(cy) - (left + right) * 0.5f * reach) * 65536.0f));
     };
-    int32_t x0 = 0, y0 = 0;
+    auto plot = [&](int64_t fx, int64_t fy) {
+        const int64_t x = (fx + 32768) >> 16, y = (fy + 32768) >> 16;
+        if (x < sq.left || x >= sq.left + sq.side || y < sq.top || y >= sq.top + sq.side)
+            return;
+        visuals::AddIncrement(pixels[size_t(y) * size_t(width) + size_t(x)], add);
+    };
+    int64_t x0 = 0, y0 = 0;
     point(0, x0, y0);
-    Plot(pixels, width, sq, x0, y0, color, kTraceStrength);
+    plot(x0, y0);
     for (int32_t i = 1; i < frames; i++) {
-        int32_t x1 = 0, y1 = 0;
+        int64_t x1 = 0, y1 = 0;
         point(i, x1, y1);
-        const int32_t steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+        const int64_t dx = x1 - x0, dy = y1 - y0;
+        const int64_t steps = std::max((std::abs(dx) + 65535) >> 16, (std::abs(dy) + 65535) >> 16);
         // Each step of the segment, its start left out (the last one drew it).
-        for (int32_t s = 1; s <= steps; s++) {
-            const int32_t x = x0 + int32_t(std::lround(float(x1 - x0) * float(s) / float(steps)));
-            const int32_t y = y0 + int32_t(std::lround(float(y1 - y0) * float(s) / float(steps)));
-            Plot(pixels, width, sq, x, y, color, kTraceStrength);
+        if (steps == 0) {
+            plot(x1, y1);
+        } else {
+            const int64_t sx = dx / steps, sy = dy / steps;
+            int64_t x = x0, y = y0;
+            for (int64_t s = 1; s < steps; s++) {
+                x += sx;
+                y += sy;
+                plot(x, y);
+            }
+            plot(x1, y1);
         }
-        if (steps == 0)
-            Plot(pixels, width, sq, x1, y1, color, kTraceStrength);
         x0 = x1;
         y0 = y1;
     }
