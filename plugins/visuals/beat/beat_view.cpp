@@ -74,19 +74,33 @@ void Draw(uint32_t* pixels, int32_t width, int32_t height, const Scene& scene, u
     const uint32_t lit = visuals::Scaled(color, 0.2f + 0.8f * level);
     const int32_t top = std::max(0, int32_t(std::floor(place.y - radius - 1)));
     const int32_t bottom = std::min(above - 1, int32_t(std::ceil(place.y + radius + 1)));
+    // Rows are filled whole inside the disc; only the pixels near its edge
+    // are measured for their coverage.
+    const float inner = std::max(0.0f, radius - 0.5f), outer = radius + 0.5f;
     for (int32_t y = top; y <= bottom; y++) {
         const float dy = float(y) + 0.5f - place.y;
-        const float half = radius * radius - dy * dy;
-        if (half <= -2 * radius)
+        if (dy * dy >= outer * outer)
             continue;
-        const float reach = std::sqrt(std::max(0.0f, half));
-        const int32_t left = std::max(0, int32_t(std::floor(place.x - reach - 1)));
-        const int32_t right = std::min(width - 1, int32_t(std::ceil(place.x + reach + 1)));
+        uint32_t* row = pixels + size_t(y) * size_t(width);
+        const float outerReach = std::sqrt(outer * outer - dy * dy);
+        const float innerReach = dy * dy < inner * inner ? std::sqrt(inner * inner - dy * dy) : 0.0f;
+        // Pixels whose centre is within `inner` are fully covered.
+        const int32_t fullLeft =
+            innerReach > 0 ? std::max(0, int32_t(std::ceil(place.x - innerReach - 0.5f))) : 1;
+        const int32_t fullRight =
+            innerReach > 0 ? std::min(width - 1, int32_t(std::floor(place.x + innerReach - 0.5f))) : 0;
+        const int32_t left = std::max(0, int32_t(std::floor(place.x - outerReach)));
+        const int32_t right = std::min(width - 1, int32_t(std::ceil(place.x + outerReach)));
         for (int32_t x = left; x <= right; x++) {
+            if (x >= fullLeft && x <= fullRight) {
+                std::fill(row + x, row + fullRight + 1, lit);
+                x = fullRight;
+                continue;
+            }
             const float dx = float(x) + 0.5f - place.x;
-            const float coverage = std::clamp(radius + 0.5f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            const float coverage = std::clamp(outer - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
             if (coverage > 0)
-                pixels[size_t(y) * size_t(width) + size_t(x)] = visuals::Scaled(lit, coverage);
+                row[x] = coverage >= 1.0f ? lit : visuals::Scaled(lit, coverage);
         }
     }
 

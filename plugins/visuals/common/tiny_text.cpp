@@ -1,5 +1,7 @@
 #include "tiny_text.h"
 
+#include <algorithm>
+
 namespace visuals {
 namespace {
 
@@ -51,15 +53,17 @@ void DrawText(uint32_t* pixels, int32_t width, int32_t height, int32_t x, int32_
         if (rows == nullptr)
             continue;
         const int32_t left = x + int32_t(i) * kGlyphAdvance * scale;
-        for (int32_t row = 0; row < kGlyphHeight * scale; row++) {
-            const int32_t py = y + row;
-            if (py < 0 || py >= height)
-                continue;
-            const uint8_t bits = rows[row / scale];
-            for (int32_t column = 0; column < kGlyphWidth * scale; column++) {
-                const int32_t px = left + column;
-                if (px >= 0 && px < width && (bits >> (kGlyphWidth - 1 - column / scale)) & 1)
-                    pixels[size_t(py) * size_t(width) + size_t(px)] = color;
+        // Each lit dot of the glyph is a scale x scale square, clipped.
+        for (int32_t gy = 0; gy < kGlyphHeight; gy++) {
+            const int32_t top = std::max(0, y + gy * scale), bottom = std::min(height, y + (gy + 1) * scale);
+            for (int32_t gx = 0; gx < kGlyphWidth; gx++) {
+                if (((rows[gy] >> (kGlyphWidth - 1 - gx)) & 1) == 0)
+                    continue;
+                const int32_t from = std::max(0, left + gx * scale),
+                              to = std::min(width, left + (gx + 1) * scale);
+                for (int32_t py = top; py < bottom && from < to; py++)
+                    std::fill(pixels + size_t(py) * size_t(width) + size_t(from),
+                              pixels + size_t(py) * size_t(width) + size_t(to), color);
             }
         }
     }

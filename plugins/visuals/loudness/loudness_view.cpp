@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cwchar>
 
 #include "../common/canvas.h"
 #include "../common/tiny_text.h"
@@ -10,10 +11,18 @@
 namespace loudness {
 namespace {
 
+// Pixels [from, to) to `value`, through the C library's wide fill, which
+// stores whole vectors of the processor at hand.
+static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+inline void FillSpan(uint32_t* from, uint32_t* to, uint32_t value) {
+    if (to > from)
+        std::wmemset(reinterpret_cast<wchar_t*>(from), wchar_t(value), size_t(to - from));
+}
+
 void FillBox(uint32_t* pixels, int32_t width, const Box& box, uint32_t value) {
     for (int32_t y = box.top; y <= box.bottom; y++)
-        std::fill(pixels + size_t(y) * size_t(width) + size_t(box.left),
-                  pixels + size_t(y) * size_t(width) + size_t(box.right) + 1, value);
+        FillSpan(pixels + size_t(y) * size_t(width) + size_t(box.left),
+                 pixels + size_t(y) * size_t(width) + size_t(box.right) + 1, value);
 }
 
 // The part of a meter from `row` down to its bottom lit, rows above `warn`
@@ -22,8 +31,8 @@ void DrawBar(uint32_t* pixels, int32_t width, const Box& box, int32_t row, int32
              uint32_t over) {
     for (int32_t y = box.top; y <= box.bottom; y++) {
         const uint32_t value = y < row ? kFrame : y < warn ? over : color;
-        std::fill(pixels + size_t(y) * size_t(width) + size_t(box.left),
-                  pixels + size_t(y) * size_t(width) + size_t(box.right) + 1, value);
+        FillSpan(pixels + size_t(y) * size_t(width) + size_t(box.left),
+                 pixels + size_t(y) * size_t(width) + size_t(box.right) + 1, value);
     }
 }
 
@@ -83,8 +92,25 @@ void Draw(uint32_t* pixels, int32_t width, int32_t height, const Readings& readi
           int32_t count, int32_t head, double target, uint32_t color) {
     if (pixels == nullptr || width <= 0 || height <= 0)
         return;
-    visuals::Fill(pixels, size_t(width) * size_t(height), kBackground);
     const Layout layout = MakeLayout(width, height);
+    // The background everywhere the meters do not cover (they fill their
+    // boxes whole), so that each pixel is written once.
+    const Box& firstMeter = layout.meters[0];
+    for (int32_t y = 0; y < height; y++) {
+        uint32_t* row = pixels + size_t(y) * size_t(width);
+        if (firstMeter.Empty() || y < firstMeter.top || y > firstMeter.bottom) {
+            FillSpan(row, row + width, kBackground);
+            continue;
+        }
+        int32_t from = 0;
+        for (const Box& box : layout.meters) {
+            if (box.Empty())
+                continue;
+            FillSpan(row + from, row + box.left, kBackground);
+            from = box.right + 1;
+        }
+        FillSpan(row + std::min(from, width), row + width, kBackground);
+    }
     const double low = target - kBelowTarget, high = target + kAboveTarget;
 
     const double loudness[3] = {readings.momentary, readings.shortTerm, readings.integrated};
@@ -110,8 +136,8 @@ void Draw(uint32_t* pixels, int32_t width, int32_t height, const Readings& readi
     if (!h.Empty() && history != nullptr && count > 0) {
         float previous = NAN;
         const int32_t columns = std::min(count, h.right - h.left + 1);
-        for (int32_t c = columns - 1; c >= 0; c--) {
-            const int32_t index = ((head - 1 - c) % count + count) % count;
+        int32_t index = ((head - columns) % count + count) % count; // the oldest column's
+        for (int32_t c = columns - 1; c >= 0; c--, index = index + 1 == count ? 0 : index + 1) {
             const double value = history[index];
             const int32_t x = h.right - c;
             if (!(value >= low)) {
