@@ -72,19 +72,28 @@ bool ReadText(const std::string& path, const std::string& what, std::string* tex
     return true;
 }
 
-// The built-in setup, and the demo's: the four cells of a split picture,
-// scopes on one diagonal, strobes on the other. The engine window comes to
-// the front when its first plug-in arrives, so the panel is brought back
-// before the next one.
+// The built-in setup, and the demo's: the four cells of a split picture with
+// Spectrum, Scope (taking turns with Flarion: 8 s and 2 s), Spectrogram and
+// Stereo field. The engine window comes to the front when its first plug-in
+// arrives, so the panel is brought back before the next one.
 const char kDemoSetUp[] = R"(configure
-add Bivane
+add Spectrum
 front FFT Configure
 screen 2
+add Scope
 add Flarion
+select active 0
+click Configure...
+set Time 8000
+click Apply
+select active 1
+click Configure...
+set Time 2000
+click Apply
 screen 3
-add Flarion
+add Spectrogram
 screen 4
-add Bivane
+add "Stereo field"
 close FFT Configure
 key 2
 )";

@@ -1,5 +1,6 @@
 #include "power_spectrum.h"
 
+#include <dlfcn.h>
 #include <fftw3.h>
 
 #include <cmath>
@@ -12,16 +13,32 @@ namespace {
 // FFTW's planner is not reentrant: plans are made under this lock (and FFTW's
 // own, for other users of the library in the process), once per length, and
 // then only executed on each instance's own arrays.
+// The plans live as long as the image; they go with it, so that nothing of
+// them is left when it is unloaded or the process ends.
+struct Plans {
+    std::mutex lock;
+    std::map<int32_t, fftwf_plan> byLength;
+    ~Plans() {
+        std::lock_guard guard(lock);
+        for (auto& [length, plan] : byLength)
+            fftwf_destroy_plan(plan);
+    }
+};
+
 fftwf_plan PlanFor(int32_t length, float* input, fftwf_complex* output) {
-    static std::mutex lock;
-    static std::map<int32_t, fftwf_plan> plans;
-    std::lock_guard guard(lock);
+    static Plans plans;
+    std::lock_guard guard(plans.lock);
     static const bool threadSafe = [] {
+        // FFTW keeps its planner for the process: the library stays loaded
+        // once a visual used it, even when the image is unloaded, so that
+        // the planner is neither lost nor made again on the next load.
+        dlopen("libfftw3f.so.3", RTLD_NOW | RTLD_NODELETE);
+        dlopen("libfftw3f_threads.so.3", RTLD_NOW | RTLD_NODELETE);
         fftwf_make_planner_thread_safe();
         return true;
     }();
     (void)threadSafe;
-    fftwf_plan& plan = plans[length];
+    fftwf_plan& plan = plans.byLength[length];
     if (!plan)
         plan = fftwf_plan_dft_r2c_1d(length, input, output, FFTW_ESTIMATE);
     return plan;

@@ -51,24 +51,35 @@ void UpdateMeters(const float* levels, size_t count, float smoothing, float fall
 std::vector<Column> MakeColumns(const std::vector<Band>& bands, int32_t width) {
     std::vector<Column> columns(size_t(std::max(width, 0)), Column{0, -1, false});
     const int32_t count = int32_t(bands.size());
+    std::vector<double> left(static_cast<size_t>(count)), right(static_cast<size_t>(count));
     for (int32_t b = 0; b < count; b++) {
-        const double left = AxisPosition(bands[size_t(b)].low, width);
-        const double right = AxisPosition(bands[size_t(b)].high, width);
-        const int32_t first = std::max(0, int32_t(std::floor(left)));
-        const int32_t last = std::min(width - 1, int32_t(std::ceil(right)) - 1);
-        for (int32_t x = first; x <= last; x++) {
-            Column& c = columns[size_t(x)];
+        left[size_t(b)] = AxisPosition(bands[size_t(b)].low, width);
+        right[size_t(b)] = AxisPosition(bands[size_t(b)].high, width);
+    }
+    for (int32_t x = 0; x < width; x++) {
+        Column& c = columns[size_t(x)];
+        const double centre = x + 0.5;
+        // A band a column wide or more owns the columns whose centres it holds;
+        // narrower ones share the columns they touch.
+        for (int32_t b = 0; b < count; b++) {
+            const bool wide = right[size_t(b)] - left[size_t(b)] >= 1.0;
+            const bool shown = wide ? left[size_t(b)] <= centre && centre < right[size_t(b)]
+                                    : left[size_t(b)] < x + 1 && right[size_t(b)] > x;
+            if (!shown)
+                continue;
             if (c.first > c.last)
                 c.first = b;
             c.last = b;
         }
-        if (last - first + 1 >= 3)
-            columns[size_t(last)].gap = true;
     }
-    // A gap column that another band also reaches stays a bar of that band.
-    for (Column& c : columns) {
-        if (c.gap && c.first != c.last)
-            c.gap = false;
+    // The last column of a band three or more columns wide is a dark gap
+    // before the next band's bar.
+    for (int32_t x = 0; x + 1 < width; x++) {
+        Column& c = columns[size_t(x)];
+        const Column& next = columns[size_t(x + 1)];
+        if (c.first == c.last && next.first != c.first &&
+            right[size_t(c.first)] - left[size_t(c.first)] >= 3.0)
+            c.gap = true;
     }
     return columns;
 }
