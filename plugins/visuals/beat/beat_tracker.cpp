@@ -16,6 +16,9 @@ constexpr uint_t kWindow = 1024, kHop = 256;
 constexpr int32_t kFitBeats = 12, kTrustBeats = 4;
 // Tempi outside this range are not believed.
 constexpr double kSlowest = 40, kFastest = 250;
+// A beat tracker often locks onto eighth notes, twice the tempo a listener
+// taps; tempi above this are taken at half.
+constexpr double kFoldAbove = 180;
 // aubio reports a beat or an onset a few hops after it; what it reports is
 // believed only if the sound within this many hops before reached kAudible.
 constexpr int32_t kGateHops = 32;  // 186 ms
@@ -101,8 +104,25 @@ struct Tracker::Impl {
         const double slope = (n * skt - sk * st) / d;
         if (!(slope > 60.0 / kFastest && slope < 60.0 / kSlowest))
             return;
-        period = slope;
-        anchor = (st - slope * sk) / n;
+        const double fitted = (st - slope * sk) / n; // the newest beat's place
+        int32_t fold = 1;
+        while (60.0 / (slope * fold) > kFoldAbove)
+            fold *= 2;
+        // Of the beats a folded grid could keep, the ones in step with the
+        // pulses so far, so that the pulse does not skip between them.
+        double best = fitted;
+        if (fold > 1 && lastPulse > -1e8) {
+            double nearest = 1e9;
+            for (int32_t j = 0; j < fold; j++) {
+                const double candidate = fitted - j * slope;
+                const double cycles = (candidate - lastPulse) / (slope * fold);
+                const double off = std::fabs(cycles - std::round(cycles));
+                if (off < nearest)
+                    nearest = off, best = candidate;
+            }
+        }
+        period = slope * fold;
+        anchor = best;
     }
 
     // The i-th newest beat taken (0 the newest).

@@ -41,7 +41,8 @@ public:
     BlockBeats Add(const int16_t* samples, int32_t frames);
 
     // Beats a minute, once the grid has held for a few beats; 0 before, and
-    // again after a few seconds without beats.
+    // again after a few seconds without beats. Above 180 the tempo is taken
+    // at half (a tracker locked onto eighth notes), and the grid with it.
     double Bpm() const;
     // Seconds of sound added so far.
     double Seconds() const;

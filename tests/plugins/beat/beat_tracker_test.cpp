@@ -97,6 +97,26 @@ TEST(BeatTracker, ClickTracksGiveTheirTempoAndAPulseOnEveryClick) {
     }
 }
 
+TEST(BeatTracker, EighthNotesCountAsTheBeatTheyDivide) {
+    // Clicks on every eighth note at 120 BPM, the quarters louder: a tracker
+    // may hear 240, which is shown at half, with pulses on every other click
+    // at an even pace.
+    std::vector<double> quarters, eighths;
+    std::vector<int16_t> song = ClickTrack(120, 16, &quarters);
+    std::vector<int16_t> offbeats = ClickTrack(120, 16, &eighths, 0.5);
+    for (size_t i = 0; i < song.size(); i++)
+        song[i] = int16_t(song[i] + offbeats[i] / 2);
+    Heard heard = Listen(song);
+    EXPECT_NEAR(heard.bpm, 120, 1.0);
+    std::vector<double> late;
+    for (double pulse : heard.pulses)
+        if (pulse > 6)
+            late.push_back(pulse);
+    ASSERT_GT(late.size(), 10u);
+    for (size_t i = 1; i < late.size(); i++)
+        EXPECT_NEAR(late[i] - late[i - 1], 0.5, 0.02) << "after the pulse at " << late[i - 1] << " s";
+}
+
 TEST(BeatTracker, PulsesNeverComeFasterThanThreeASecond) {
     for (double bpm : {174.0, 200.0, 240.0, 300.0}) {
         SCOPED_TRACE(std::to_string(bpm) + " BPM");
