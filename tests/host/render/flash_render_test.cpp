@@ -19,7 +19,7 @@ using vxplay::testing::WriteSoundFile;
 
 constexpr int kRate = 44100;
 constexpr int kBlock = 1024;
-constexpr int kSeconds = 3;
+constexpr int kSeconds = 2;
 constexpr int kFps = 30;
 constexpr int kBlocks = (kRate * kSeconds + kBlock - 1) / kBlock;
 

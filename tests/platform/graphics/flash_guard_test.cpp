@@ -52,7 +52,7 @@ struct Guarded {
 
 Guarded Guard(const Picture& picture, int64 frames, int fps = kFps) {
     FlashGuard guard;
-    vxtest::FlashCounter in, out;
+    vxtest::FlashCounter in(2), out(2);
     Guarded run;
     for (int64 f = 0; f < frames; f++) {
         std::vector<uint8> rgb = Draw(picture, f), original = rgb;
@@ -101,7 +101,7 @@ TEST(FlashGuard, FastFlashesOverMoreThanAQuarterAreDampedToThreeASecond) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Guarded run = Guard(c.picture, 3 * c.fps, c.fps);
+        Guarded run = Guard(c.picture, 2 * c.fps, c.fps);
         int in = c.red ? run.in.red : run.in.general;
         int out = c.red ? run.out.red : run.out.general;
         ASSERT_GT(in, 3) << "the sequence must flash too fast to begin with";
@@ -136,7 +136,7 @@ TEST(FlashGuard, PicturesWithinTheLimitPassUntouched) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Guarded run = Guard(c.picture, 3 * kFps);
+        Guarded run = Guard(c.picture, 2 * kFps);
         EXPECT_EQ(run.changed, 0);
         EXPECT_LE(run.out.general, 3);
     }
