@@ -5,9 +5,10 @@
 namespace vxplay {
 
 RenderSink::RenderSink(BlockSink& engine, std::vector<RenderTrack> tracks, VideoFormat format,
-                       VideoWriter& writer, Grab grab, RenderProgress& progress, std::function<void()> failed)
+                       VideoWriter& writer, Grab grab, RenderProgress& progress, std::function<void()> failed,
+                       bool guarded)
     : fEngine(engine), fTracks(std::move(tracks)), fFormat(std::move(format)), fWriter(writer),
-      fGrab(std::move(grab)), fProgress(progress), fFailed(std::move(failed)) {}
+      fGrab(std::move(grab)), fProgress(progress), fFailed(std::move(failed)), fGuarded(guarded) {}
 
 void RenderSink::FileChanged(const std::string& path) {
     fTrack++;
@@ -66,7 +67,16 @@ bool RenderSink::Film(const short* samples, int64 frames, int32 rate) {
         return false;
     }
     while ((long double)fWriter.Pictures() / fFormat.fps < end) {
-        if (!fWriter.AddPicture(fPicture.data(), fPictureWidth, fPictureHeight, error)) {
+        // Each frame is damped on its own, so a damped picture held for
+        // several frames eases toward the engine's.
+        const uint8* frame = fPicture.data();
+        if (fGuarded) {
+            fFrame = fPicture;
+            fGuard.Pass(fFrame.data(), fPictureWidth, fPictureHeight, fPictureWidth * 3,
+                        double(fWriter.Pictures()) / fFormat.fps, FlashGuard::Layout::kRgb24);
+            frame = fFrame.data();
+        }
+        if (!fWriter.AddPicture(frame, fPictureWidth, fPictureHeight, error)) {
             Fail(error);
             return false;
         }

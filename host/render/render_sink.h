@@ -13,6 +13,7 @@
 #include "host/player/block_sink.h"
 #include "host/render/render_progress.h"
 #include "host/render/video_writer.h"
+#include "platform/graphics/FlashGuard.h"
 
 namespace vxplay {
 
@@ -33,8 +34,9 @@ public:
     // sink. The k-th FileChanged starts tracks[k]. `failed` is called once,
     // on the feeder thread, when the video cannot be written; the sink then
     // passes blocks on unfilmed.
+    // With `guarded`, every frame goes through a flash guard first.
     RenderSink(BlockSink& engine, std::vector<RenderTrack> tracks, VideoFormat format, VideoWriter& writer,
-               Grab grab, RenderProgress& progress, std::function<void()> failed);
+               Grab grab, RenderProgress& progress, std::function<void()> failed, bool guarded = true);
 
     int32 Filter(short* samples, int32 count) override;
     void FileChanged(const std::string& path) override;
@@ -65,6 +67,9 @@ private:
     int64 fSegmentFrames = 0;    // and the frames fed at it
     std::vector<short> fSound;   // the block's sound, before the engine sees it
     std::vector<uint8> fPicture; // the latest picture filmed
+    std::vector<uint8> fFrame;   // and as the frame holds it, damped where it would flash
+    bool fGuarded;
+    FlashGuard fGuard;
     int32 fPictureWidth = 0, fPictureHeight = 0;
     bool fOpened = false;
     std::string fError; // the first failure

@@ -81,6 +81,9 @@ const std::vector<OptionSpec>& OptionSpecs() {
              o.screenGiven = true;
              return true;
          }},
+        {"--allow-flashing", nullptr, "Picture",
+         "show and film the pictures as drawn, even where they flash more than three times a second",
+         [](O o, V, const char**) { return o.allowFlashing = true, true; }},
         {"--fullscreen-mode", "WxH", "Picture", "the screen size while the engine is full screen",
          [](O o, V v, const char** expected) {
              *expected = "WxH";

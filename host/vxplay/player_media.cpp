@@ -146,7 +146,7 @@ BlockSink& MediaSession::Sink(BlockSink& engine, Automation* automation, std::fu
                                       : ReadWindowPicture(*automation, title, rgb, width, height);
     };
     fRender = std::make_unique<RenderSink>(engine, std::move(tracks), format, *fWriter, std::move(grab),
-                                           *fProgress, std::move(stop));
+                                           *fProgress, std::move(stop), !options.allowFlashing);
     return *fRender;
 }
 

@@ -213,6 +213,10 @@ bool PlayerSession::Start(std::string& error) {
     // A display smaller than the default screen gets a screen of its size,
     // rather than a picture shrunk to fit.
     config.fitDisplay = !options.screenGiven;
+    config.allowFlashing = options.allowFlashing;
+    if (options.allowFlashing)
+        Say("the flash guard is off: pictures may flash more than three times a second, which can trigger "
+            "seizures in people with photosensitive epilepsy");
     if (options.headless)
         config.backend = "headless";
     else if (options.desktop)

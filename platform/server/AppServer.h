@@ -34,6 +34,8 @@ struct server_config {
     // With a display smaller than width x height, the screen takes the
     // display's usable size instead (each side at most as configured).
     bool fitDisplay = false;
+    // The display shows the screen as drawn, without damping flashes.
+    bool allowFlashing = false;
 };
 
 // Parsers for the player's options and the environment; B_BAD_VALUE (outputs

@@ -140,6 +140,9 @@ public:
         (void)content;
         (void)changed;
     }
+    // Before Start: whether what a person sees is kept from flashing (on
+    // unless the user allowed flashing). Backends without a display ignore it.
+    virtual void GuardFlashes(bool on) { (void)on; }
     // Close the display. No call follows.
     virtual void Stop() = 0;
 };

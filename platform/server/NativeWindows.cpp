@@ -7,6 +7,7 @@
 #include "platform/app/Looper.h"
 #include "platform/graphics/Painter.h"
 #include "platform/server/DirectConnection.h"
+#include "platform/server/InputRouter.h"
 #include "platform/server/WindowServer.h"
 
 namespace {
@@ -118,6 +119,13 @@ void WindowServer::WindowPointerEvent(uint64 id, BPoint local, uint32 buttons) {
 }
 
 void WindowServer::WindowActivated(uint64 id) {
+    // Not in the middle of a click or a drag (a script's, say, as a window it
+    // opened is focused by the desktop a moment later): the press and its
+    // release go to the same stack, and the desktop's choice comes after.
+    if (fRouter->Buttons() != 0) {
+        fDeferredActivation = id;
+        return;
+    }
     ServerWindow* window = FindNative(id);
     if (!window || !window->shown || (window->flags & B_AVOID_FOCUS))
         return;

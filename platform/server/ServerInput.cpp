@@ -1,5 +1,7 @@
 // Input entering the server: queued by backends and automation, handed to the
 // router on the server thread.
+#include <utility>
+
 #include "platform/app/Application.h"
 #include "platform/server/InputRouter.h"
 #include "platform/server/WindowServer.h"
@@ -58,6 +60,8 @@ void WindowServer::ProcessInputLocked() {
             fRouter->Key(event.down, event.bytes, event.code, event.modifiers);
         else
             fRouter->Pointer(event.where, event.buttons, event.window ? FindNative(event.window) : nullptr);
+        if (fDeferredActivation != 0 && fRouter->Buttons() == 0)
+            WindowActivated(std::exchange(fDeferredActivation, 0));
     }
 }
 

@@ -144,6 +144,7 @@ WindowServer::WindowServer(const server_config& config)
     fWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     std::lock_guard guard(fLock);
     fBackend = create_server_backend(config.backend, &fBackendName);
+    fBackend->GuardFlashes(!config.allowFlashing);
     int32 usableWidth, usableHeight;
     if (config.fitDisplay && fBackend->UsableDisplaySize(&usableWidth, &usableHeight)) {
         fConfig.width = fWindowedWidth = std::min(config.width, usableWidth);

@@ -288,6 +288,7 @@ private:
     std::vector<std::shared_ptr<ServerWindow>> fStack; // front first, shown or not
     ServerWindow* fActive = nullptr;                   // keys go here
     ServerWindow* fNotifiedActive = nullptr;           // the one last told it is active
+    uint64 fDeferredActivation = 0; // a desktop focus change that came while a button was held
     RectRegion fScreenDamage;
     std::deque<InputEvent> fInput;
     std::unique_ptr<class InputRouter> fRouter;

@@ -64,8 +64,9 @@ bool SdlBackend::MakeStage(const Surface& screen) {
     if (fStage != nullptr)
         SDL_FreeSurface(fStage);
     // B_RGB32 is already SDL's XRGB 8888: the stage is the screen itself,
-    // and showing an area is one copy of its rows.
-    fStageIsScreen = screen.space == B_RGB32;
+    // and showing an area is one copy of its rows; unless the flash guard
+    // damps the stage, which must not touch the screen.
+    fStageIsScreen = screen.space == B_RGB32 && !fGuarded;
     if (fStageIsScreen)
         fStage = SDL_CreateRGBSurfaceWithFormatFrom(screen.bits, screen.width, screen.height, 32,
                                                     screen.bytesPerRow, SDL_PIXELFORMAT_RGB888);
@@ -119,6 +120,16 @@ void SdlBackend::Show(const clipping_rect& requested) {
 void SdlBackend::ShowAreas(const clipping_rect* requested, size_t count) {
     if (fWindow == nullptr || fStage == nullptr || !fScreen.IsValid())
         return;
+    // The flash guard judges and damps the whole picture, in a stage of its
+    // own (the screen stays the engine's exact picture).
+    const clipping_rect whole{0, 0, fScreen.width - 1, fScreen.height - 1};
+    if (fGuarded) {
+        Convert(whole);
+        fGuard.Pass(static_cast<uint8*>(fStage->pixels), fStage->w, fStage->h, fStage->pitch,
+                    double(SDL_GetTicks64()) / 1000.0);
+        requested = &whole;
+        count = 1;
+    }
     SDL_Surface* window = SDL_GetWindowSurface(fWindow);
     if (window == nullptr)
         return;
@@ -128,7 +139,8 @@ void SdlBackend::ShowAreas(const clipping_rect* requested, size_t count) {
         if (area.left > area.right || area.top > area.bottom)
             continue;
         any = true;
-        Convert(area);
+        if (!fGuarded)
+            Convert(area);
         if (fPlacement.Scaled())
             continue; // shown whole below, once
         const SDL_Rect source{area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};

@@ -9,6 +9,7 @@
 
 #include "platform/backends/sdl/ScreenScaler.h"
 #include "platform/backends/sdl/SdlInput.h"
+#include "platform/graphics/FlashGuard.h"
 #include "platform/server/Backend.h"
 
 // [server thread] Every call, as the seam says (Start also on the thread
@@ -34,6 +35,7 @@ public:
     bool HasDisplay() const override { return true; }
     bool UsableDisplaySize(int32* width, int32* height) override;
     void SetTitle(const char* title) override;
+    void GuardFlashes(bool on) override { fGuarded = on; }
     void Stop() override;
 
     // [any thread] Whether a display is there to open a window on.
@@ -77,4 +79,6 @@ private:
     int fDisplayFd = -1;
     std::optional<ScreenOverlay> fOverlayCopy;
     const ScreenOverlay* fOverlay = nullptr; // into fOverlayCopy, or null
+    bool fGuarded = true; // the stage is damped where it would flash (then never the screen itself)
+    FlashGuard fGuard;
 };

@@ -197,9 +197,13 @@ void SdlNativeBackend::PresentWindow(uint64 id, const Surface& content,
     SDL_Surface* surface = SDL_GetWindowSurface(native.window);
     if (surface == nullptr)
         return;
-    // B_RGB32 is already SDL's XRGB 8888: shown straight from the content.
+    // B_RGB32 is already SDL's XRGB 8888: shown straight from the content,
+    // unless the flash guard is to judge and damp it. The guard sees whole
+    // pictures, in the window's stage, never in the content itself.
+    const std::vector<clipping_rect> whole{{0, 0, content.width - 1, content.height - 1}};
+    const std::vector<clipping_rect>& areas = fGuarded ? whole : changed;
     SDL_Surface* source = nullptr;
-    const bool direct = content.space == B_RGB32;
+    const bool direct = content.space == B_RGB32 && !fGuarded;
     if (direct) {
         source = SDL_CreateRGBSurfaceWithFormatFrom(content.bits, content.width, content.height, 32,
                                                     content.bytesPerRow, SDL_PIXELFORMAT_RGB888);
@@ -218,7 +222,7 @@ void SdlNativeBackend::PresentWindow(uint64 id, const Surface& content,
     const ScreenPlacement& placement = native.placement;
     {
         ScanOut scanOut;
-        for (const clipping_rect& requested : changed) {
+        for (const clipping_rect& requested : areas) {
             const clipping_rect area{std::max(requested.left, 0), std::max(requested.top, 0),
                                      std::min(requested.right, content.width - 1),
                                      std::min(requested.bottom, content.height - 1)};
@@ -232,6 +236,9 @@ void SdlNativeBackend::PresentWindow(uint64 id, const Surface& content,
                                           content.space, area.right - area.left + 1, row + area.left);
                 }
             }
+            if (fGuarded)
+                native.guard.Pass(static_cast<uint8*>(source->pixels), source->w, source->h, source->pitch,
+                                  double(SDL_GetTicks64()) / 1000.0);
             if (placement.Scaled())
                 continue;
             const SDL_Rect from{area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};

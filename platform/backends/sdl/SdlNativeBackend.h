@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backends/sdl/SdlInput.h"
+#include "platform/graphics/FlashGuard.h"
 #include "platform/server/Backend.h"
 
 // [server lock held] Every call, as the seam says.
@@ -31,6 +32,7 @@ public:
     bool DisplaySize(int32* width, int32* height) override;
     bool UsableDisplaySize(int32* width, int32* height) override;
     void SetOverlay(const ScreenOverlay* overlay) override;
+    void GuardFlashes(bool on) override { fGuarded = on; }
     bool NativeWindows() const override { return true; }
     void WindowChanged(const NativeWindowState& state) override;
     void WindowGone(uint64 id) override;
@@ -46,7 +48,8 @@ private:
         NativeWindowState state;
         int32 contentWidth = 0, contentHeight = 0;
         ScreenPlacement placement;    // the content in the window's pixels
-        SDL_Surface* stage = nullptr; // content in XRGB 8888 when it is not already
+        SDL_Surface* stage = nullptr; // content in XRGB 8888 when it is not already, or guarded
+        FlashGuard guard;             // what this window shows, judged whole
         bool fullScreen = false;
         bool managedFullScreen = false;
         SDL_Rect windowed{0, 0, 0, 0};
@@ -71,4 +74,5 @@ private:
     bool fPositionsKnown = true; // the desktop says where windows are
     SdlInputTranslator fKeys;
     std::optional<ScreenOverlay> fOverlay;
+    bool fGuarded = true; // each window's pictures damped where they would flash
 };

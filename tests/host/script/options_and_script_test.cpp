@@ -27,9 +27,10 @@ ParsedOptions parse(std::vector<std::string> words) {
 } // namespace
 
 TEST(PlayerOptions, ReadsEveryOptionAndKeepsFilesInOrder) {
-    ParsedOptions parsed = parse({"a.wav", "--block", "512", "--headless", "--screen", "800x600x16",
-                                  "--fullscreen-mode", "1366x768", "--retrace", "none", "--fast", "b.flac",
-                                  "--do", "play 2", "--do", "quit", "--engine", "x/vortaxis"});
+    ParsedOptions parsed =
+        parse({"a.wav", "--block", "512", "--headless", "--screen", "800x600x16", "--fullscreen-mode",
+               "1366x768", "--retrace", "none", "--fast", "b.flac", "--do", "play 2", "--do", "quit",
+               "--engine", "x/vortaxis", "--allow-flashing"});
     ASSERT_TRUE(parsed.ok) << parsed.error;
     const PlayerOptions& o = parsed.options;
     EXPECT_EQ(o.files, (std::vector<std::string>{"a.wav", "b.flac"}));
@@ -47,6 +48,8 @@ TEST(PlayerOptions, ReadsEveryOptionAndKeepsFilesInOrder) {
     EXPECT_TRUE(o.screenGiven);
     EXPECT_TRUE(o.pacingGiven);
     EXPECT_TRUE(o.retraceGiven);
+    EXPECT_TRUE(o.allowFlashing);
+    EXPECT_FALSE(parse({"a.wav"}).options.allowFlashing) << "the flash guard is on by default";
 }
 
 TEST(PlayerOptions, SetupVersionAndTheMediaOptionsSitBesideTheRest) {

@@ -167,6 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         Image{"spectrum", {"Bands", "Weighting", "Range", "Smoothing", "Peak fall"}, "Range", "0", "60"},
         Image{"spectrum", {}, "Bands", "1/5", "1/6"}, Image{"spectrum", {}, "Weighting", "B", "A"},
         Image{"spectrogram", {"Colours", "Top", "Range"}, "Range", "0", "50"},
-        Image{"spectrogram", {}, "Colours", "inferno", "viridis"}));
+        Image{"spectrogram", {}, "Colours", "inferno", "viridis"},
+        Image{"loudness", {"Target"}, "Target", "-20", "-14"}));
 
 } // namespace

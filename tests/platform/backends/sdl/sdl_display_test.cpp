@@ -121,9 +121,11 @@ TEST_F(SdlDisplayTest, TheWindowShowsTheScreenPixelForPixelInEveryDepth) {
     fBackend.Stop();
 }
 
+// Without the flash guard (which judges and shows each picture whole).
 TEST_F(SdlDisplayTest, OnlyPresentedAreasReachTheWindow) {
     for (color_space space : {B_RGB32, B_RGB16}) {
         TestScreen screen(200, 100, space);
+        fBackend.GuardFlashes(false);
         ASSERT_EQ(fBackend.Start(screen.surface, &fSink), B_OK);
         const std::vector<uint8> before = screen.Expected();
         ASSERT_TRUE(Capture().rgb == before); // and the window is mapped and exposed

@@ -1,0 +1,79 @@
+// Keeps a stream of pictures from flashing faster than photosensitive viewers
+// can bear: no more than three general flashes, and no more than three red
+// flashes, in any one second over more than a quarter of the picture.
+//
+// A general transition of a pixel is a change of its relative luminance by at
+// least a tenth of the maximum, the darker state below 0.80; a red transition
+// a change of (R - G - B) x 320 (linear values, negatives as 0) by more than
+// 20 where one of the two states is saturated red (R / (R + G + B) >= 0.8). A
+// pixel's transitions alternate in direction and are measured from its last
+// extreme, so a slow fade counts as one. The picture makes a transition once
+// more than a quarter of its pixels have each made one the same way since its
+// last transition; two opposing ones are a flash. A frame that would make a
+// seventh transition of a kind within a second is blended toward the frame
+// shown before it, as far as it can be without making one. Frames that keep
+// within the limit pass untouched.
+//
+// [one thread at a time] Holds the history of the pictures it has passed;
+// never blocks.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "platform/support/SupportDefs.h"
+
+class FlashGuard {
+public:
+    enum class Layout {
+        kXrgb32, // 32-bit words 0xXXRRGGBB in the machine's order (B, G, R, X in memory here)
+        kRgb24,  // R, G, B bytes
+    };
+
+    // Transitions (two to a flash) of either kind allowed in any one second.
+    static constexpr int kTransitionsPerSecond = 6;
+
+    // Takes the next picture to show, `height` rows of `width` pixels
+    // `stride` bytes apart, at `seconds` (not earlier than the last one's),
+    // and damps it in place where it would flash. A new size starts a new
+    // history. Answers whether it changed the picture.
+    bool Pass(uint8* pixels, int32 width, int32 height, int32 stride, double seconds,
+              Layout layout = Layout::kXrgb32);
+
+    // Forgets the history: the next picture passes untouched.
+    void Reset();
+
+private:
+    // The picture's transitions of one kind.
+    struct Tracker {
+        int8 direction = 0;    // of the last one; 0 before the first
+        int64 rising = 0;      // pixels that rose since then
+        int64 falling = 0;     // pixels that fell since then
+        std::deque<double> at; // when the recent ones happened
+    };
+    // What a candidate picture would do.
+    struct Outcome {
+        int64 rising[2] = {0, 0}; // general, red
+        int64 falling[2] = {0, 0};
+    };
+
+    template <int kBytes, int kRed, int kGreen, int kBlue>
+    bool PassAs(uint8* pixels, int32 stride, double seconds);
+    template <int kBytes, int kRed, int kGreen, int kBlue>
+    Outcome Try(uint8* pixels, int32 stride, int32 blend, bool commit);
+    template <int kBytes, int kRed, int kGreen, int kBlue> void Start(const uint8* pixels, int32 stride);
+    // The kinds whose next transition would come too soon at `seconds`, as bits.
+    int Full(double seconds);
+    // Whether `outcome` would make a transition of a kind in `kinds`.
+    bool Transits(const Outcome& outcome, int kinds) const;
+    void Record(const Outcome& outcome, double seconds);
+
+    int32 fWidth = 0, fHeight = 0;
+    std::vector<uint8> fShown;     // the last picture passed, packed R, G, B
+    std::vector<uint16> fLumaRef;  // each pixel's luminance at its last extreme, 0..65535
+    std::vector<uint16> fRedRef;   // and its red, (R - G - B) x 200
+    std::vector<uint8> fDirection; // bits 0-1: luminance (1 up, 2 down), 2-3: red, 4: red ref saturated
+    std::vector<uint8> fJoined;    // the pixel has risen (1) or fallen (2) since the picture's last
+                                   // luminance transition; bits 2-3 the same for red
+    Tracker fTrackers[2];          // general, red
+};
