@@ -289,6 +289,8 @@ private:
     ServerWindow* fActive = nullptr;                   // keys go here
     ServerWindow* fNotifiedActive = nullptr;           // the one last told it is active
     uint64 fDeferredActivation = 0; // a desktop focus change that came while a button was held
+    bigtime_t fOwnFocusChange = 0;  // when the server last changed the focus by its own choice
+    bool fTakingDesktopFocus = false;
     RectRegion fScreenDamage;
     std::deque<InputEvent> fInput;
     std::unique_ptr<class InputRouter> fRouter;
