@@ -7,6 +7,14 @@
 #include "platform/server/WindowServer.h"
 
 void WindowServer::PointerEvent(BPoint where, uint32 buttons) {
+    // The display's pointer does not cut into a click or a drag that
+    // automation is making (a window that opens under it gets an "enter").
+    if (fInjectedButtons != 0)
+        return;
+    QueuePointerLocked(where, buttons);
+}
+
+void WindowServer::QueuePointerLocked(BPoint where, uint32 buttons) {
     InputEvent event;
     event.where = where;
     event.buttons = buttons;
@@ -39,7 +47,8 @@ void WindowServer::CloseRequested() {
 
 void WindowServer::InjectPointer(BPoint where, uint32 buttons) {
     std::lock_guard guard(fLock);
-    PointerEvent(where, buttons);
+    fInjectedButtons = buttons;
+    QueuePointerLocked(where, buttons);
     // With no window there is no server thread and nothing to deliver to.
     if (!fThreadRunning)
         ProcessInputLocked();

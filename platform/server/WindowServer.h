@@ -176,6 +176,8 @@ public:
 
     // Input from a backend ([server thread], lock held, in Pump) ...
     void PointerEvent(BPoint where, uint32 buttons) override;
+    // [fLock held] Queues a pointer event for the router, whoever made it.
+    void QueuePointerLocked(BPoint where, uint32 buttons);
     void KeyEvent(bool down, const char* bytes, int32 key, uint32 modifiers) override;
     void CloseRequested() override;
     void WindowPointerEvent(uint64 id, BPoint local, uint32 buttons) override;
@@ -289,8 +291,7 @@ private:
     ServerWindow* fActive = nullptr;                   // keys go here
     ServerWindow* fNotifiedActive = nullptr;           // the one last told it is active
     uint64 fDeferredActivation = 0; // a desktop focus change that came while a button was held
-    bigtime_t fOwnFocusChange = 0;  // when the server last changed the focus by its own choice
-    bool fTakingDesktopFocus = false;
+    uint32 fInjectedButtons = 0;    // held by automation's pointer: the display's waits
     RectRegion fScreenDamage;
     std::deque<InputEvent> fInput;
     std::unique_ptr<class InputRouter> fRouter;
@@ -299,7 +300,7 @@ private:
     bool fNative = false; // the backend shows each window on its own
     uint64 fNextNativeId = 1;
     std::vector<uint64> fNativeGone; // removed, not yet told to the backend
-    bool fOverlayChanged = false; // not yet handed to the backend
+    bool fOverlayChanged = false;    // not yet handed to the backend
     bool fTurnBusy = false;
 
     thread_id fThread = -1;
