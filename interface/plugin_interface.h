@@ -65,8 +65,8 @@ typedef void (*vx_restart_func)(void* data, void* bits, int32_t zero);
 /* [separate-window render thread] Draws one frame into the instance's own window.
    samples/frame: `count` values each, read only, valid for this call only.
    Returns 0 to stay, anything else to be removed in this frame. */
-typedef int32_t (*vx_window_filter_func)(void* data, const short* samples, const short* frame,
-                                         int32_t count, void* reserved);
+typedef int32_t (*vx_window_filter_func)(void* data, const short* samples, const short* frame, int32_t count,
+                                         void* reserved);
 /* [render thread of the instance's cell] Draws one frame into the cell's region.
    bits: first byte of the region, valid for this call only; frame/samples: read only,
    valid for this call only. Returns 0 to keep the turn, B_TIMED_OUT to pass it on,
@@ -77,16 +77,16 @@ typedef int32_t (*vx_direct_func)(void* data, void* bits, const short* samples, 
 /* The operation table of one instance. The host-facing table (the engine's) ends
    after `reserved6`; the engine-facing one (a visual plug-in's) is complete. */
 struct visual_ops {
-    uint32_t magic;                   /* 'visu' */
-    int32_t ops_version;              /* 3 */
+    uint32_t magic;      /* 'visu' */
+    int32_t ops_version; /* 3 */
     vx_file_changed_func file_changed;
-    vx_filter_func filter;            /* the engine's audio entry; null in a visual plug-in */
-    vx_configure_func configure;      /* null: the instance has no configuration */
+    vx_filter_func filter;       /* the engine's audio entry; null in a visual plug-in */
+    vx_configure_func configure; /* null: the instance has no configuration */
     void* reserved5;
     void* reserved6;
     void* reserved7;
     vx_screen_modified_func screen_modified;
-    vx_restart_func restart;          /* optional */
+    vx_restart_func restart; /* optional */
     vx_window_filter_func window_filter;
     vx_direct_func direct;
 };
@@ -117,14 +117,14 @@ typedef visual_ops* (*vx_instantiate_func)(void** data, const char* name, const 
 typedef void (*vx_destroy_func)(visual_ops* ops, void* data);
 
 typedef struct plugin_descriptor {
-    uint32_t magic;              /* 'desc' */
-    int32_t descriptor_version;  /* 3 */
+    uint32_t magic;             /* 'desc' */
+    int32_t descriptor_version; /* 3 */
     const char* id;
-    int32_t plugin_version;      /* 1 */
-    uint32_t flags;              /* VX_VISUAL_PLUGIN_FLAG marks a visual plug-in */
-    const char* name;            /* shown in the control panel's lists and as a settings window's title */
-    const char* about_text;      /* credit text: a credit line and a contact line, each ended by '\n' */
-    vx_about_func about;         /* or null */
+    int32_t plugin_version; /* 1 */
+    uint32_t flags;         /* VX_VISUAL_PLUGIN_FLAG marks a visual plug-in */
+    const char* name;       /* shown in the control panel's lists and as a settings window's title */
+    const char* about_text; /* credit text: a credit line and a contact line, each ended by '\n' */
+    vx_about_func about;    /* or null */
     vx_descriptor_configure_func configure; /* or null */
     vx_instantiate_func instantiate;
     vx_destroy_func destroy;
@@ -165,7 +165,8 @@ VX_STATIC_ASSERT(sizeof(visual_ops) == 88, "natural size");
 #endif
 VX_STATIC_ASSERT(sizeof(mini_screen) == 4, "mini_screen crosses as an int32");
 /* Images built elsewhere read the records as words, in this order, at any word size. */
-VX_STATIC_ASSERT(offsetof(plugin_descriptor, magic) == 0 && offsetof(plugin_descriptor, descriptor_version) == 4,
+VX_STATIC_ASSERT(offsetof(plugin_descriptor, magic) == 0 &&
+                     offsetof(plugin_descriptor, descriptor_version) == 4,
                  "the descriptor starts with its magic and version words");
 VX_STATIC_ASSERT(sizeof(((plugin_descriptor*)0)->flags) == 4, "flags is one 32-bit word");
 VX_STATIC_ASSERT(offsetof(visual_ops, magic) == 0 && offsetof(visual_ops, ops_version) == 4,
@@ -174,7 +175,8 @@ VX_STATIC_ASSERT(offsetof(visual_ops_host, configure) == offsetof(visual_ops, co
                      offsetof(visual_ops_host, reserved6) == offsetof(visual_ops, reserved6) &&
                      sizeof(visual_ops_host) == offsetof(visual_ops, reserved7),
                  "the host-facing table is a prefix of the full one");
-VX_STATIC_ASSERT(offsetof(visual_ops, direct) + sizeof(void*) == sizeof(visual_ops), "direct is the last word");
+VX_STATIC_ASSERT(offsetof(visual_ops, direct) + sizeof(void*) == sizeof(visual_ops),
+                 "direct is the last word");
 /* The magic words spell their four characters, most significant first. */
 VX_STATIC_ASSERT(VX_PLUGIN_DESCRIPTOR_MAGIC == (('d' << 24) | ('e' << 16) | ('s' << 8) | 'c'), "'desc'");
 VX_STATIC_ASSERT(VX_VISUAL_OPS_MAGIC == (('v' << 24) | ('i' << 16) | ('s' << 8) | 'u'), "'visu'");

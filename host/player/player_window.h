@@ -84,7 +84,7 @@ private:
     BButton* fPlayPause;
     BButton* fNext;
     bool fPaused = false;
-    BWindow* fKeys = nullptr; // the keys window once opened; it hides on close
+    BWindow* fKeys = nullptr;  // the keys window once opened; it hides on close
     std::string fName, fPlace; // what it shows of the song
 };
 

@@ -86,8 +86,8 @@ int ParseMediaOption(int argc, char** argv, int* i, MediaOptions* options, std::
             return -1;
         if (!ParseVideoSize(value, &options->renderWidth, &options->renderHeight)) {
             error = "bad value '" + value + "' for --size: expected WxH with even sides from " +
-                     std::to_string(kSmallestSide) + " to " + std::to_string(kLargestSide) +
-                     ", e.g. 1920x1080";
+                    std::to_string(kSmallestSide) + " to " + std::to_string(kLargestSide) +
+                    ", e.g. 1920x1080";
             return -1;
         }
         options->sizeGiven = true;

@@ -19,7 +19,7 @@ struct MediaOptions {
     int32 renderWidth = 1920; // the engine's picture in a video (--size)
     int32 renderHeight = 1080;
     bool sizeGiven = false;
-    std::string videoCodec;   // "": the container's usual one
+    std::string videoCodec; // "": the container's usual one
     int32 fps = 60;
     bool fpsGiven = false;
 

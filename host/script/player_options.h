@@ -37,7 +37,7 @@ struct PlayerOptions {
     std::string inlineScript; // from --do
     std::string setupPath;    // --setup FILE, kNoSetup or kBuiltInSetup; empty: not given
     bool demo = false;
-    bool reportLag = false; // print how far the pictures lagged the sound
+    bool reportLag = false;     // print how far the pictures lagged the sound
     bool allowFlashing = false; // no flash guard on the display and the video
     bool help = false;
     bool version = false;

@@ -10,7 +10,9 @@ struct rgb_color {
     constexpr bool operator==(const rgb_color&) const = default;
 };
 
-constexpr rgb_color make_color(uint8 r, uint8 g, uint8 b, uint8 a = 255) { return {r, g, b, a}; }
+constexpr rgb_color make_color(uint8 r, uint8 g, uint8 b, uint8 a = 255) {
+    return {r, g, b, a};
+}
 
 // Pixel formats by their fixed codes. The type crosses the plug-in interface as
 // a 32-bit integer, which the interface header's opaque declaration matches.

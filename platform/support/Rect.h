@@ -36,7 +36,9 @@ public:
     constexpr BPoint LeftBottom() const { return {left, bottom}; }
     constexpr BPoint RightTop() const { return {right, top}; }
 
-    constexpr bool Contains(BPoint p) const { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; }
+    constexpr bool Contains(BPoint p) const {
+        return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
+    }
     constexpr bool Contains(const BRect& r) const {
         return r.left >= left && r.right <= right && r.top >= top && r.bottom <= bottom;
     }

@@ -139,8 +139,8 @@ TEST(SdlPlayer, AKeyInFullScreenShowsTheSongOverThePicture) {
     const std::string title = "FFT Window";
     auto type = [&](const std::string& key) {
         std::string command = "DISPLAY=" + x.Display() + " timeout 20 " + xdotool +
-                              " search --sync --onlyvisible --name '^" + title + "$' windowfocus --sync key " +
-                              key;
+                              " search --sync --onlyvisible --name '^" + title +
+                              "$' windowfocus --sync key " + key;
         return std::system(command.c_str()) == 0;
     };
     ASSERT_TRUE(type("f")) << player.Stop().err;
