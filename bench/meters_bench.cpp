@@ -12,6 +12,7 @@
 #include "beat/beat_tracker.h"
 #include "beat/beat_view.h"
 #include "bench/baseline.h"
+#include "bench/picture_drawing.h"
 #include "loudness/loudness_meter.h"
 #include "loudness/loudness_view.h"
 
@@ -19,10 +20,8 @@ namespace {
 
 constexpr int32_t kFrames = 1024;
 
-struct Size {
-    int32_t width, height;
-};
-const Size kSizes[] = {{640, 480}, {80, 60}};
+using Size = vxbench::PictureSize;
+constexpr auto& kSizes = vxbench::kPictureSizes;
 
 // A kick on every beat at 120 BPM over a tone, as music might be.
 std::vector<int16_t> Samples(int64_t start) {
@@ -38,17 +37,11 @@ std::vector<int16_t> Samples(int64_t start) {
 }
 
 template <typename Draw> void Drawing(benchmark::State& state, Size size, Draw draw) {
-    std::vector<uint32_t> pixels(size_t(size.width) * size_t(size.height));
-    for (auto _ : state) {
-        draw(pixels.data());
-        benchmark::DoNotOptimize(pixels.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels.size() * 4));
+    vxbench::TimeDrawing(state, size, draw);
 }
 
 std::string Name(const char* subject, Size size) {
-    return std::string(subject) + "/RGB32/" + std::to_string(size.width) + "x" + std::to_string(size.height);
+    return vxbench::PictureBenchName(subject, size);
 }
 
 const BaselineFor loudnessDrawBaseline("LoudnessDraw", "Memset");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/baseline.h"
+#include "bench/picture_drawing.h"
 #include "common/power_spectrum.h"
 #include "scope/scope_view.h"
 #include "spectrogram/spectrogram_view.h"
@@ -22,10 +23,8 @@ namespace {
 
 constexpr int32_t kFrames = 1024;
 
-struct Size {
-    int32_t width, height;
-};
-const Size kSizes[] = {{640, 480}, {80, 60}};
+using Size = vxbench::PictureSize;
+constexpr auto& kSizes = vxbench::kPictureSizes;
 
 // Music-like samples: three tones and a little noise, the channels apart.
 std::vector<int16_t> Samples(int64_t start) {
@@ -44,17 +43,11 @@ std::vector<int16_t> Samples(int64_t start) {
 }
 
 template <typename Draw> void Drawing(benchmark::State& state, Size size, Draw draw) {
-    std::vector<uint32_t> pixels(size_t(size.width) * size_t(size.height));
-    for (auto _ : state) {
-        draw(pixels.data());
-        benchmark::DoNotOptimize(pixels.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels.size() * 4));
+    vxbench::TimeDrawing(state, size, draw);
 }
 
 std::string Name(const char* subject, Size size) {
-    return std::string(subject) + "/RGB32/" + std::to_string(size.width) + "x" + std::to_string(size.height);
+    return vxbench::PictureBenchName(subject, size);
 }
 
 const BaselineFor scopeBaseline("Scope", "Memset");

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <utility>
 
+#include "host/audio/regular_file.h"
+
 namespace vxplay {
 
 namespace {
@@ -37,15 +39,11 @@ constexpr size_t kMaxEntries = 100000;
 // its (device, inode) in `identity`.
 bool ReadPlaylist(const std::string& path, std::string& text, std::pair<dev_t, ino_t>& identity,
                   std::string& error) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat status {};
-    if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        error = "cannot open '" + path + "': " +
-                (fd < 0                    ? std::strerror(errno)
-                 : S_ISDIR(status.st_mode) ? "it is a folder"
-                                           : "not a regular file");
-        if (fd >= 0)
-            close(fd);
+    std::string why;
+    const int fd = OpenRegularFile(path, why, &status);
+    if (fd < 0) {
+        error = "cannot open '" + path + "': " + why;
         return false;
     }
     identity = {status.st_dev, status.st_ino};

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "host/audio/capture_source.h"
+#include "host/audio/regular_file.h"
 #include "host/audio/sound_devices.h"
 #include "host/player/song_list.h"
 #include "host/vxplay/player_media.h"
@@ -44,17 +45,10 @@ bool ReadText(const std::string& path, const std::string& what, std::string* tex
     const std::string named = path == "-" ? what + " on standard input" : what + " '" + path + "'";
     int fd = STDIN_FILENO;
     if (path != "-") {
-        // Only a regular file is read: a pipe nobody writes would block the
-        // open, a device would never end.
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        struct stat status {};
-        if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-            error = "cannot read " + named + ": " +
-                    (fd < 0                    ? std::strerror(errno)
-                     : S_ISDIR(status.st_mode) ? "it is a folder"
-                                               : "not a regular file");
-            if (fd >= 0)
-                close(fd);
+        std::string why;
+        fd = OpenRegularFile(path, why);
+        if (fd < 0) {
+            error = "cannot read " + named + ": " + why;
             return false;
         }
     }

@@ -9,6 +9,18 @@
 // Drawing threads take a buffer mutex and release it before they report damage
 // under fLock. No thread waits for a DirectConnected while holding fLock (the
 // waits release it), and the server thread never waits for one at all.
+//
+// WindowServer is one object; its methods are kept by what they hold:
+//   WindowServer.cpp    start and stop, windows coming and going, showing and
+//                       hiding, the server thread's loop and wake-ups, the overlay
+//   WindowStack.cpp     the stack: geometry, visible regions, order, focus,
+//                       frames, full screen and screen modes
+//   Compositor.cpp      damage, painting into the frame buffer, presenting,
+//                       Sync, screenshots, and finding windows for automation
+//   ServerInput.cpp     input from backends and automation, the drag
+//   NativeWindows.cpp   windows shown as desktop windows, and the desktop's input
+//   ServerConfig.cpp    the configuration and the C entry points of AppServer.h
+//   DirectConnection.cpp, InputRouter.cpp: the helpers of those names
 #pragma once
 
 #include <atomic>
