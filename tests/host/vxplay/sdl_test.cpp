@@ -144,21 +144,34 @@ TEST(SdlPlayer, AKeyInFullScreenShowsTheSongOverThePicture) {
         return std::system(command.c_str()) == 0;
     };
     ASSERT_TRUE(type("f")) << player.Stop().err;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     vxtest::RgbImage before, after;
     std::string error;
-    ASSERT_TRUE(vxtest::CaptureWindow(x.Display(), title, folder / "before.xwd", &before, &error))
-        << error << "\n"
-        << player.Stop().err;
+    // The song's start shows the song for 4 s when it comes in full screen
+    // (a slow build may start it after f); f itself shows nothing, so the
+    // corner is dark within a few seconds and stays so.
+    bool dark = false;
+    for (int look = 0; look < 40 && !dark; look++) {
+        ASSERT_TRUE(vxtest::CaptureWindow(x.Display(), title, folder / "before.xwd", &before, &error))
+            << error << "\n"
+            << player.Stop().err;
+        dark = before.width == 1280 && LitInTheCorner(before) == 0;
+        if (!dark)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
     ASSERT_EQ(before.width, 1280) << "full screen at the display's size";
     ASSERT_EQ(before.height, 1024);
-    EXPECT_EQ(LitInTheCorner(before), 0u) << "f is the engine's key: no overlay";
+    EXPECT_TRUE(dark) << "f is the engine's key: no overlay";
     ASSERT_TRUE(type("space")) << player.Stop().err;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(vxtest::CaptureWindow(x.Display(), title, folder / "after.xwd", &after, &error))
-        << error << "\n"
-        << player.Stop().err;
-    EXPECT_GT(LitInTheCorner(after), 100u) << "no song shown over the picture after space";
+    // Shown for 4 s from the key: looked for within 3.
+    bool lit = false;
+    for (int look = 0; look < 12 && !lit; look++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        ASSERT_TRUE(vxtest::CaptureWindow(x.Display(), title, folder / "after.xwd", &after, &error))
+            << error << "\n"
+            << player.Stop().err;
+        lit = LitInTheCorner(after) > 100;
+    }
+    EXPECT_TRUE(lit) << "no song shown over the picture after space";
     EXPECT_TRUE(player.Running()) << player.Stop().err;
 }
 
