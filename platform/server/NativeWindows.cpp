@@ -6,11 +6,16 @@
 
 #include "platform/app/Looper.h"
 #include "platform/graphics/Painter.h"
+#include "platform/kernel/OS.h"
 #include "platform/server/DirectConnection.h"
 #include "platform/server/InputRouter.h"
 #include "platform/server/WindowServer.h"
 
 namespace {
+
+// How long after the server itself changed the focus a desktop's focus
+// change is taken for an echo of an older one.
+constexpr bigtime_t kDesktopFocusLag = 500000;
 
 NativeWindowState native_state_of(const ServerWindow& window, bool active) {
     NativeWindowState state;
@@ -130,9 +135,16 @@ void WindowServer::WindowActivated(uint64 id) {
     ServerWindow* window = FindNative(id);
     if (!window || !window->shown || (window->flags & B_AVOID_FOCUS))
         return;
+    // The desktop's word lags behind the server's own choices: a window
+    // the server just put in front of this one (a script's "front", a window
+    // shown) stays there, rather than the echo of an older focus.
+    if (window != fActive && system_time() - fOwnFocusChange < kDesktopFocusLag)
+        return;
     RaiseLocked(window);
     fActive = window;
+    fTakingDesktopFocus = true;
     UpdateActiveLocked();
+    fTakingDesktopFocus = false;
     // The desktop already shows it in front and focused.
     window->nativeSent.active = fNotifiedActive == window;
 }

@@ -304,6 +304,8 @@ private:
     ServerWindow* fNotifiedActive = nullptr;           // the one last told it is active
     uint64 fDeferredActivation = 0; // a desktop focus change that came while a button was held
     uint32 fInjectedButtons = 0;    // held by automation's pointer: the display's waits
+    bigtime_t fOwnFocusChange = 0;  // when the server last changed the focus by its own choice
+    bool fTakingDesktopFocus = false;
     RectRegion fScreenDamage;
     std::deque<InputEvent> fInput;
     std::unique_ptr<class InputRouter> fRouter;

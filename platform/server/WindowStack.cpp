@@ -2,6 +2,7 @@
 // each direct window is to be told.
 #include <algorithm>
 
+#include "platform/kernel/OS.h"
 #include "platform/server/DirectConnection.h"
 #include "platform/server/InputRouter.h"
 #include "platform/server/WindowServer.h"
@@ -120,6 +121,8 @@ void WindowServer::UpdateActiveLocked() {
         Post(active, &message);
         DamageLocked(RectRegion(GeometryLocked(active).tab));
     }
+    if (active != fNotifiedActive && !fTakingDesktopFocus)
+        fOwnFocusChange = system_time();
     fActive = active;
     fNotifiedActive = active;
 }

@@ -120,11 +120,14 @@ TEST_F(CaptureTest, TheScopeFollowsAToneThroughTheSoundServerAndSilenceDrawsAFla
     EXPECT_NE(list.out.find("VortaxisOther\n"), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("Monitor of VortaxisOther"), std::string::npos) << list.out;
     daemon.StopPlaying();
-    vxtest::RunningPlayer player({{"--output", "VortaxisOther", "--headless", folder / "tone.wav"},
-                                  folder / "",
-                                  daemon.ClientEnvironment(),
-                                  "",
-                                  120});
+    // No setup: only the sound it plays counts here, and the built-in setup's
+    // 64 chains take long to fill in a sanitizer's build.
+    vxtest::RunningPlayer player(
+        {{"--output", "VortaxisOther", "--setup", "none", "--headless", folder / "tone.wav"},
+         folder / "",
+         daemon.ClientEnvironment(),
+         "",
+         120});
     ASSERT_TRUE(daemon.WaitForStream(&error)) << error << ": " << player.Stop().err;
     std::vector<uint8> named = Capture("named.png", "seconds 1", {"Monitor of VortaxisOther"});
     EXPECT_TRUE(player.Running()) << player.Stop().err;
