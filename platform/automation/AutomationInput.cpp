@@ -155,19 +155,26 @@ status_t Automation::Front(const char* title) {
     if (status_t status = WindowByTitle(title, &window); status != B_OK)
         return status;
     WindowServer& server = WindowServer::Get();
-    DecoratorGeometry geometry;
-    if (!server.WindowInfo(window, nullptr, &geometry))
-        return B_NAME_NOT_FOUND;
-    // The tab where it shows (a click there never reaches a view), else any
-    // part of the window that shows.
-    BPoint point;
-    if (!tab_grab_point(geometry, &point) || server.WindowAt(point) != window) {
-        if (!server.VisiblePoint(window, &point))
-            return B_NOT_ALLOWED;
+    // A desktop may put another window in front just then (one that was
+    // shown a moment before, or the user's click): as a person would, click
+    // once more.
+    for (int attempt = 0; attempt < 3; attempt++) {
+        DecoratorGeometry geometry;
+        if (!server.WindowInfo(window, nullptr, &geometry))
+            return B_NAME_NOT_FOUND;
+        // The tab where it shows (a click there never reaches a view), else
+        // any part of the window that shows.
+        BPoint point;
+        if (!tab_grab_point(geometry, &point) || server.WindowAt(point) != window) {
+            if (!server.VisiblePoint(window, &point))
+                return B_NOT_ALLOWED;
+        }
+        if (status_t status = Click(point); status != B_OK)
+            return status;
+        if (window->IsFront())
+            return B_OK;
     }
-    if (status_t status = Click(point); status != B_OK)
-        return status;
-    return window->IsFront() ? B_OK : B_NOT_ALLOWED;
+    return B_NOT_ALLOWED;
 }
 
 status_t Automation::MoveWindow(const char* title, float x, float y) {

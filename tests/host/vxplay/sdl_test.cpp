@@ -143,6 +143,15 @@ TEST(SdlPlayer, AKeyInFullScreenShowsTheSongOverThePicture) {
                               "$' windowfocus --sync key " + key;
         return std::system(command.c_str()) == 0;
     };
+    // The setup ends by closing the panel; keys typed before would take the
+    // focus from the window it works in.
+    const std::string panelShown = "DISPLAY=" + x.Display() + " " + xdotool +
+                                   " search --onlyvisible --name '^FFT Configure$' >/dev/null 2>&1";
+    const std::string engineShown = "DISPLAY=" + x.Display() + " timeout 60 " + xdotool +
+                                    " search --sync --onlyvisible --name '^" + title + "$' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(engineShown.c_str()), 0) << player.Stop().err; // so the panel was opened
+    for (int look = 0; look < 240 && std::system(panelShown.c_str()) == 0; look++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
     ASSERT_TRUE(type("f")) << player.Stop().err;
     vxtest::RgbImage before, after;
     std::string error;
