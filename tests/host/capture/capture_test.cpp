@@ -148,10 +148,17 @@ TEST_F(CaptureTest, WithNoFileOnADisplayItShowsTheCaptureOrElseTheDemo) {
     const std::string xdotool = vxtest::FindProgram("xdotool");
     if (xdotool.empty())
         GTEST_SKIP() << "xdotool is not installed";
+    // The user's own setup, one visual: the built-in one's 64 chains take
+    // long to fill in a sanitizer's build, and only the start counts here.
+    const std::filesystem::path config = folder / "config";
+    std::filesystem::create_directories(config / "vortaxis");
+    std::ofstream(config / "vortaxis" / "setup") << "configure\nadd Bivane\nclose FFT Configure\n";
     std::vector<std::pair<std::string, std::string>> env = daemon.ClientEnvironment();
-    env.insert(
-        env.end(),
-        {{"DISPLAY", x.Display()}, {"VX_BACKEND", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}});
+    env.insert(env.end(), {{"DISPLAY", x.Display()},
+                           {"VX_BACKEND", ""},
+                           {"WAYLAND_DISPLAY", ""},
+                           {"SDL_VIDEODRIVER", "x11"},
+                           {"XDG_CONFIG_HOME", config.string()}});
     vxtest::RunningPlayer capture({{}, folder / "", env, "", 60});
     // Typed into the player's own window once it is up.
     std::string typed = "DISPLAY=" + x.Display() + " timeout 20 " + xdotool +
@@ -173,7 +180,8 @@ TEST_F(CaptureTest, WithNoFileOnADisplayItShowsTheCaptureOrElseTheDemo) {
     std::vector<std::pair<std::string, std::string>> none = {
         {"DISPLAY", x.Display()},   {"VX_BACKEND", ""},           {"WAYLAND_DISPLAY", ""},
         {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"PULSE_SERVER", "unix:/nonexistent"}};
-    vxtest::PlayerRun demo = vxtest::RunPlayer({{}, folder / "", none, "", 60});
+    // The demo fills the built-in setup, slowly in a sanitizer's build.
+    vxtest::PlayerRun demo = vxtest::RunPlayer({{}, folder / "", none, "", 200});
     EXPECT_EQ(demo.status, 0) << demo.err;
     EXPECT_NE(demo.err.find("plays the demo"), std::string::npos) << demo.err;
     // The look for a sound server leaves SDL free to play through its own

@@ -72,7 +72,9 @@ protected:
     }
     vxtest::PlayerRun Run(std::vector<std::string> args) {
         args.push_back(folder / "song.wav");
-        return vxtest::RunPlayer({args, folder / "", {}, "", 120});
+        // A bound, not a measure: a 1920 x 1080 render under a sanitizer
+        // takes minutes.
+        return vxtest::RunPlayer({args, folder / "", {}, "", 600});
     }
 
     ScratchFolder folder;
@@ -352,16 +354,17 @@ TEST_F(RenderTest, ASignalStopsARenderAndRemovesItsUnfinishedFile) {
         EXPECT_EQ(OtherFiles(folder / ""), std::vector<std::string>{"out.mp4"});
         EXPECT_EQ(ReadText(folder / "out.mp4"), "an earlier video");
     }
-    // Its standard error into a pipe that closes: SIGPIPE.
-    vxtest::PlayerRun piped =
-        vxtest::RunPlayer({{"-c", "set -o pipefail; \"$0\" \"$@\" 2>&1 | head -1", vxtest::PlayerPath(),
-                            "--headless", "--render", folder / "out.mp4", folder / "long.wav"},
-                           folder / "",
-                           {},
-                           "",
-                           120,
-                           false,
-                           "/bin/bash"});
+    // Its standard error into a pipe that closes: SIGPIPE, at its second
+    // line, the first progress line (a small picture, so that it comes soon).
+    vxtest::PlayerRun piped = vxtest::RunPlayer(
+        {{"-c", "set -o pipefail; \"$0\" \"$@\" 2>&1 | head -1", vxtest::PlayerPath(), "--headless",
+          "--render", folder / "out.mp4", "--size", "320x240", folder / "long.wav"},
+         folder / "",
+         {},
+         "",
+         600,
+         false,
+         "/bin/bash"});
     EXPECT_EQ(piped.status, 128 + SIGPIPE) << piped.out << piped.err;
     EXPECT_EQ(OtherFiles(folder / ""), std::vector<std::string>{"out.mp4"});
     EXPECT_EQ(ReadText(folder / "out.mp4"), "an earlier video");
