@@ -311,7 +311,7 @@ TEST_F(RenderTest, ALinkAtTheVideoOrBesideItRedirectsNothing) {
 // with one whole video, whichever finished last.
 TEST_F(RenderTest, TwoRendersToOneNameEachWriteAWholeVideo) {
     vxtest::RunningPlayer first(
-        {{"--headless", "--render", folder / "song.mkv", folder / "song.wav"}, folder / "", {}, "", 120});
+        {{"--headless", "--render", folder / "song.mkv", folder / "song.wav"}, folder / "", {}, "", 600});
     vxtest::PlayerRun second = Run({"--headless", "--render", folder / "song.mkv"});
     EXPECT_EQ(second.status, 0) << second.err;
     for (int i = 0; i < 1200 && first.Running(); i++)
@@ -336,7 +336,7 @@ TEST_F(RenderTest, ASignalStopsARenderAndRemovesItsUnfinishedFile) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         vxtest::RunningPlayer player(
-            {{"--headless", "--render", folder / "out.mp4", folder / "long.wav"}, folder / "", {}, "", 120});
+            {{"--headless", "--render", folder / "out.mp4", folder / "long.wav"}, folder / "", {}, "", 600});
         // Under way once its temporary file is there.
         bool started = false;
         for (int i = 0; i < 400 && !started && player.Running(); i++) {
@@ -380,7 +380,7 @@ TEST_F(RenderTest, BlocksOfOneFrameRenderWithTheirProgress) {
          folder / "",
          {},
          "",
-         120});
+         600}); // a bound: 4410 blocks take minutes under a sanitizer
     ASSERT_EQ(render.status, 0) << render.err;
     EXPECT_NE(render.err.find("rendered 100%"), std::string::npos) << render.err;
     vxtest::VideoStreams video;
