@@ -12,9 +12,9 @@
 
 #include "bench/baseline.h"
 #include "bench/picture_drawing.h"
-#include "common/power_spectrum.h"
+#include "common/power_bins.h"
 #include "scope/scope_view.h"
-#include "spectrogram/spectrogram_view.h"
+#include "spectrogram/waterfall_view.h"
 #include "spectrum/bands.h"
 #include "spectrum/spectrum_view.h"
 #include "stereo/stereo_view.h"

@@ -5,7 +5,7 @@
 //   subscriber chains  engine/subscriber_chains.h  the 65 chains and the cells' cursors
 //   plug-in shelf      engine/plugin_shelf.h       the loaded images and the available list
 //   screen link        engine/screen_link.h        the window's place in the frame buffer
-//   spectrum frame     engine/spectrum_frame.h     the frame being drawn
+//   spectrum frame     engine/frequency_frame.h     the frame being drawn
 //   handler list       engine/handler_list.h       who hears of chain changes
 // and, itself, the picture (fBitmap, split into cells by fMiniMode) and the
 // locks. How a frame reaches the render threads: engine/frame_handoff.h.
@@ -34,11 +34,11 @@
 #include <atomic>
 
 #include "engine/CellLayout.h"
+#include "engine/frequency_frame.h"
 #include "engine/handler_list.h"
 #include "engine/plugin_shelf.h"
 #include "engine/render_crew.h"
 #include "engine/screen_link.h"
-#include "engine/spectrum_frame.h"
 #include "engine/subscriber_chains.h"
 #include "interface/plugin_interface.h"
 #include "platform/game/DirectWindow.h"

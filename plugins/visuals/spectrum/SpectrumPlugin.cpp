@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../common/power_spectrum.h"
+#include "../common/power_bins.h"
 #include "../common/shell_fields.h"
 #include "bands.h"
 #include "spectrum_settings.h"

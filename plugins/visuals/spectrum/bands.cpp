@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../common/power_spectrum.h"
+#include "../common/power_bins.h"
 
 namespace spectrum {
 namespace {

@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "common/power_spectrum.h"
+#include "common/power_bins.h"
 #include "scope/scope_view.h"
 #include "signals.h"
-#include "spectrogram/spectrogram_view.h"
+#include "spectrogram/waterfall_view.h"
 #include "spectrum/spectrum_view.h"
 #include "stereo/stereo_view.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "common/power_spectrum.h"
+#include "common/power_bins.h"
 #include "signals.h"
-#include "spectrogram/spectrogram_settings.h"
-#include "spectrogram/spectrogram_view.h"
+#include "spectrogram/waterfall_settings.h"
+#include "spectrogram/waterfall_view.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/power_spectrum.h"
+#include "common/power_bins.h"
 #include "signals.h"
 #include "spectrum/bands.h"
 #include "spectrum/spectrum_settings.h"

@@ -1,11 +1,11 @@
-#include "spectrogram_view.h"
+#include "waterfall_view.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "../common/canvas.h"
-#include "../common/power_spectrum.h"
+#include "../common/power_bins.h"
 
 namespace spectrogram {
 namespace {

@@ -1,4 +1,4 @@
-#include "spectrogram_settings.h"
+#include "waterfall_settings.h"
 
 #include "../common/field_text.h"
 

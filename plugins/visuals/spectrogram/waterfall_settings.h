@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "spectrogram_view.h"
+#include "waterfall_view.h"
 
 namespace spectrogram {
 

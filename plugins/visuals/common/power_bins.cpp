@@ -1,4 +1,4 @@
-#include "power_spectrum.h"
+#include "power_bins.h"
 
 #include <dlfcn.h>
 #include <fftw3.h>

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "../common/power_spectrum.h"
+#include "../common/power_bins.h"
 #include "../common/shell_fields.h"
-#include "spectrogram_settings.h"
-#include "spectrogram_view.h"
 #include "vxshell/Visual.h"
+#include "waterfall_settings.h"
+#include "waterfall_view.h"
 
 namespace {
 
