@@ -72,10 +72,11 @@ const std::vector<OptionSpec>& OptionSpecs() {
         {"--screen", "WxHxD", "Picture",
          "the virtual screen (default 1024x768x32, or the display's size when smaller; D is 8, 15, 16 or 32)",
          [](O o, V v, const char** expected) {
-             *expected = "WxHxD with D one of 8, 15, 16, 32";
+             // The engine's window and the panel need a VGA screen to be reached at all.
+             *expected = "WxHxD of at least 640x480, with D one of 8, 15, 16, 32";
              int32 depth = 0;
-             if (!ParseSize(v, &o.screenWidth, &o.screenHeight, &depth) ||
-                 (depth != 8 && depth != 15 && depth != 16 && depth != 32))
+             if (!ParseSize(v, &o.screenWidth, &o.screenHeight, &depth) || o.screenWidth < 640 ||
+                 o.screenHeight < 480 || (depth != 8 && depth != 15 && depth != 16 && depth != 32))
                  return false;
              o.screenDepth = depth;
              o.screenGiven = true;

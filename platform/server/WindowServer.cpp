@@ -147,8 +147,10 @@ WindowServer::WindowServer(const server_config& config)
     fBackend->GuardFlashes(!config.allowFlashing);
     int32 usableWidth, usableHeight;
     if (config.fitDisplay && fBackend->UsableDisplaySize(&usableWidth, &usableHeight)) {
-        fConfig.width = fWindowedWidth = std::min(config.width, usableWidth);
-        fConfig.height = fWindowedHeight = std::min(config.height, usableHeight);
+        // A display smaller than VGA still gets a VGA screen, scaled down to it:
+        // smaller, the windows the callers place would fall off its edges.
+        fConfig.width = fWindowedWidth = std::min(config.width, std::max<int32>(usableWidth, 640));
+        fConfig.height = fWindowedHeight = std::min(config.height, std::max<int32>(usableHeight, 480));
     }
     ReplaceFrameBufferLocked(fConfig.width, fConfig.height, config.space);
     if (fBackend->Start(fFrameBuffer->surface, this) != B_OK) {

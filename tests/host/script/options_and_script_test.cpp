@@ -86,6 +86,8 @@ TEST(PlayerOptions, BadInputIsNamedInTheMessage) {
         {{"--block"}, "--block"},
         {{"--screen", "800x600"}, "800x600"},
         {{"--screen", "800x600x24"}, "800x600x24"},
+        {{"--screen", "639x480x32"}, "639x480x32"},
+        {{"--screen", "640x1x32"}, "640x1x32"},
         {{"--retrace", "fast"}, "fast"},
         {{"--fullscreen-mode", "big"}, "big"},
         {{"--setup"}, "--setup"},
