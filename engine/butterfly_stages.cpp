@@ -1,6 +1,7 @@
 #include "engine/butterfly_stages.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/butterfly_scalar.h"
@@ -58,14 +59,30 @@ bool UseVectorKernel(ButterflyKernel kernel) {
 #endif
 }
 
+// sqrt(1 / pairs) rounded to float for every power of two, computed once:
+// the division and the root would otherwise hold up the start of every block.
+struct LoadScales {
+    float scales[32];
+    LoadScales() {
+        for (int32 k = 0; k < 32; ++k)
+            scales[k] = std::sqrt(1.0f / std::ldexp(1.0f, k)); // 2^k as float, as pairs converts
+    }
+};
+
+float LoadScale(int32 pairs) {
+    static const LoadScales table;
+    return table.scales[std::countr_zero(static_cast<uint32>(pairs)) & 31];
+}
+
 } // namespace
 
 void PrepareButterflyWeights() {
     WeightTable();
+    LoadScale(1);
 }
 
 void TransformPairs(const int16* samples, int32 pairs, float* left, float* right, ButterflyKernel kernel) {
-    const float scale = std::sqrt(1.0f / static_cast<float>(pairs));
+    const float scale = LoadScale(pairs);
 #ifdef VX_HAVE_VECTOR_KERNEL
     if (pairs >= 8 && UseVectorKernel(kernel)) {
         VectorTransform(samples, pairs, scale, left, right);

@@ -368,8 +368,12 @@ template <bool Scaled>
     const RowWeights w = {_mm256_set1_ps(table[2 + 1]), _mm256_set1_ps(table[4 + 1]),
                           _mm256_set1_ps(table[4 + 2]), _mm256_set1_ps(table[4 + 3])};
     const int* words = reinterpret_cast<const int*>(samples); // one stereo pair per 32-bit word
-    const bool powerOfTwo = (std::bit_cast<uint32>(scale) & 0x7fffffu) == 0;
-    const __m256 divisor = _mm256_set1_ps(powerOfTwo ? 32767.0f / scale : 32767.0f);
+    const uint32 scaleBits = std::bit_cast<uint32>(scale);
+    const bool powerOfTwo = (scaleBits & 0x7fffffu) == 0;
+    // 32767 / scale for a power of two, as an exact product: 1 / scale has
+    // the opposite exponent.
+    const float inverse = std::bit_cast<float>((254u - (scaleBits >> 23)) << 23);
+    const __m256 divisor = _mm256_set1_ps(powerOfTwo ? 32767.0f * inverse : 32767.0f);
     const __m256 scales = _mm256_set1_ps(scale);
     if (pairs == 64) {
         if (powerOfTwo)
