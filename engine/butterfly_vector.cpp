@@ -339,26 +339,20 @@ LoadTile(const int* words, int32 pairs, int32 group, int32 reversed, __m256 divi
 }
 
 // More pairs: every tile. The rows and the output columns lie pairs / 8
-// apart, so in large blocks each 64-byte line would be read or written half
-// at a time and fall out of the cache between the halves; the tiles go four
-// at a time instead, g, g + 1, g + G/2 and g + G/2 + 1 for even g (G groups),
-// which share their input lines two by two and fill each output line: their
-// output blocks are r, r + G/2, r + 1 and r + G/2 + 1 (r = rev(g), even).
+// apart, and a 64-byte line of the output holds the blocks r and r + 1,
+// which come from the groups rev(r) and rev(r) + groups / 2. Taking the
+// tiles in the order of their output blocks writes each eighth of the
+// arrays from start to end, whole lines at a time; in the order of their
+// input (even two by two, so that each line was filled at once) a block of
+// 16384 pairs took nearly twice as long.
 template <bool Scaled>
 [[gnu::target("avx2,fma")]] void LoadTiles(const int* words, int32 pairs, __m256 divisor, __m256 scale,
                                            const RowWeights& w, float* left, float* right) {
     const int32 groups = pairs / 64;
-    if (groups < 4) {
-        for (int32 group = 0; group < groups; ++group)
-            LoadTile<Scaled>(words, pairs, group, group, divisor, scale, w, left, right);
-        return;
-    }
-    const int32 half = groups / 2;
-    int32 reversed = 0; // rev(g) over groups, even
-    for (int32 group = 0; group < half; ++group) {
-        LoadTile<Scaled>(words, pairs, group, reversed, divisor, scale, w, left, right);
-        LoadTile<Scaled>(words, pairs, group + half, reversed + 1, divisor, scale, w, left, right);
-        NextReversed(reversed, groups);
+    int32 group = 0; // rev(block) over groups
+    for (int32 block = 0; block < groups; ++block) {
+        LoadTile<Scaled>(words, pairs, group, block, divisor, scale, w, left, right);
+        NextReversed(group, groups);
     }
 }
 
