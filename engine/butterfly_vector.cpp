@@ -71,14 +71,15 @@ template <int Count>
 }
 
 // The stages of span from, 2 from ... below `to` over one channel, three to a
-// pass where they can be (four as two and two: a pass of one stage costs as
-// many loads and stores as a pass of three).
+// pass where they can be, and never a pass of one stage where two passes of
+// two can take its place (4 as 2 + 2, 7 as 2 + 3 + 2): a pass of one stage
+// costs as many loads and stores as a pass of three.
 [[gnu::target("avx2,fma")]] void ChannelStages(float* x, int32 pairs, int32 from, int32 to,
                                                const float* table) {
     int32 m = from;
     int32 left = std::countr_zero(static_cast<uint32>(to)) - std::countr_zero(static_cast<uint32>(from));
     while (left > 0) {
-        const int32 take = left == 4 ? 2 : std::min(left, 3);
+        const int32 take = left % 3 == 1 && left > 1 ? 2 : std::min(left, 3);
         if (take == 3)
             StagePass<8>(x, pairs, m, table);
         else if (take == 2)
