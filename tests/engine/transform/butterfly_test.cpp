@@ -105,10 +105,10 @@ TEST(ButterflyStagesTest, TransformPairsMatchesReferenceWithEitherKernel) {
 }
 
 // Every 16-bit sample value in both channels through the tiled load, with a
-// power-of-two scale (4096 pairs) and without (2048), against the portable
-// kernel's division.
+// power-of-two scale (64 pairs, all in registers, and 4096) and without
+// (2048), against the portable kernel's division.
 TEST(ButterflyStagesTest, EverySampleValueLoadsAlikeInTiles) {
-    for (int32 pairs : {2048, 4096}) {
+    for (int32 pairs : {64, 2048, 4096}) {
         const int32 values = 2 * pairs;
         std::vector<int16> block(values);
         for (int32 shift = 0; shift < 2; ++shift) { // each value once on the left, once on the right
