@@ -86,7 +86,8 @@ void TransformPairs(const int16* samples, int32 pairs, float* left, float* right
 #ifdef VX_HAVE_VECTOR_KERNEL
     if (pairs >= 8 && UseVectorKernel(kernel)) {
         VectorTransform(samples, pairs, scale, left, right);
-        ComputedWeightStages(left, right, pairs, 1);
+        if (pairs > 2 * kTabledSpan)
+            ComputedWeightStages(left, right, pairs, 1);
         return;
     }
 #endif

@@ -358,7 +358,7 @@ template <bool Scaled>
 }
 
 // Answers the span of the first stage left to run.
-[[gnu::target("avx2,fma")]] int32 TileLoad(const int16* samples, int32 pairs, float scale, float* left,
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline int32 TileLoad(const int16* samples, int32 pairs, float scale, float* left,
                                            float* right, const float* table) {
     const RowWeights w = {_mm256_set1_ps(table[2 + 1]), _mm256_set1_ps(table[4 + 1]),
                           _mm256_set1_ps(table[4 + 2]), _mm256_set1_ps(table[4 + 3])};
@@ -407,11 +407,13 @@ template <bool Scaled>
 
 } // namespace
 
-void VectorTransform(const int16* samples, int32 pairs, float scale, float* left, float* right) {
+[[gnu::target("avx2,fma")]] void VectorTransform(const int16* samples, int32 pairs, float scale, float* left,
+                                                 float* right) {
     const float* table = WeightTable();
     const int32 next = pairs >= 64 ? TileLoad(samples, pairs, scale, left, right, table)
                                    : NarrowLoad(samples, pairs, scale, left, right, table);
-    TabledStages(left, right, pairs, next, table);
+    if (next < pairs)
+        TabledStages(left, right, pairs, next, table);
 }
 
 void VectorStages(float* left, float* right, int32 pairs, int32 first) {
