@@ -358,8 +358,8 @@ template <bool Scaled>
 }
 
 // Answers the span of the first stage left to run.
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline int32 TileLoad(const int16* samples, int32 pairs, float scale, float* left,
-                                           float* right, const float* table) {
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline int32
+TileLoad(const int16* samples, int32 pairs, float scale, float* left, float* right, const float* table) {
     const RowWeights w = {_mm256_set1_ps(table[2 + 1]), _mm256_set1_ps(table[4 + 1]),
                           _mm256_set1_ps(table[4 + 2]), _mm256_set1_ps(table[4 + 3])};
     const int* words = reinterpret_cast<const int*>(samples); // one stereo pair per 32-bit word
