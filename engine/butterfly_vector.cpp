@@ -322,21 +322,18 @@ template <bool Scaled>
     }
 }
 
-// One tile of each channel: the columns 8 group ... 8 group + 7, whose
-// column v goes to output block `reversed` + rev3(v) pairs / 64, where
-// `reversed` is rev(group) over the groups.
-template <bool Scaled>
+// One tile of channel `Channel` into x: the columns 8 group ... 8 group + 7,
+// whose column v goes to output block `reversed` + rev3(v) pairs / 64,
+// where `reversed` is rev(group) over the groups.
+template <int Channel, bool Scaled>
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline void
 LoadTile(const int* words, int32 pairs, int32 group, int32 reversed, __m256 divisor, __m256 scale,
-         const RowWeights& w, float* left, float* right) {
+         const RowWeights& w, float* x) {
     const int32 rows = pairs / 8;
     __m256 column[8];
-    LoadTileChannel<0, Scaled>(words + 8 * group, rows, divisor, scale, w, column);
+    LoadTileChannel<Channel, Scaled>(words + 8 * group, rows, divisor, scale, w, column);
     for (int v = 0; v < 8; ++v)
-        _mm256_storeu_ps(left + 8 * reversed + kReversed3[v] * rows, column[v]);
-    LoadTileChannel<1, Scaled>(words + 8 * group, rows, divisor, scale, w, column);
-    for (int v = 0; v < 8; ++v)
-        _mm256_storeu_ps(right + 8 * reversed + kReversed3[v] * rows, column[v]);
+        _mm256_storeu_ps(x + 8 * reversed + kReversed3[v] * rows, column[v]);
 }
 
 // More pairs: every tile. The rows and the output columns lie pairs / 8
@@ -345,14 +342,21 @@ LoadTile(const int* words, int32 pairs, int32 group, int32 reversed, __m256 divi
 // tiles in the order of their output blocks writes each eighth of the
 // arrays from start to end, whole lines at a time; in the order of their
 // input (even two by two, so that each line was filled at once) a block of
-// 16384 pairs took nearly twice as long.
+// 16384 pairs took nearly twice as long. One channel after the other: the
+// two arrays often lie a multiple of 4 KB apart, and the lines of both in
+// the same cache sets would not fit their ways.
 template <bool Scaled>
 [[gnu::target("avx2,fma")]] void LoadTiles(const int* words, int32 pairs, __m256 divisor, __m256 scale,
                                            const RowWeights& w, float* left, float* right) {
     const int32 groups = pairs / 64;
     int32 group = 0; // rev(block) over groups
     for (int32 block = 0; block < groups; ++block) {
-        LoadTile<Scaled>(words, pairs, group, block, divisor, scale, w, left, right);
+        LoadTile<0, Scaled>(words, pairs, group, block, divisor, scale, w, left);
+        NextReversed(group, groups);
+    }
+    group = 0;
+    for (int32 block = 0; block < groups; ++block) {
+        LoadTile<1, Scaled>(words, pairs, group, block, divisor, scale, w, right);
         NextReversed(group, groups);
     }
 }
