@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "engine/butterfly_scalar.h"
 #include "engine/butterfly_weights.h"
@@ -141,6 +142,13 @@ const FirstWeights& TheFirstWeights() {
     return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
 }
 
+// Stereo pair i as one 32-bit word. The samples need not be 4-byte aligned.
+inline int WordAt(const int* words, int32 i) {
+    int word;
+    std::memcpy(&word, words + i, sizeof word);
+    return word;
+}
+
 // Eight consecutive values of both channels: the stereo pairs at `index`,
 // divided by 32767 and scaled, through the stages 1, 2 and 4.
 struct EightValues {
@@ -152,8 +160,9 @@ LoadEight(const int* words, __m256i index, __m256 scale, const FirstWeights& fir
     // Eight loads rather than a gather, which costs more on many processors.
     alignas(32) int32 at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    const __m256i pair = _mm256_setr_epi32(words[at[0]], words[at[1]], words[at[2]], words[at[3]],
-                                           words[at[4]], words[at[5]], words[at[6]], words[at[7]]);
+    const __m256i pair = _mm256_setr_epi32(WordAt(words, at[0]), WordAt(words, at[1]), WordAt(words, at[2]),
+                                           WordAt(words, at[3]), WordAt(words, at[4]), WordAt(words, at[5]),
+                                           WordAt(words, at[6]), WordAt(words, at[7]));
     const __m256i low = _mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16);
     const __m256i high = _mm256_srai_epi32(pair, 16);
     __m256 channels[2] = {_mm256_mul_ps(FullScaleQuotient(low), scale),
