@@ -56,7 +56,9 @@ template <int Count>
 // value is loaded and stored once for all of them.
 template <int Count>
 [[gnu::target("avx2,fma")]] void StagePass(float* x, int32 pairs, int32 m, const float* table) {
-    const float* stageWeights[3] = {table + m, table + 2 * m, table + 4 * m};
+    // Only the rows of the stages this pass runs: the others may lie past the table.
+    const float* stageWeights[3] = {table + m, Count > 2 ? table + 2 * m : table,
+                                    Count > 4 ? table + 4 * m : table};
     for (int32 block = 0; block < pairs; block += Count * m) {
         for (int32 j = 0; j < m; j += 8) {
             float* p = x + block + j;
