@@ -1,8 +1,10 @@
-// The butterfly stages of the spectrum transform, apart from loading and
-// reordering so that tests can drive each kernel. Used only by
-// frame_transform.cpp and its tests.
+// The spectrum transform's network (frame_transform.h says what it computes)
+// with a choice of kernel, so that tests can hold each kernel against the
+// reference and against the other. Used only by frame_transform.cpp and its
+// tests.
 #pragma once
 
+#include "engine/butterfly_weights.h"
 #include "platform/support/SupportDefs.h"
 
 // Both kernels give the same bits: every butterfly output is one fused
@@ -12,28 +14,20 @@ enum class ButterflyKernel {
     Portable, // one std::fma per output
 };
 
-// [any thread] The weight of butterfly j (0 <= j < m) in the stage of span m:
-// cos(pi_f * j / m) rounded to float, the angle formed in double from pi
-// rounded to float. Exact angles for every m up to 2^29.
-float ButterflyWeight(int32 j, int32 m);
-
 // [any thread] Fills the weight table once per process; see
 // PrepareSpectrumTransform. Never blocks afterwards.
 void PrepareButterflyWeights();
+
+// [any thread] The whole transform of `pairs` stereo pairs (a power of two,
+// at least 1) of interleaved `samples`: each value divided by 32767 and
+// multiplied by sqrt(1 / pairs), both rounded to float, taken to the
+// bit-reversed position of its index in left[0 .. pairs-1] and
+// right[0 .. pairs-1], then every stage. Reads samples[0 .. 2 pairs - 1]
+// only, which must not overlap the arrays. Allocates nothing.
+void TransformPairs(const int16* samples, int32 pairs, float* left, float* right, ButterflyKernel kernel);
 
 // [any thread] Runs the stages m = first, 2 first ... < pairs over
 // left[0 .. pairs-1] and right[0 .. pairs-1], which hold the scaled values in
 // bit-reversed order after the stages below `first`. `pairs` and `first` must
 // be powers of two (pairs 1 runs no stage). Allocates nothing.
 void RunButterflyStages(float* left, float* right, int32 pairs, ButterflyKernel kernel, int32 first = 1);
-
-// [any thread] The vector kernel's first pass, for pairs >= 8 (a power of two)
-// on a processor that has it: stereo pair i of `samples` goes to position
-// rev(i) of left and right (rev reverses the index's bits), each value
-// divided by 32767 and multiplied by `scale`, both rounded to float, and the
-// first stages (m = 1, 2, 4, and 8 and 16 from 32 pairs on) run on the
-// values in the same pass. The same bits as the scalar load followed by
-// those stages. Answers the span of the first stage left to the caller (8 or
-// 32), or 0, with nothing written, when the kernel cannot run.
-int32 LoadWithFirstStages(const int16* samples, int32 pairs, float scale, float* left, float* right,
-                          ButterflyKernel kernel);

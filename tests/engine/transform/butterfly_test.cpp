@@ -86,4 +86,44 @@ TEST(ButterflyStagesTest, EachOutputIsRoundedOnce) {
     }
 }
 
+// The whole transform from samples with each kernel, at every size up to
+// 32768 pairs: the vector kernel loads 64 pairs and more in tiles (their rows
+// and columns pairs / 8 apart), runs blocks of 2048 pairs in the cache before
+// their last stages, and carries a power-of-two scale in its divisor.
+TEST(ButterflyStagesTest, TransformPairsMatchesReferenceWithEitherKernel) {
+    std::mt19937 rng(23);
+    for (int32 pairs = 1; pairs <= 32768; pairs *= 2) {
+        const std::vector<int16> block = RandomSamples(rng, 2 * static_cast<size_t>(pairs), 32767);
+        const ReferenceSpectrum want = ReferenceTransform(block);
+        for (ButterflyKernel kernel : kKernels) {
+            std::vector<float> l(pairs), r(pairs);
+            TransformPairs(block.data(), pairs, l.data(), r.data(), kernel);
+            EXPECT_TRUE(SameBits(l.data(), want.left)) << Name(kernel) << ", " << pairs << " pairs";
+            EXPECT_TRUE(SameBits(r.data(), want.right)) << Name(kernel) << ", " << pairs << " pairs";
+        }
+    }
+}
+
+// Every 16-bit sample value in both channels through the tiled load, with a
+// power-of-two scale (64 pairs, all in registers, and 4096) and without
+// (2048), against the portable kernel's division.
+TEST(ButterflyStagesTest, EverySampleValueLoadsAlikeInTiles) {
+    for (int32 pairs : {64, 2048, 4096}) {
+        const int32 values = 2 * pairs;
+        std::vector<int16> block(values);
+        for (int32 shift = 0; shift < 2; ++shift) { // each value once on the left, once on the right
+            for (int32 first = 0; first < 65536; first += values) {
+                for (int32 i = 0; i < values; ++i)
+                    block[i] = static_cast<int16>((first + (i + shift) % values) - 32768);
+                std::vector<float> fast_l(pairs), fast_r(pairs), portable_l(pairs), portable_r(pairs);
+                TransformPairs(block.data(), pairs, fast_l.data(), fast_r.data(), ButterflyKernel::Fastest);
+                TransformPairs(block.data(), pairs, portable_l.data(), portable_r.data(),
+                               ButterflyKernel::Portable);
+                ASSERT_TRUE(SameBits(fast_l.data(), portable_l)) << pairs << " pairs from " << first;
+                ASSERT_TRUE(SameBits(fast_r.data(), portable_r)) << pairs << " pairs from " << first;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -245,4 +245,22 @@ TEST(SpectrumTransformTest, ExtremeBlocksStayInRange) {
     EXPECT_EQ(RunTransform(highest).frame[0], 32767);
 }
 
+// The host's samples need not start on a 4-byte boundary, nor the working
+// arrays on a vector's: a block one value into its buffer, transformed into
+// arrays one float into theirs, gives the reference's bits (the undefined-
+// behaviour sanitizer checks each access's alignment).
+TEST(SpectrumTransformTest, BlocksAndArraysAtAnyAddress) {
+    std::mt19937 rng(31);
+    for (int32 pairs : {8, 16, 32, 64, 128, 4096}) {
+        const std::vector<int16> block = RandomSamples(rng, 2 * static_cast<size_t>(pairs), 32767);
+        std::vector<int16> shifted(block.size() + 1);
+        std::copy(block.begin(), block.end(), shifted.begin() + 1);
+        std::vector<float> left(pairs + 1), right(pairs + 1);
+        TransformSpectrum(shifted.data() + 1, 2 * pairs, left.data() + 1, right.data() + 1);
+        const ReferenceSpectrum want = ReferenceTransform(block);
+        EXPECT_TRUE(SameBits(left.data() + 1, want.left)) << pairs << " pairs";
+        EXPECT_TRUE(SameBits(right.data() + 1, want.right)) << pairs << " pairs";
+    }
+}
+
 } // namespace
