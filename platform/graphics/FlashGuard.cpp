@@ -1,7 +1,10 @@
 #include "platform/graphics/FlashGuard.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -17,6 +20,9 @@ constexpr uint8 kRedSaturated = 16;
 // Whether a pixel has risen or fallen since the picture's last transition of
 // the kind (luminance in bits 0-1, red in 2-3).
 constexpr uint8 kJoinedRising = 1, kJoinedFalling = 2;
+
+constexpr uint32 kColourBits = 0x00FFFFFF;
+constexpr uint32 kNoColour = 0xFFFFFFFF; // never a pixel's 0x00RRGGBB
 
 struct Linear {
     std::array<float, 256> value;
@@ -77,19 +83,131 @@ inline int StepRed(int32 value, bool saturated, uint16& ref, uint8& direction, b
     return move;
 }
 
-inline void Measure(int red, int green, int blue, int32* luma, int32* redValue, bool* saturated) {
+// lround of a value that is not negative, without the library call: the
+// fraction of a float is exact.
+inline int32 RoundHalfUp(float value) {
+    int32 whole = int32(value);
+    return whole + (value - float(whole) >= 0.5f);
+}
+
+struct Measured {
+    int32 luma, red;
+    bool saturated;
+};
+
+inline Measured Measure(uint32 colour) {
     const Linear& table = linear();
-    float r = table.value[size_t(red)], g = table.value[size_t(green)], b = table.value[size_t(blue)];
-    *luma = int32(std::lround((0.2126f * r + 0.7152f * g + 0.0722f * b) * 65535.0f));
+    float r = table.value[colour >> 16], g = table.value[(colour >> 8) & 0xFF], b = table.value[colour & 0xFF];
+    Measured m;
+    m.luma = RoundHalfUp((0.2126f * r + 0.7152f * g + 0.0722f * b) * 65535.0f);
     float excess = r - g - b;
-    *redValue = excess > 0 ? int32(std::lround(excess * kRedScale)) : 0;
-    *saturated = r > 0 && r >= 0.8f * (r + g + b);
+    m.red = excess > 0 ? RoundHalfUp(excess * kRedScale) : 0;
+    m.saturated = r > 0 && r >= 0.8f * (r + g + b);
+    return m;
+}
+
+// Neighbouring pixels often share a colour: the last one measured is kept.
+class MeasureCache {
+public:
+    const Measured& Of(uint32 colour) {
+        if (colour != fColour) {
+            fColour = colour;
+            fMeasured = Measure(colour);
+        }
+        return fMeasured;
+    }
+
+private:
+    uint32 fColour = kNoColour;
+    Measured fMeasured{};
+};
+
+// One pixel's state before and after it takes a colour.
+struct PixelState {
+    uint16 lumaRef, redRef;
+    uint8 direction, joined;
+};
+
+// Moves `state` to what `m` makes of it; answers the joins no earlier
+// picture of the pixel has made since the picture's last transitions
+// (bits as in fJoined).
+inline uint8 Judge(const Measured& m, PixelState& state) {
+    uint8 lumaDirection = state.direction & 3, redDirection = (state.direction >> kRedShift) & 3;
+    bool redRefSaturated = (state.direction & kRedSaturated) != 0;
+    int lumaMove = StepLuma(m.luma, state.lumaRef, lumaDirection);
+    int redMove = StepRed(m.red, m.saturated, state.redRef, redDirection, redRefSaturated);
+    // Each pixel counts once toward the picture's next transition.
+    uint8 joins = uint8((lumaMove > 0   ? kJoinedRising
+                         : lumaMove < 0 ? kJoinedFalling
+                                        : 0) |
+                        (redMove > 0   ? kJoinedRising << 2
+                         : redMove < 0 ? kJoinedFalling << 2
+                                       : 0));
+    uint8 fresh = joins & ~state.joined;
+    state.joined |= joins;
+    state.direction =
+        uint8(lumaDirection | (redDirection << kRedShift) | (redRefSaturated ? kRedSaturated : 0));
+    return fresh;
 }
 
 // `from` moved toward `to` by blend / 256, rounded to nearest.
 inline int Blend(int from, int to, int32 blend) {
     int32 d = (to - from) * blend;
     return from + (d >= 0 ? (d + 128) >> 8 : -((-d + 128) >> 8));
+}
+
+inline uint32 BlendColour(uint32 from, uint32 to, int32 blend) {
+    if (blend == 256)
+        return to;
+    uint32 r = uint32(Blend(int(from >> 16), int(to >> 16), blend));
+    uint32 g = uint32(Blend(int((from >> 8) & 0xFF), int((to >> 8) & 0xFF), blend));
+    uint32 b = uint32(Blend(int(from & 0xFF), int(to & 0xFF), blend));
+    return r << 16 | g << 8 | b;
+}
+
+// The pixel at `p` as 0x00RRGGBB.
+template <int kBytes, int kRed, int kGreen, int kBlue> inline uint32 ColourAt(const uint8* p) {
+    if constexpr (kBytes == 4 && kRed == 2 && kGreen == 1 && kBlue == 0 &&
+                  std::endian::native == std::endian::little) {
+        uint32 word;
+        std::memcpy(&word, p, 4);
+        return word & kColourBits;
+    } else {
+        return uint32(p[kRed]) << 16 | uint32(p[kGreen]) << 8 | p[kBlue];
+    }
+}
+
+// Calls `changed(x, colour)` for each pixel of `row` whose colour is not the
+// one in `shown`; blocks of pixels shown again are passed over with one test.
+template <int kBytes, int kRed, int kGreen, int kBlue, typename Changed>
+inline void ForEachChanged(const uint8* row, const uint32* shown, int32 width, Changed&& changed) {
+    constexpr int32 kBlock = 16;
+    int32 x = 0;
+    for (; x + kBlock <= width; x += kBlock) {
+        uint32 differ = 0;
+        for (int32 k = 0; k < kBlock; k++)
+            differ |= ColourAt<kBytes, kRed, kGreen, kBlue>(row + (x + k) * kBytes) ^ shown[x + k];
+        if (differ == 0)
+            continue;
+        for (int32 k = 0; k < kBlock; k++) {
+            uint32 colour = ColourAt<kBytes, kRed, kGreen, kBlue>(row + (x + k) * kBytes);
+            if (colour != shown[x + k])
+                changed(x + k, colour);
+        }
+    }
+    for (; x < width; x++) {
+        uint32 colour = ColourAt<kBytes, kRed, kGreen, kBlue>(row + x * kBytes);
+        if (colour != shown[x])
+            changed(x, colour);
+    }
+}
+
+// The fresh joins of `pixels` pixels, added to what a picture does.
+inline void Add(uint8 fresh, int64 pixels, int64 rising[2], int64 falling[2]) {
+    rising[0] += (fresh & kJoinedRising) != 0 ? pixels : 0;
+    falling[0] += (fresh & kJoinedFalling) != 0 ? pixels : 0;
+    rising[1] += (fresh & (kJoinedRising << 2)) != 0 ? pixels : 0;
+    falling[1] += (fresh & (kJoinedFalling << 2)) != 0 ? pixels : 0;
 }
 
 } // namespace
@@ -101,6 +219,7 @@ void FlashGuard::Reset() {
     fRedRef.clear();
     fDirection.clear();
     fJoined.clear();
+    fRuns.clear();
     for (Tracker& tracker : fTrackers)
         tracker = Tracker();
 }
@@ -122,85 +241,94 @@ bool FlashGuard::Pass(uint8* pixels, int32 width, int32 height, int32 stride, do
 template <int kBytes, int kRed, int kGreen, int kBlue>
 void FlashGuard::Start(const uint8* pixels, int32 stride) {
     size_t count = size_t(fWidth) * size_t(fHeight);
-    fShown.resize(count * 3);
+    fShown.resize(count);
     fLumaRef.resize(count);
     fRedRef.resize(count);
     fDirection.assign(count, 0);
     fJoined.assign(count, 0);
+    MeasureCache cache;
     for (int32 y = 0; y < fHeight; y++) {
         const uint8* row = pixels + int64(y) * stride;
         for (int32 x = 0; x < fWidth; x++) {
             size_t i = size_t(y) * size_t(fWidth) + size_t(x);
-            const uint8* p = row + x * kBytes;
-            uint8* shown = &fShown[i * 3];
-            shown[0] = p[kRed];
-            shown[1] = p[kGreen];
-            shown[2] = p[kBlue];
-            int32 luma, red;
-            bool saturated;
-            Measure(p[kRed], p[kGreen], p[kBlue], &luma, &red, &saturated);
-            fLumaRef[i] = uint16(luma);
-            fRedRef[i] = uint16(red);
-            fDirection[i] = saturated ? kRedSaturated : 0;
+            uint32 colour = ColourAt<kBytes, kRed, kGreen, kBlue>(row + x * kBytes);
+            const Measured& m = cache.Of(colour);
+            fShown[i] = colour;
+            fLumaRef[i] = uint16(m.luma);
+            fRedRef[i] = uint16(m.red);
+            fDirection[i] = m.saturated ? kRedSaturated : 0;
         }
+    }
+}
+
+template <int kBytes, int kRed, int kGreen, int kBlue>
+FlashGuard::Outcome FlashGuard::Commit(const uint8* pixels, int32 stride) {
+    Outcome outcome;
+    MeasureCache cache;
+    for (int32 y = 0; y < fHeight; y++) {
+        const size_t first = size_t(y) * size_t(fWidth);
+        ForEachChanged<kBytes, kRed, kGreen, kBlue>(
+            pixels + int64(y) * stride, &fShown[first], fWidth, [&](int32 x, uint32 colour) {
+                size_t i = first + size_t(x);
+                PixelState state{fLumaRef[i], fRedRef[i], fDirection[i], fJoined[i]};
+                Add(Judge(cache.Of(colour), state), 1, outcome.rising, outcome.falling);
+                fLumaRef[i] = state.lumaRef;
+                fRedRef[i] = state.redRef;
+                fDirection[i] = state.direction;
+                fJoined[i] = state.joined;
+                fShown[i] = colour;
+            });
+    }
+    return outcome;
+}
+
+template <int kBytes, int kRed, int kGreen, int kBlue>
+void FlashGuard::FindRuns(const uint8* pixels, int32 stride) {
+    fRuns.clear();
+    for (int32 y = 0; y < fHeight; y++) {
+        const size_t first = size_t(y) * size_t(fWidth);
+        ForEachChanged<kBytes, kRed, kGreen, kBlue>(
+            pixels + int64(y) * stride, &fShown[first], fWidth, [&](int32 x, uint32 colour) {
+                size_t i = first + size_t(x);
+                if (x > 0 && !fRuns.empty()) {
+                    Run& last = fRuns.back();
+                    if (last.index + last.length == i && last.colour == colour && fShown[i] == fShown[i - 1] &&
+                        fLumaRef[i] == fLumaRef[i - 1] && fRedRef[i] == fRedRef[i - 1] &&
+                        fDirection[i] == fDirection[i - 1] && fJoined[i] == fJoined[i - 1]) {
+                        last.length++;
+                        return;
+                    }
+                }
+                fRuns.push_back(Run{uint32(i), 1, colour});
+            });
     }
 }
 
 template <int kBytes, int kRed, int kGreen, int kBlue>
 FlashGuard::Outcome FlashGuard::Try(uint8* pixels, int32 stride, int32 blend, bool commit) {
     Outcome outcome;
-    int64 rising[2] = {0, 0}, falling[2] = {0, 0};
-    for (int32 y = 0; y < fHeight; y++) {
-        uint8* row = pixels + int64(y) * stride;
-        for (int32 x = 0; x < fWidth; x++) {
-            size_t i = size_t(y) * size_t(fWidth) + size_t(x);
-            uint8* p = row + x * kBytes;
-            uint8* shown = &fShown[i * 3];
-            int r = Blend(shown[0], p[kRed], blend);
-            int g = Blend(shown[1], p[kGreen], blend);
-            int b = Blend(shown[2], p[kBlue], blend);
-            int32 luma, red;
-            bool saturated;
-            Measure(r, g, b, &luma, &red, &saturated);
-            uint16 lumaRef = fLumaRef[i], redRef = fRedRef[i];
-            uint8 bits = fDirection[i];
-            uint8 lumaDirection = bits & 3, redDirection = (bits >> kRedShift) & 3;
-            bool redRefSaturated = (bits & kRedSaturated) != 0;
-            int lumaMove = StepLuma(luma, lumaRef, lumaDirection);
-            int redMove = StepRed(red, saturated, redRef, redDirection, redRefSaturated);
-            // Each pixel counts once toward the picture's next transition.
-            uint8 joined = fJoined[i];
-            uint8 joins = uint8((lumaMove > 0   ? kJoinedRising
-                                 : lumaMove < 0 ? kJoinedFalling
-                                                : 0) |
-                                (redMove > 0   ? kJoinedRising << 2
-                                 : redMove < 0 ? kJoinedFalling << 2
-                                               : 0));
-            uint8 fresh = joins & ~joined;
-            rising[0] += (fresh & kJoinedRising) != 0;
-            falling[0] += (fresh & kJoinedFalling) != 0;
-            rising[1] += (fresh & (kJoinedRising << 2)) != 0;
-            falling[1] += (fresh & (kJoinedFalling << 2)) != 0;
-            if (commit) {
-                fJoined[i] = joined | joins;
-                fLumaRef[i] = lumaRef;
-                fRedRef[i] = redRef;
-                fDirection[i] = uint8(lumaDirection | (redDirection << kRedShift) |
-                                      (redRefSaturated ? kRedSaturated : 0));
-                shown[0] = uint8(r);
-                shown[1] = uint8(g);
-                shown[2] = uint8(b);
-                if (blend != 256) {
-                    p[kRed] = uint8(r);
-                    p[kGreen] = uint8(g);
-                    p[kBlue] = uint8(b);
-                }
-            }
+    MeasureCache cache;
+    for (const Run& run : fRuns) {
+        const size_t i = run.index, end = i + run.length;
+        const uint32 colour = BlendColour(fShown[i], run.colour, blend);
+        PixelState state{fLumaRef[i], fRedRef[i], fDirection[i], fJoined[i]};
+        Add(Judge(cache.Of(colour), state), run.length, outcome.rising, outcome.falling);
+        if (!commit)
+            continue;
+        std::fill(fLumaRef.begin() + i, fLumaRef.begin() + end, state.lumaRef);
+        std::fill(fRedRef.begin() + i, fRedRef.begin() + end, state.redRef);
+        std::fill(fDirection.begin() + i, fDirection.begin() + end, state.direction);
+        std::fill(fJoined.begin() + i, fJoined.begin() + end, state.joined);
+        std::fill(fShown.begin() + i, fShown.begin() + end, colour);
+        if (blend == 256)
+            continue;
+        const uint32 x = run.index % uint32(fWidth), y = run.index / uint32(fWidth);
+        uint8* p = pixels + int64(y) * stride + int64(x) * kBytes;
+        for (uint32 k = 0; k < run.length; k++, p += kBytes) {
+            p[kRed] = uint8(colour >> 16);
+            p[kGreen] = uint8(colour >> 8);
+            p[kBlue] = uint8(colour);
         }
-    }
-    for (int k = 0; k < 2; k++) {
-        outcome.rising[k] = rising[k];
-        outcome.falling[k] = falling[k];
     }
     return outcome;
 }
@@ -272,9 +400,12 @@ bool FlashGuard::PassAs(uint8* pixels, int32 stride, double seconds) {
     }
     int full = Full(seconds);
     if (full == 0) {
-        Record(Try<kBytes, kRed, kGreen, kBlue>(pixels, stride, 256, true), seconds);
+        Record(Commit<kBytes, kRed, kGreen, kBlue>(pixels, stride), seconds);
         return false;
     }
+    // Only the changed pixels can move; every candidate below is judged on
+    // their runs alone.
+    FindRuns<kBytes, kRed, kGreen, kBlue>(pixels, stride);
     if (!Transits(Try<kBytes, kRed, kGreen, kBlue>(pixels, stride, 256, false), full)) {
         Record(Try<kBytes, kRed, kGreen, kBlue>(pixels, stride, 256, true), seconds);
         return false;
