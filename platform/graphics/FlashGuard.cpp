@@ -177,28 +177,90 @@ template <int kBytes, int kRed, int kGreen, int kBlue> inline uint32 ColourAt(co
     }
 }
 
-// Calls `changed(x, colour)` for each pixel of `row` whose colour is not the
-// one in `shown`; blocks of pixels shown again are passed over with one test.
-template <int kBytes, int kRed, int kGreen, int kBlue, typename Changed>
-inline void ForEachChanged(const uint8* row, const uint32* shown, int32 width, Changed&& changed) {
-    constexpr int32 kBlock = 16;
-    int32 x = 0;
+// One row of the picture beside the guard's record of it (each pointer at
+// the row's first pixel).
+struct RowState {
+    const uint32* shown;
+    const uint16* lumaRef;
+    const uint16* redRef;
+    const uint8* direction;
+    const uint8* joined;
+};
+
+constexpr int32 kBlock = 16;
+
+// The first pixel from `x` on whose colour is not the one shown, or `width`;
+// pixels shown again are passed over a block at a time.
+template <int kBytes, int kRed, int kGreen, int kBlue>
+inline int32 NextChanged(const uint8* row, const uint32* shown, int32 x, int32 width) {
     for (; x + kBlock <= width; x += kBlock) {
         uint32 differ = 0;
         for (int32 k = 0; k < kBlock; k++)
             differ |= ColourAt<kBytes, kRed, kGreen, kBlue>(row + (x + k) * kBytes) ^ shown[x + k];
-        if (differ == 0)
-            continue;
-        for (int32 k = 0; k < kBlock; k++) {
-            uint32 colour = ColourAt<kBytes, kRed, kGreen, kBlue>(row + (x + k) * kBytes);
-            if (colour != shown[x + k])
-                changed(x + k, colour);
-        }
+        if (differ != 0)
+            break;
     }
     for (; x < width; x++) {
-        uint32 colour = ColourAt<kBytes, kRed, kGreen, kBlue>(row + x * kBytes);
-        if (colour != shown[x])
-            changed(x, colour);
+        if (ColourAt<kBytes, kRed, kGreen, kBlue>(row + x * kBytes) != shown[x])
+            return x;
+    }
+    return width;
+}
+
+// The end of the run that starts at changed pixel `x`: the pixels after it
+// that change to the same colour from the same shown colour and state.
+template <int kBytes, int kRed, int kGreen, int kBlue>
+inline int32 RunEnd(const uint8* row, const RowState& state, int32 x, int32 width) {
+    const uint32 colour = ColourAt<kBytes, kRed, kGreen, kBlue>(row + x * kBytes), shown = state.shown[x];
+    const uint32 refs = uint32(state.lumaRef[x]) << 16 | state.redRef[x];
+    const uint32 bits = uint32(state.direction[x]) << 8 | state.joined[x];
+    auto differs = [&](int32 at) {
+        return (ColourAt<kBytes, kRed, kGreen, kBlue>(row + at * kBytes) ^ colour) | (state.shown[at] ^ shown) |
+               ((uint32(state.lumaRef[at]) << 16 | state.redRef[at]) ^ refs) |
+               ((uint32(state.direction[at]) << 8 | state.joined[at]) ^ bits);
+    };
+    int32 end = x + 1;
+    // Runs of one are common (noise, edges): no block is tried for them.
+    if (end < width && differs(end) != 0)
+        return end;
+    for (; end + kBlock <= width; end += kBlock) {
+        uint32 differ = 0;
+        for (int32 k = 0; k < kBlock; k++)
+            differ |= differs(end + k);
+        if (differ != 0)
+            break;
+    }
+    while (end < width && differs(end) == 0)
+        end++;
+    return end;
+}
+
+// Calls `run(x, length, colour)` for each run of changed pixels of a row.
+template <int kBytes, int kRed, int kGreen, int kBlue, typename Found>
+inline void ForEachRun(const uint8* row, const RowState& state, int32 width, Found&& run) {
+    for (int32 x = NextChanged<kBytes, kRed, kGreen, kBlue>(row, state.shown, 0, width); x < width;) {
+        int32 end = RunEnd<kBytes, kRed, kGreen, kBlue>(row, state, x, width);
+        run(x, end - x, ColourAt<kBytes, kRed, kGreen, kBlue>(row + x * kBytes));
+        x = NextChanged<kBytes, kRed, kGreen, kBlue>(row, state.shown, end, width);
+    }
+}
+
+// Writes `colour` over `count` pixels from `p`, leaving any X byte.
+template <int kBytes, int kRed, int kGreen, int kBlue> inline void Paint(uint8* p, uint32 count, uint32 colour) {
+    if constexpr (kBytes == 4 && kRed == 2 && kGreen == 1 && kBlue == 0 &&
+                  std::endian::native == std::endian::little) {
+        for (uint32 k = 0; k < count; k++, p += 4) {
+            uint32 word;
+            std::memcpy(&word, p, 4);
+            word = (word & ~kColourBits) | colour;
+            std::memcpy(p, &word, 4);
+        }
+    } else {
+        for (uint32 k = 0; k < count; k++, p += kBytes) {
+            p[kRed] = uint8(colour >> 16);
+            p[kGreen] = uint8(colour >> 8);
+            p[kBlue] = uint8(colour);
+        }
     }
 }
 
@@ -267,16 +329,17 @@ FlashGuard::Outcome FlashGuard::Commit(const uint8* pixels, int32 stride) {
     MeasureCache cache;
     for (int32 y = 0; y < fHeight; y++) {
         const size_t first = size_t(y) * size_t(fWidth);
-        ForEachChanged<kBytes, kRed, kGreen, kBlue>(
-            pixels + int64(y) * stride, &fShown[first], fWidth, [&](int32 x, uint32 colour) {
-                size_t i = first + size_t(x);
+        const RowState row{&fShown[first], &fLumaRef[first], &fRedRef[first], &fDirection[first], &fJoined[first]};
+        ForEachRun<kBytes, kRed, kGreen, kBlue>(
+            pixels + int64(y) * stride, row, fWidth, [&](int32 x, int32 length, uint32 colour) {
+                size_t i = first + size_t(x), end = i + size_t(length);
                 PixelState state{fLumaRef[i], fRedRef[i], fDirection[i], fJoined[i]};
-                Add(Judge(cache.Of(colour), state), 1, outcome.rising, outcome.falling);
-                fLumaRef[i] = state.lumaRef;
-                fRedRef[i] = state.redRef;
-                fDirection[i] = state.direction;
-                fJoined[i] = state.joined;
-                fShown[i] = colour;
+                Add(Judge(cache.Of(colour), state), length, outcome.rising, outcome.falling);
+                std::fill(fLumaRef.begin() + i, fLumaRef.begin() + end, state.lumaRef);
+                std::fill(fRedRef.begin() + i, fRedRef.begin() + end, state.redRef);
+                std::fill(fDirection.begin() + i, fDirection.begin() + end, state.direction);
+                std::fill(fJoined.begin() + i, fJoined.begin() + end, state.joined);
+                std::fill(fShown.begin() + i, fShown.begin() + end, colour);
             });
     }
     return outcome;
@@ -287,20 +350,11 @@ void FlashGuard::FindRuns(const uint8* pixels, int32 stride) {
     fRuns.clear();
     for (int32 y = 0; y < fHeight; y++) {
         const size_t first = size_t(y) * size_t(fWidth);
-        ForEachChanged<kBytes, kRed, kGreen, kBlue>(
-            pixels + int64(y) * stride, &fShown[first], fWidth, [&](int32 x, uint32 colour) {
-                size_t i = first + size_t(x);
-                if (x > 0 && !fRuns.empty()) {
-                    Run& last = fRuns.back();
-                    if (last.index + last.length == i && last.colour == colour && fShown[i] == fShown[i - 1] &&
-                        fLumaRef[i] == fLumaRef[i - 1] && fRedRef[i] == fRedRef[i - 1] &&
-                        fDirection[i] == fDirection[i - 1] && fJoined[i] == fJoined[i - 1]) {
-                        last.length++;
-                        return;
-                    }
-                }
-                fRuns.push_back(Run{uint32(i), 1, colour});
-            });
+        const RowState row{&fShown[first], &fLumaRef[first], &fRedRef[first], &fDirection[first], &fJoined[first]};
+        ForEachRun<kBytes, kRed, kGreen, kBlue>(pixels + int64(y) * stride, row, fWidth,
+                                                [&](int32 x, int32 length, uint32 colour) {
+                                                    fRuns.push_back(Run{uint32(first + size_t(x)), uint32(length), colour});
+                                                });
     }
 }
 
@@ -323,12 +377,7 @@ FlashGuard::Outcome FlashGuard::Try(uint8* pixels, int32 stride, int32 blend, bo
         if (blend == 256)
             continue;
         const uint32 x = run.index % uint32(fWidth), y = run.index / uint32(fWidth);
-        uint8* p = pixels + int64(y) * stride + int64(x) * kBytes;
-        for (uint32 k = 0; k < run.length; k++, p += kBytes) {
-            p[kRed] = uint8(colour >> 16);
-            p[kGreen] = uint8(colour >> 8);
-            p[kBlue] = uint8(colour);
-        }
+        Paint<kBytes, kRed, kGreen, kBlue>(pixels + int64(y) * stride + int64(x) * kBytes, run.length, colour);
     }
     return outcome;
 }

@@ -170,6 +170,17 @@ TEST(FlashGuardAgainstReference, SameAnswersAndPixelsOverLongSequences) {
              return Colour{uint8(x * 2), uint8(y * 3), 90};
          },
          480, FlashGuard::Layout::kXrgb32, 0, true},
+        // Neighbours that reach the same colour by different histories (one
+        // counted toward the picture's transition, one not) must stay apart.
+        {"bands toggling black, white and reds at their own times", 96, 12,
+         [&](int64 f, int32 x, int32) {
+             const Colour colours[] = {{0, 0, 0},   {255, 255, 255}, {255, 0, 0},  {150, 0, 0},
+                                       {200, 0, 90}, {255, 0, 60},    {120, 20, 0}, {60, 60, 60}};
+             int32 band = x / 6;
+             uint32 pick = noise(f / (1 + band % 3), band, 0, 8);
+             return band % 3 == 0 ? Grey(pick % 3 == 0 ? 255 : 0) : colours[pick % 8];
+         },
+         600},
         {"a strobe in a picture one pixel wide", 1, 23,
          [](int64 f, int32, int32) { return Grey(f % 2 == 0 ? 0 : 255); }},
         {"a strobe in a picture one row high", 37, 1,
