@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Luminance in 1/65535 of the maximum; red as (R - G - B) x 320, times 200.
@@ -189,14 +193,47 @@ struct RowState {
 
 constexpr int32 kBlock = 16;
 
+// XRGB words in this machine's order: a pixel's colour is its low 24 bits.
+template <int kBytes, int kRed, int kGreen, int kBlue>
+constexpr bool kWholeWords =
+    kBytes == 4 && kRed == 2 && kGreen == 1 && kBlue == 0 && std::endian::native == std::endian::little;
+
+// The bits in which a block of XRGB words differs from its colours shown
+// (0 when it is shown again).
+inline uint32 WordsDiffer(const uint8* words, const uint32* shown) {
+#if defined(__SSE2__)
+    __m128i differ = _mm_setzero_si128();
+    for (int32 k = 0; k < kBlock; k += 4) {
+        __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + k * 4));
+        __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shown + k));
+        differ = _mm_or_si128(differ, _mm_xor_si128(now, was));
+    }
+    differ = _mm_and_si128(differ, _mm_set1_epi32(int(kColourBits)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(differ, _mm_setzero_si128())) == 0xFFFF ? 0 : 1;
+#else
+    uint32 differ = 0;
+    for (int32 k = 0; k < kBlock; k++) {
+        uint32 word;
+        std::memcpy(&word, words + k * 4, 4);
+        differ |= word ^ shown[k];
+    }
+    return differ & kColourBits;
+#endif
+}
+
+
 // The first pixel from `x` on whose colour is not the one shown, or `width`;
 // pixels shown again are passed over a block at a time.
 template <int kBytes, int kRed, int kGreen, int kBlue>
 inline int32 NextChanged(const uint8* row, const uint32* shown, int32 x, int32 width) {
     for (; x + kBlock <= width; x += kBlock) {
         uint32 differ = 0;
-        for (int32 k = 0; k < kBlock; k++)
-            differ |= ColourAt<kBytes, kRed, kGreen, kBlue>(row + (x + k) * kBytes) ^ shown[x + k];
+        if constexpr (kWholeWords<kBytes, kRed, kGreen, kBlue>) {
+            differ = WordsDiffer(row + x * 4, shown + x);
+        } else {
+            for (int32 k = 0; k < kBlock; k++)
+                differ |= ColourAt<kBytes, kRed, kGreen, kBlue>(row + (x + k) * kBytes) ^ shown[x + k];
+        }
         if (differ != 0)
             break;
     }
@@ -206,6 +243,36 @@ inline int32 NextChanged(const uint8* row, const uint32* shown, int32 x, int32 w
     }
     return width;
 }
+
+#if defined(__SSE2__)
+// Whether the block of XRGB words at `words` (pixel `at` of the row) and
+// its records all equal the run's.
+inline bool BlockAlike(const uint8* words, const RowState& state, int32 at, uint32 colour, uint32 shown,
+                       uint16 lumaRef, uint16 redRef, uint8 direction, uint8 joined) {
+    const __m128i mask = _mm_set1_epi32(int(kColourBits));
+    const __m128i colours = _mm_set1_epi32(int(colour)), shownColours = _mm_set1_epi32(int(shown));
+    __m128i differ = _mm_setzero_si128();
+    for (int32 k = 0; k < kBlock; k += 4) {
+        __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + k * 4));
+        __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state.shown + at + k));
+        differ = _mm_or_si128(differ, _mm_and_si128(_mm_xor_si128(now, colours), mask));
+        differ = _mm_or_si128(differ, _mm_xor_si128(was, shownColours));
+    }
+    const __m128i lumas = _mm_set1_epi16(int16(lumaRef)), reds = _mm_set1_epi16(int16(redRef));
+    for (int32 k = 0; k < kBlock; k += 8) {
+        differ = _mm_or_si128(
+            differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.lumaRef + at + k)), lumas));
+        differ = _mm_or_si128(
+            differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.redRef + at + k)), reds));
+    }
+    static_assert(kBlock == 16, "one vector of direction and joined bytes");
+    differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.direction + at)),
+                                                _mm_set1_epi8(char(direction))));
+    differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.joined + at)),
+                                                _mm_set1_epi8(char(joined))));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
 
 // The end of the run that starts at changed pixel `x`: the pixels after it
 // that change to the same colour from the same shown colour and state.
@@ -223,11 +290,30 @@ inline int32 RunEnd(const uint8* row, const RowState& state, int32 x, int32 widt
     // Runs of one are common (noise, edges): no block is tried for them.
     if (end < width && differs(end) != 0)
         return end;
+    // A block at a time, each record on its own so that each loop is a
+    // vector of its type.
+    const uint16 lumaRef = state.lumaRef[x], redRef = state.redRef[x];
+    const uint8 direction = state.direction[x], joined = state.joined[x];
     for (; end + kBlock <= width; end += kBlock) {
         uint32 differ = 0;
+#if defined(__SSE2__)
+        if constexpr (kWholeWords<kBytes, kRed, kGreen, kBlue>) {
+            if (!BlockAlike(row + end * 4, state, end, colour, shown, lumaRef, redRef, direction, joined))
+                break;
+            continue;
+        }
+#endif
         for (int32 k = 0; k < kBlock; k++)
-            differ |= differs(end + k);
-        if (differ != 0)
+            differ |= ColourAt<kBytes, kRed, kGreen, kBlue>(row + (end + k) * kBytes) ^ colour;
+        uint16 refs = 0;
+        uint8 bits = 0;
+        for (int32 k = 0; k < kBlock; k++)
+            differ |= state.shown[end + k] ^ shown;
+        for (int32 k = 0; k < kBlock; k++)
+            refs |= uint16((state.lumaRef[end + k] ^ lumaRef) | (state.redRef[end + k] ^ redRef));
+        for (int32 k = 0; k < kBlock; k++)
+            bits |= uint8((state.direction[end + k] ^ direction) | (state.joined[end + k] ^ joined));
+        if ((differ | refs | bits) != 0)
             break;
     }
     while (end < width && differs(end) == 0)
