@@ -331,10 +331,17 @@ inline void ForEachRun(const uint8* row, const RowState& state, int32 width, Fou
     }
 }
 
-// Writes `colour` over `count` pixels from `p`, leaving any X byte.
-template <int kBytes, int kRed, int kGreen, int kBlue> inline void Paint(uint8* p, uint32 count, uint32 colour) {
-    if constexpr (kBytes == 4 && kRed == 2 && kGreen == 1 && kBlue == 0 &&
-                  std::endian::native == std::endian::little) {
+// Writes `colour` over `count` pixels from `p`, leaving any X byte, or
+// with `opaque` making it 0xFF.
+template <int kBytes, int kRed, int kGreen, int kBlue>
+inline void Paint(uint8* p, uint32 count, uint32 colour, bool opaque) {
+    if constexpr (kWholeWords<kBytes, kRed, kGreen, kBlue>) {
+        if (opaque) {
+            const uint32 word = 0xFF000000u | colour;
+            for (uint32 k = 0; k < count; k++, p += 4)
+                std::memcpy(p, &word, 4);
+            return;
+        }
         for (uint32 k = 0; k < count; k++, p += 4) {
             uint32 word;
             std::memcpy(&word, p, 4);
@@ -380,10 +387,40 @@ bool FlashGuard::Pass(uint8* pixels, int32 width, int32 height, int32 stride, do
         fWidth = width;
         fHeight = height;
     }
+    fOut = Output{pixels, stride, false, Area{}};
     // Little-endian words: blue first.
     if (layout == Layout::kXrgb32)
         return PassAs<4, 2, 1, 0>(pixels, stride, seconds);
     return PassAs<3, 0, 1, 2>(pixels, stride, seconds);
+}
+
+bool FlashGuard::PassTo(const uint8* pixels, int32 stride, uint8* shown, int32 shownStride, int32 width,
+                        int32 height, double seconds, Area* written) {
+    if (written != nullptr)
+        *written = Area{};
+    if (pixels == nullptr || shown == nullptr || width <= 0 || height <= 0)
+        return false;
+    if (width != fWidth || height != fHeight) {
+        Reset();
+        fWidth = width;
+        fHeight = height;
+    }
+    fOut = Output{shown, shownStride, true, Area{}};
+    const bool damped = PassAs<4, 2, 1, 0>(pixels, stride, seconds);
+    if (written != nullptr)
+        *written = fOut.written;
+    return damped;
+}
+
+void FlashGuard::Output::Wrote(int32 x, int32 y, int32 length) {
+    if (written.left > written.right) {
+        written = Area{x, y, x + length - 1, y};
+        return;
+    }
+    written.left = std::min(written.left, x);
+    written.right = std::max(written.right, x + length - 1);
+    written.top = std::min(written.top, y);
+    written.bottom = std::max(written.bottom, y);
 }
 
 template <int kBytes, int kRed, int kGreen, int kBlue>
@@ -406,6 +443,14 @@ void FlashGuard::Start(const uint8* pixels, int32 stride) {
             fRedRef[i] = uint16(m.red);
             fDirection[i] = m.saturated ? kRedSaturated : 0;
         }
+        if (fOut.separate) {
+            auto* out = fOut.pixels + int64(y) * fOut.stride;
+            for (int32 x = 0; x < fWidth; x++) {
+                const uint32 word = 0xFF000000u | fShown[size_t(y) * size_t(fWidth) + size_t(x)];
+                std::memcpy(out + 4 * x, &word, 4);
+            }
+            fOut.Wrote(0, y, fWidth);
+        }
     }
 }
 
@@ -426,6 +471,11 @@ FlashGuard::Outcome FlashGuard::Commit(const uint8* pixels, int32 stride) {
                 std::fill(fDirection.begin() + i, fDirection.begin() + end, state.direction);
                 std::fill(fJoined.begin() + i, fJoined.begin() + end, state.joined);
                 std::fill(fShown.begin() + i, fShown.begin() + end, colour);
+                if (fOut.separate) {
+                    Paint<kBytes, kRed, kGreen, kBlue>(fOut.pixels + int64(y) * fOut.stride + int64(x) * kBytes,
+                                                       uint32(length), colour, true);
+                    fOut.Wrote(x, y, length);
+                }
             });
     }
     return outcome;
@@ -445,7 +495,7 @@ void FlashGuard::FindRuns(const uint8* pixels, int32 stride) {
 }
 
 template <int kBytes, int kRed, int kGreen, int kBlue>
-FlashGuard::Outcome FlashGuard::Try(uint8* pixels, int32 stride, int32 blend, bool commit) {
+FlashGuard::Outcome FlashGuard::Try(int32 blend, bool commit) {
     Outcome outcome;
     MeasureCache cache;
     for (const Run& run : fRuns) {
@@ -460,10 +510,12 @@ FlashGuard::Outcome FlashGuard::Try(uint8* pixels, int32 stride, int32 blend, bo
         std::fill(fDirection.begin() + i, fDirection.begin() + end, state.direction);
         std::fill(fJoined.begin() + i, fJoined.begin() + end, state.joined);
         std::fill(fShown.begin() + i, fShown.begin() + end, colour);
-        if (blend == 256)
+        if (blend == 256 && !fOut.separate)
             continue;
         const uint32 x = run.index % uint32(fWidth), y = run.index / uint32(fWidth);
-        Paint<kBytes, kRed, kGreen, kBlue>(pixels + int64(y) * stride + int64(x) * kBytes, run.length, colour);
+        fOut.Wrote(int32(x), int32(y), int32(run.length));
+        Paint<kBytes, kRed, kGreen, kBlue>(fOut.pixels + int64(y) * fOut.stride + int64(x) * kBytes, run.length,
+                                           colour, fOut.separate);
     }
     return outcome;
 }
@@ -528,7 +580,7 @@ void FlashGuard::Record(const Outcome& outcome, double seconds) {
 }
 
 template <int kBytes, int kRed, int kGreen, int kBlue>
-bool FlashGuard::PassAs(uint8* pixels, int32 stride, double seconds) {
+bool FlashGuard::PassAs(const uint8* pixels, int32 stride, double seconds) {
     if (fShown.empty()) {
         Start<kBytes, kRed, kGreen, kBlue>(pixels, stride);
         return false;
@@ -541,8 +593,8 @@ bool FlashGuard::PassAs(uint8* pixels, int32 stride, double seconds) {
     // Only the changed pixels can move; every candidate below is judged on
     // their runs alone.
     FindRuns<kBytes, kRed, kGreen, kBlue>(pixels, stride);
-    if (!Transits(Try<kBytes, kRed, kGreen, kBlue>(pixels, stride, 256, false), full)) {
-        Record(Try<kBytes, kRed, kGreen, kBlue>(pixels, stride, 256, true), seconds);
+    if (!Transits(Try<kBytes, kRed, kGreen, kBlue>(256, false), full)) {
+        Record(Try<kBytes, kRed, kGreen, kBlue>(256, true), seconds);
         return false;
     }
     // The furthest blend toward the new picture that makes no transition of
@@ -551,11 +603,11 @@ bool FlashGuard::PassAs(uint8* pixels, int32 stride, double seconds) {
     int32 safe = 0, unsafe = 256;
     while (unsafe - safe > 1) {
         int32 mid = (safe + unsafe) / 2;
-        if (Transits(Try<kBytes, kRed, kGreen, kBlue>(pixels, stride, mid, false), full))
+        if (Transits(Try<kBytes, kRed, kGreen, kBlue>(mid, false), full))
             unsafe = mid;
         else
             safe = mid;
     }
-    Record(Try<kBytes, kRed, kGreen, kBlue>(pixels, stride, safe, true), seconds);
+    Record(Try<kBytes, kRed, kGreen, kBlue>(safe, true), seconds);
     return true;
 }

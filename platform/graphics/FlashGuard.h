@@ -46,6 +46,21 @@ public:
     bool Pass(uint8* pixels, int32 width, int32 height, int32 stride, double seconds,
               Layout layout = Layout::kXrgb32);
 
+    // Pixels [left, right] x [top, bottom]; empty when left > right.
+    struct Area {
+        int32 left = 0, top = 0, right = -1, bottom = -1;
+    };
+
+    // The same judgement, the picture left as it is: takes the next picture
+    // from `pixels` (kXrgb32, the X byte ignored) and keeps `shown` (kXrgb32,
+    // X 0xFF, `shownStride` bytes a row) the picture to show, writing only
+    // the pixels whose shown colour changes (all of them for the first
+    // picture of a history). `shown` must hold what the last call left there.
+    // Answers whether it damped the picture; `written`, if given, receives
+    // the box around the pixels it wrote.
+    bool PassTo(const uint8* pixels, int32 stride, uint8* shown, int32 shownStride, int32 width, int32 height,
+                double seconds, Area* written = nullptr);
+
     // Forgets the history: the next picture passes untouched.
     void Reset();
 
@@ -70,17 +85,26 @@ private:
         uint32 colour; // the new one, 0x00RRGGBB
     };
 
+    // Where the picture to show goes: into the picture itself (only damped
+    // pixels written), or into a separate one (every changed pixel written).
+    struct Output {
+        uint8* pixels = nullptr;
+        int32 stride = 0;
+        bool separate = false;
+        Area written;
+        void Wrote(int32 x, int32 y, int32 length);
+    };
+
     template <int kBytes, int kRed, int kGreen, int kBlue>
-    bool PassAs(uint8* pixels, int32 stride, double seconds);
+    bool PassAs(const uint8* pixels, int32 stride, double seconds);
     template <int kBytes, int kRed, int kGreen, int kBlue> void Start(const uint8* pixels, int32 stride);
     // Moves every changed pixel to its new colour and answers what that did.
     template <int kBytes, int kRed, int kGreen, int kBlue> Outcome Commit(const uint8* pixels, int32 stride);
     // Gathers the changed pixels into fRuns.
     template <int kBytes, int kRed, int kGreen, int kBlue> void FindRuns(const uint8* pixels, int32 stride);
     // What blending the runs toward their new colour by blend / 256 would do;
-    // with `commit`, does it, writing blended colours into the picture.
-    template <int kBytes, int kRed, int kGreen, int kBlue>
-    Outcome Try(uint8* pixels, int32 stride, int32 blend, bool commit);
+    // with `commit`, does it, writing the colours into the output.
+    template <int kBytes, int kRed, int kGreen, int kBlue> Outcome Try(int32 blend, bool commit);
     // The kinds whose next transition would come too soon at `seconds`, as bits.
     int Full(double seconds);
     // Whether `outcome` would make a transition of a kind in `kinds`.
@@ -95,5 +119,6 @@ private:
     std::vector<uint8> fJoined;    // the pixel has risen (1) or fallen (2) since the picture's last
                                    // luminance transition; bits 2-3 the same for red
     std::vector<Run> fRuns;        // the changed pixels of the picture being judged
+    Output fOut;                   // of the picture being judged
     Tracker fTrackers[2];          // general, red
 };

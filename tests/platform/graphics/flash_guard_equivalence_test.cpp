@@ -64,15 +64,21 @@ void Fill(const Sequence& s, int64 frame, int32 stride, std::vector<uint8>& byte
 int64 Compare(const Sequence& s) {
     const int32 bytesPerPixel = s.layout == FlashGuard::Layout::kXrgb32 ? 4 : 3;
     const int32 stride = s.width * bytesPerPixel + s.padding;
-    FlashGuard guard;
+    FlashGuard guard, beside;
     vxtest::ReferenceFlashGuard reference;
     std::mt19937 random(99);
-    std::vector<uint8> ours(size_t(stride) * size_t(s.height)), theirs;
+    std::vector<uint8> ours(size_t(stride) * size_t(s.height)), theirs, input;
+    // What the guard that leaves the picture alone keeps to show, rows of
+    // its own width apart, and a copy of the last of it.
+    const int32 shownStride = s.width * 4 + 8;
+    std::vector<uint8> shown(size_t(shownStride) * size_t(s.height), 0x5A), before;
     double seconds = 0;
     int64 damped = 0;
     for (int64 f = 0; f < s.frames; f++) {
         Fill(s, f, stride, ours);
         theirs = ours;
+        input = ours;
+        const std::vector<uint8> untouched = input;
         bool changed = guard.Pass(ours.data(), s.width, s.height, stride, seconds, s.layout);
         bool expected = reference.Pass(theirs.data(), s.width, s.height, stride, seconds, s.layout);
         EXPECT_EQ(changed, expected) << "picture " << f;
@@ -85,6 +91,29 @@ int64 Compare(const Sequence& s) {
                 }
             }
             return damped;
+        }
+        if (s.layout == FlashGuard::Layout::kXrgb32) {
+            before = shown;
+            FlashGuard::Area written;
+            EXPECT_EQ(beside.PassTo(input.data(), stride, shown.data(), shownStride, s.width, s.height, seconds,
+                                    &written),
+                      expected)
+                << "picture " << f << ", kept beside";
+            for (int32 y = 0; y < s.height; y++) {
+                for (int32 x = 0; x < s.width; x++) {
+                    uint32 want, got, was;
+                    std::memcpy(&want, &theirs[size_t(y) * size_t(stride) + size_t(x) * 4], 4);
+                    std::memcpy(&got, &shown[size_t(y) * size_t(shownStride) + size_t(x) * 4], 4);
+                    std::memcpy(&was, &before[size_t(y) * size_t(shownStride) + size_t(x) * 4], 4);
+                    bool inside = x >= written.left && x <= written.right && y >= written.top && y <= written.bottom;
+                    if (got != (0xFF000000u | (want & 0x00FFFFFFu)) || (!inside && got != was)) {
+                        ADD_FAILURE() << "picture " << f << ", kept beside, at " << x << "," << y << ": " << std::hex
+                                      << got << ", not " << want << (inside ? "" : " (outside the box written)");
+                        return damped;
+                    }
+                }
+            }
+            EXPECT_EQ(input, untouched) << "picture " << f << ": the picture kept beside was written";
         }
         damped += expected;
         if (s.irregularTimes) {
