@@ -87,11 +87,12 @@ inline int StepRed(int32 value, bool saturated, uint16& ref, uint8& direction, b
     return move;
 }
 
-// lround of a value that is not negative, without the library call: the
-// fraction of a float is exact.
+// lround of a value from 0 to 65536, without the library call. Adding a
+// half is exact there except below 0.5 (0.5 - 2^-25 would round up to 1),
+// which rounds to 0; checked against lroundf for every float of the range.
 inline int32 RoundHalfUp(float value) {
-    int32 whole = int32(value);
-    return whole + (value - float(whole) >= 0.5f);
+    const int32 rounded = int32(value + 0.5f);
+    return value < 0.5f ? 0 : rounded;
 }
 
 struct Measured {
@@ -287,8 +288,10 @@ inline int32 RunEnd(const uint8* row, const RowState& state, int32 x, int32 widt
                ((uint32(state.direction[at]) << 8 | state.joined[at]) ^ bits);
     };
     int32 end = x + 1;
-    // Runs of one are common (noise, edges): no block is tried for them.
-    if (end < width && differs(end) != 0)
+    // Runs of one are common (noise, edges): no block is tried for them,
+    // and the next colour alone mostly tells.
+    if (end < width &&
+        (ColourAt<kBytes, kRed, kGreen, kBlue>(row + end * kBytes) != colour || differs(end) != 0))
         return end;
     // A block at a time, each record on its own so that each loop is a
     // vector of its type.
@@ -461,22 +464,29 @@ FlashGuard::Outcome FlashGuard::Commit(const uint8* pixels, int32 stride) {
     for (int32 y = 0; y < fHeight; y++) {
         const size_t first = size_t(y) * size_t(fWidth);
         const RowState row{&fShown[first], &fLumaRef[first], &fRedRef[first], &fDirection[first], &fJoined[first]};
+        int32 left = fWidth, right = -1;
         ForEachRun<kBytes, kRed, kGreen, kBlue>(
             pixels + int64(y) * stride, row, fWidth, [&](int32 x, int32 length, uint32 colour) {
-                size_t i = first + size_t(x), end = i + size_t(length);
+                size_t i = first + size_t(x);
                 PixelState state{fLumaRef[i], fRedRef[i], fDirection[i], fJoined[i]};
                 Add(Judge(cache.Of(colour), state), length, outcome.rising, outcome.falling);
-                std::fill(fLumaRef.begin() + i, fLumaRef.begin() + end, state.lumaRef);
-                std::fill(fRedRef.begin() + i, fRedRef.begin() + end, state.redRef);
-                std::fill(fDirection.begin() + i, fDirection.begin() + end, state.direction);
-                std::fill(fJoined.begin() + i, fJoined.begin() + end, state.joined);
-                std::fill(fShown.begin() + i, fShown.begin() + end, colour);
+                // Runs of one are the common case where many pixels change.
+                for (size_t k = i; k < i + size_t(length); k++) {
+                    fLumaRef[k] = state.lumaRef;
+                    fRedRef[k] = state.redRef;
+                    fDirection[k] = state.direction;
+                    fJoined[k] = state.joined;
+                    fShown[k] = colour;
+                }
                 if (fOut.separate) {
                     Paint<kBytes, kRed, kGreen, kBlue>(fOut.pixels + int64(y) * fOut.stride + int64(x) * kBytes,
                                                        uint32(length), colour, true);
-                    fOut.Wrote(x, y, length);
+                    left = std::min(left, x);
+                    right = std::max(right, x + length - 1);
                 }
             });
+        if (left <= right)
+            fOut.Wrote(left, y, right - left + 1);
     }
     return outcome;
 }
