@@ -297,3 +297,64 @@ TEST_F(SdlDisplayTest, ANativeWindowShowsItsContentAndTheOverlay) {
 }
 
 } // namespace
+
+namespace {
+
+// Through the flash guard (on by default), a native window shows what
+// changed when only that area is presented, whatever the content's space:
+// the guard's picture is kept beside the content, never in it.
+TEST_F(SdlDisplayTest, AGuardedNativeWindowShowsTheAreasPresentedInAnySpace) {
+    const color_space spaces[] = {B_RGB32, B_RGB16, B_CMAP8};
+    SdlNativeBackend native;
+    TestScreen screen(64, 48, B_RGB32);
+    ASSERT_EQ(native.Start(screen.surface, &fSink), B_OK);
+    uint64 id = 20;
+    for (color_space space : spaces) {
+        SCOPED_TRACE(space);
+        const std::string title = "Guarded Content " + std::to_string(id);
+        TestScreen content(120, 90, space);
+        NativeWindowState state;
+        state.id = id;
+        state.title = title;
+        state.frame = {40, 30, 159, 119};
+        state.shown = true;
+        native.WindowChanged(state);
+        auto present = [&](const clipping_rect& area) {
+            for (int i = 0; i < 5; i++) {
+                native.Pump();
+                native.PresentWindow(id, content.surface, {area});
+                SDL_Delay(20);
+            }
+        };
+        auto capture = [&] {
+            vxtest::RgbImage image;
+            std::string error;
+            const std::string scratch = (std::filesystem::temp_directory_path() /
+                                         ("vx-guarded-" + std::to_string(getpid()) + ".xwd"))
+                                            .string();
+            EXPECT_TRUE(vxtest::CaptureWindow(fX->Display(), title, scratch, &image, &error)) << error;
+            std::filesystem::remove(scratch);
+            return image;
+        };
+        present({0, 0, 119, 89});
+        vxtest::RgbImage shown = capture();
+        ASSERT_EQ(shown.width, 120);
+        ASSERT_EQ(shown.height, 90);
+        EXPECT_TRUE(shown.rgb == content.Expected());
+        // A small block changes (too small to count as a flash) and only it
+        // is presented.
+        const std::vector<uint8> before = content.memory;
+        for (int32 y = 30; y < 40; y++)
+            for (int32 x = 50; x < 70; x++)
+                write_pixel(content.surface.Row(y), x, space, pack_pixel(space, make_color(250, 250, 250)));
+        present({50, 30, 69, 39});
+        shown = capture();
+        EXPECT_TRUE(shown.rgb == content.Expected()) << "the block presented is not what the window shows";
+        EXPECT_NE(content.memory, before);
+        native.WindowGone(id);
+        id++;
+    }
+    native.Stop();
+}
+
+} // namespace
