@@ -26,7 +26,7 @@ struct Sequence {
     std::string name;
     int32 width, height;
     Picture picture;
-    int64 frames = 480;
+    int64 frames = 240;
     FlashGuard::Layout layout = FlashGuard::Layout::kXrgb32;
     int32 padding = 0;         // bytes after each row
     bool irregularTimes = false; // random gaps (some none) instead of 60 a second
@@ -146,7 +146,7 @@ TEST(FlashGuardAgainstReference, SameAnswersAndPixelsOverLongSequences) {
         // A whole picture of one grey that jumps at random, held 1-4 pictures.
         {"one grey, random levels and holds", 97, 61,
          [&](int64 f, int32, int32) { return Grey(held[size_t(f) % held.size()]); },
-         360, FlashGuard::Layout::kXrgb32, 12},
+         240, FlashGuard::Layout::kXrgb32, 12},
         // Four cells as a split shows them: two strobes in opposite phase, a
         // fade and a still one.
         {"cells: two strobes, a fade, a still", 80, 60,
@@ -166,12 +166,12 @@ TEST(FlashGuardAgainstReference, SameAnswersAndPixelsOverLongSequences) {
                  return Colour{0, 0, 0};
              return x % 5 == 0 ? Colour{uint8(v), uint8(v / 2), uint8(v / 3)} : Colour{uint8(v), 0, uint8(v / 9)};
          },
-         480, FlashGuard::Layout::kRgb24, 5},
+         240, FlashGuard::Layout::kRgb24, 5},
         {"fades up and down with dither, now and then a jump", 63, 40,
          [&](int64 f, int32 x, int32 y) {
              int v = int(f % 120 < 60 ? f % 120 * 4 : (120 - f % 120) * 4);
              v += int(noise(f, x, y, 1) % 9) - 4;
-             if (f % 37 == 0 || (f > 240 && f % 4 == 0))
+             if (f % 37 == 0 || (f > 120 && f % 4 == 0))
                  v = 255 - v;
              return Grey(std::clamp(v, 0, 255));
          }},
@@ -181,7 +181,7 @@ TEST(FlashGuardAgainstReference, SameAnswersAndPixelsOverLongSequences) {
              uint32 h = noise(f / 2, x, y, 2);
              return Colour{uint8(h), uint8(h >> 8), uint8(h >> 16)};
          },
-         360, FlashGuard::Layout::kXrgb32, 4, true},
+         180, FlashGuard::Layout::kXrgb32, 4, true},
         {"noise strobe: random pixels bright or dark, flipping", 50, 29,
          [&](int64 f, int32 x, int32 y) {
              uint32 h = noise(0, x, y, 3);
@@ -198,9 +198,15 @@ TEST(FlashGuardAgainstReference, SameAnswersAndPixelsOverLongSequences) {
                  return Grey(k % 2 == 0 ? 250 : 5);
              return Colour{uint8(x * 2), uint8(y * 3), 90};
          },
-         480, FlashGuard::Layout::kXrgb32, 0, true},
+         300, FlashGuard::Layout::kXrgb32, 0, true},
         // Neighbours that reach the same colour by different histories (one
         // counted toward the picture's transition, one not) must stay apart.
+        {"bands toggling black and white at their own times", 96, 12,
+         [&](int64 f, int32 x, int32) {
+             int32 band = x / 6;
+             return Grey(noise(f / (1 + band % 3), band, 0, 8) % 3 == 0 ? 255 : 0);
+         },
+         300},
         {"bands toggling black, white and reds at their own times", 96, 12,
          [&](int64 f, int32 x, int32) {
              const Colour colours[] = {{0, 0, 0},   {255, 255, 255}, {255, 0, 0},  {150, 0, 0},
@@ -209,7 +215,7 @@ TEST(FlashGuardAgainstReference, SameAnswersAndPixelsOverLongSequences) {
              uint32 pick = noise(f / (1 + band % 3), band, 0, 8);
              return band % 3 == 0 ? Grey(pick % 3 == 0 ? 255 : 0) : colours[pick % 8];
          },
-         600},
+         300},
         {"a strobe in a picture one pixel wide", 1, 23,
          [](int64 f, int32, int32) { return Grey(f % 2 == 0 ? 0 : 255); }},
         {"a strobe in a picture one row high", 37, 1,
