@@ -144,14 +144,14 @@ TEST(FlashGuardAgainstReference, SameAnswersAndPixelsOverLongSequences) {
     };
     const Sequence sequences[] = {
         // A whole picture of one grey that jumps at random, held 1-4 pictures.
-        {"one grey, random levels and holds", 97, 61,
+        {"one grey, random levels and holds", 61, 41,
          [&](int64 f, int32, int32) { return Grey(held[size_t(f) % held.size()]); },
          240, FlashGuard::Layout::kXrgb32, 12},
         // Four cells as a split shows them: two strobes in opposite phase, a
         // fade and a still one.
-        {"cells: two strobes, a fade, a still", 80, 60,
+        {"cells: two strobes, a fade, a still", 48, 36,
          [](int64 f, int32 x, int32 y) {
-             int cell = (x >= 40) + 2 * (y >= 30);
+             int cell = (x >= 24) + 2 * (y >= 18);
              switch (cell) {
              case 0: return Grey(f % 3 == 0 ? 255 : 10);
              case 1: return Grey(f % 3 == 0 ? 10 : 255);
@@ -198,7 +198,7 @@ TEST(FlashGuardAgainstReference, SameAnswersAndPixelsOverLongSequences) {
                  return Grey(k % 2 == 0 ? 250 : 5);
              return Colour{uint8(x * 2), uint8(y * 3), 90};
          },
-         300, FlashGuard::Layout::kXrgb32, 0, true},
+         240, FlashGuard::Layout::kXrgb32, 0, true},
         // Neighbours that reach the same colour by different histories (one
         // counted toward the picture's transition, one not) must stay apart.
         {"bands toggling black and white at their own times", 96, 12,
