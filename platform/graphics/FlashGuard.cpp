@@ -505,7 +505,7 @@ void FlashGuard::FindRuns(const uint8* pixels, int32 stride) {
 }
 
 template <int kBytes, int kRed, int kGreen, int kBlue>
-FlashGuard::Outcome FlashGuard::Try(int32 blend, bool commit) {
+FlashGuard::Outcome FlashGuard::Apply(int32 blend) {
     Outcome outcome;
     MeasureCache cache;
     for (const Run& run : fRuns) {
@@ -513,8 +513,6 @@ FlashGuard::Outcome FlashGuard::Try(int32 blend, bool commit) {
         const uint32 colour = BlendColour(fShown[i], run.colour, blend);
         PixelState state{fLumaRef[i], fRedRef[i], fDirection[i], fJoined[i]};
         Add(Judge(cache.Of(colour), state), run.length, outcome.rising, outcome.falling);
-        if (!commit)
-            continue;
         std::fill(fLumaRef.begin() + i, fLumaRef.begin() + end, state.lumaRef);
         std::fill(fRedRef.begin() + i, fRedRef.begin() + end, state.redRef);
         std::fill(fDirection.begin() + i, fDirection.begin() + end, state.direction);
@@ -528,6 +526,36 @@ FlashGuard::Outcome FlashGuard::Try(int32 blend, bool commit) {
                                            colour, fOut.separate);
     }
     return outcome;
+}
+
+template <int kBytes, int kRed, int kGreen, int kBlue>
+bool FlashGuard::WouldTransit(int32 blend, int kinds) {
+    // The counts only grow along the runs: the answer is known once they
+    // make a transition, or once even every pixel left could not.
+    constexpr size_t kLook = 4096;
+    const int64 pixels = int64(fWidth) * fHeight;
+    Outcome outcome;
+    MeasureCache cache;
+    for (size_t r = 0; r < fRuns.size(); r++) {
+        const Run& run = fRuns[r];
+        const size_t i = run.index;
+        PixelState state{fLumaRef[i], fRedRef[i], fDirection[i], fJoined[i]};
+        Add(Judge(cache.Of(BlendColour(fShown[i], run.colour, blend)), state), run.length, outcome.rising,
+            outcome.falling);
+        if ((r + 1) % kLook != 0)
+            continue;
+        if (Transits(outcome, kinds))
+            return true;
+        const int64 left = pixels - int64(run.index) - int64(run.length);
+        Outcome most = outcome;
+        for (int k = 0; k < 2; k++) {
+            most.rising[k] += left;
+            most.falling[k] += left;
+        }
+        if (!Transits(most, kinds))
+            return false;
+    }
+    return Transits(outcome, kinds);
 }
 
 int FlashGuard::Full(double seconds) {
@@ -603,8 +631,8 @@ bool FlashGuard::PassAs(const uint8* pixels, int32 stride, double seconds) {
     // Only the changed pixels can move; every candidate below is judged on
     // their runs alone.
     FindRuns<kBytes, kRed, kGreen, kBlue>(pixels, stride);
-    if (!Transits(Try<kBytes, kRed, kGreen, kBlue>(256, false), full)) {
-        Record(Try<kBytes, kRed, kGreen, kBlue>(256, true), seconds);
+    if (!WouldTransit<kBytes, kRed, kGreen, kBlue>(256, full)) {
+        Record(Apply<kBytes, kRed, kGreen, kBlue>(256), seconds);
         return false;
     }
     // The furthest blend toward the new picture that makes no transition of
@@ -613,11 +641,11 @@ bool FlashGuard::PassAs(const uint8* pixels, int32 stride, double seconds) {
     int32 safe = 0, unsafe = 256;
     while (unsafe - safe > 1) {
         int32 mid = (safe + unsafe) / 2;
-        if (Transits(Try<kBytes, kRed, kGreen, kBlue>(mid, false), full))
+        if (WouldTransit<kBytes, kRed, kGreen, kBlue>(mid, full))
             unsafe = mid;
         else
             safe = mid;
     }
-    Record(Try<kBytes, kRed, kGreen, kBlue>(safe, true), seconds);
+    Record(Apply<kBytes, kRed, kGreen, kBlue>(safe), seconds);
     return true;
 }

@@ -102,9 +102,12 @@ private:
     template <int kBytes, int kRed, int kGreen, int kBlue> Outcome Commit(const uint8* pixels, int32 stride);
     // Gathers the changed pixels into fRuns.
     template <int kBytes, int kRed, int kGreen, int kBlue> void FindRuns(const uint8* pixels, int32 stride);
-    // What blending the runs toward their new colour by blend / 256 would do;
-    // with `commit`, does it, writing the colours into the output.
-    template <int kBytes, int kRed, int kGreen, int kBlue> Outcome Try(int32 blend, bool commit);
+    // Blends the runs toward their new colour by blend / 256, writing the
+    // colours into the output, and answers what that did.
+    template <int kBytes, int kRed, int kGreen, int kBlue> Outcome Apply(int32 blend);
+    // Whether blending the runs by blend / 256 would make a transition of a
+    // kind in `kinds`; stops as soon as that is known.
+    template <int kBytes, int kRed, int kGreen, int kBlue> bool WouldTransit(int32 blend, int kinds);
     // The kinds whose next transition would come too soon at `seconds`, as bits.
     int Full(double seconds);
     // Whether `outcome` would make a transition of a kind in `kinds`.
