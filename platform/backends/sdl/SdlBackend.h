@@ -60,6 +60,9 @@ private:
     SDL_Rect OverlayInWindow() const;
     clipping_rect OverlayOnScreen() const;
     void ShowAll();
+    // Passes the screen through the flash guard into the stage; answers the
+    // areas to show: `requested` and what the guard changed besides.
+    std::vector<clipping_rect> Guard(const clipping_rect* requested, size_t count);
     // Shows the whole stage shrunk into the placement, filtered.
     void ShowShrunk(SDL_Surface* window);
     void UpdatePlacement();
@@ -81,4 +84,5 @@ private:
     const ScreenOverlay* fOverlay = nullptr; // into fOverlayCopy, or null
     bool fGuarded = true; // the stage is damped where it would flash (then never the screen itself)
     FlashGuard fGuard;
+    std::vector<uint32> fConverted; // a screen of another space in XRGB, undamped, for the guard
 };
