@@ -66,7 +66,6 @@ bool SdlBackend::MakeStage(const Surface& screen) {
     // A new stage holds nothing the guard has shown, and a new screen
     // nothing converted yet.
     fGuard.Reset();
-    fConverted.clear();
     // B_RGB32 is already SDL's XRGB 8888: the stage is the screen itself,
     // and showing an area is one copy of its rows; unless the flash guard
     // damps the stage, which must not touch the screen.
@@ -117,40 +116,6 @@ void SdlBackend::Convert(const clipping_rect& area) {
     }
 }
 
-std::vector<clipping_rect> SdlBackend::Guard(const clipping_rect* requested, size_t count) {
-    const clipping_rect whole{0, 0, fScreen.width - 1, fScreen.height - 1};
-    const uint8* pixels = fScreen.bits;
-    int32 stride = fScreen.bytesPerRow;
-    FlashGuard::Area written;
-    {
-        ScanOut scanOut;
-        // XRGB words are read where they lie; other spaces from a copy kept
-        // up to date by the areas shown.
-        if (fScreen.space != B_RGB32) {
-            const size_t words = size_t(fScreen.width) * size_t(fScreen.height);
-            const bool fresh = fConverted.size() != words;
-            if (fresh)
-                fConverted.assign(words, 0);
-            for (size_t i = 0; i < (fresh ? 1 : count); i++) {
-                const clipping_rect area = Clamp(fresh ? whole : requested[i], fScreen);
-                for (int32 y = area.top; y <= area.bottom && area.left <= area.right; y++)
-                    convert_row_to_xrgb32(fScreen.Row(y) + int64(area.left) * bytes_per_pixel(fScreen.space),
-                                          fScreen.space, area.right - area.left + 1,
-                                          &fConverted[size_t(y) * size_t(fScreen.width) + size_t(area.left)]);
-            }
-            pixels = reinterpret_cast<const uint8*>(fConverted.data());
-            stride = fScreen.width * 4;
-        }
-        fGuard.PassTo(pixels, stride, static_cast<uint8*>(fStage->pixels), fStage->pitch, fScreen.width,
-                      fScreen.height, double(SDL_GetTicks64()) / 1000.0, &written);
-    }
-    // What was asked for, and what the guard changed besides.
-    std::vector<clipping_rect> areas(requested, requested + count);
-    if (written.left <= written.right)
-        areas.push_back(clipping_rect{written.left, written.top, written.right, written.bottom});
-    return areas;
-}
-
 void SdlBackend::Show(const clipping_rect& requested) {
     ShowAreas(&requested, 1);
 }
@@ -162,7 +127,8 @@ void SdlBackend::ShowAreas(const clipping_rect* requested, size_t count) {
     // in a stage of its own (the screen stays the engine's exact picture).
     std::vector<clipping_rect> guarded;
     if (fGuarded) {
-        guarded = Guard(requested, count);
+        guarded = fGuard.Pass(fScreen, std::vector<clipping_rect>(requested, requested + count),
+                              static_cast<uint8*>(fStage->pixels), fStage->pitch, double(SDL_GetTicks64()) / 1000.0);
         requested = guarded.data();
         count = guarded.size();
     }

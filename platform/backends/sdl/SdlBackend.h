@@ -9,7 +9,7 @@
 
 #include "platform/backends/sdl/ScreenScaler.h"
 #include "platform/backends/sdl/SdlInput.h"
-#include "platform/graphics/FlashGuard.h"
+#include "platform/backends/sdl/GuardedStage.h"
 #include "platform/server/Backend.h"
 
 // [server thread] Every call, as the seam says (Start also on the thread
@@ -60,9 +60,6 @@ private:
     SDL_Rect OverlayInWindow() const;
     clipping_rect OverlayOnScreen() const;
     void ShowAll();
-    // Passes the screen through the flash guard into the stage; answers the
-    // areas to show: `requested` and what the guard changed besides.
-    std::vector<clipping_rect> Guard(const clipping_rect* requested, size_t count);
     // Shows the whole stage shrunk into the placement, filtered.
     void ShowShrunk(SDL_Surface* window);
     void UpdatePlacement();
@@ -83,6 +80,5 @@ private:
     std::optional<ScreenOverlay> fOverlayCopy;
     const ScreenOverlay* fOverlay = nullptr; // into fOverlayCopy, or null
     bool fGuarded = true; // the stage is damped where it would flash (then never the screen itself)
-    FlashGuard fGuard;
-    std::vector<uint32> fConverted; // a screen of another space in XRGB, undamped, for the guard
+    GuardedStage fGuard; // what the stage shows when guarded
 };

@@ -271,40 +271,9 @@ void SdlNativeBackend::PresentGuarded(Native& native, SDL_Surface* surface, cons
     if (!MakeStage(native, content.width, content.height))
         return;
     const clipping_rect whole{0, 0, content.width - 1, content.height - 1};
-    // The guard reads the content's own words when they are XRGB already;
-    // else a copy in XRGB, kept up to date area by area.
-    const uint8* pixels = content.bits;
-    int32 stride = content.bytesPerRow;
-    FlashGuard::Area written;
-    {
-        ScanOut scanOut;
-        if (content.space != B_RGB32) {
-            const size_t words = size_t(content.width) * size_t(content.height);
-            const bool fresh = native.converted.size() != words || native.convertedWidth != content.width;
-            if (fresh) {
-                native.converted.assign(words, 0);
-                native.convertedWidth = content.width;
-            }
-            for (const clipping_rect& requested : fresh ? std::vector<clipping_rect>{whole} : changed) {
-                const clipping_rect area{std::max(requested.left, 0), std::max(requested.top, 0),
-                                         std::min(requested.right, whole.right),
-                                         std::min(requested.bottom, whole.bottom)};
-                for (int32 y = area.top; y <= area.bottom && area.left <= area.right; y++)
-                    convert_row_to_xrgb32(content.Row(y) + int64(area.left) * bytes_per_pixel(content.space),
-                                          content.space, area.right - area.left + 1,
-                                          &native.converted[size_t(y) * size_t(content.width) + size_t(area.left)]);
-            }
-            pixels = reinterpret_cast<const uint8*>(native.converted.data());
-            stride = content.width * 4;
-        }
-        native.guard.PassTo(pixels, stride, static_cast<uint8*>(native.stage->pixels), native.stage->pitch,
-                            content.width, content.height, double(SDL_GetTicks64()) / 1000.0, &written);
-    }
-    // What changed in the content, and what the guard changed besides
-    // (damped pixels let go again).
-    std::vector<clipping_rect> areas = changed;
-    if (written.left <= written.right)
-        areas.push_back(clipping_rect{written.left, written.top, written.right, written.bottom});
+    const std::vector<clipping_rect> areas = native.guard.Pass(
+        content, changed, static_cast<uint8*>(native.stage->pixels), native.stage->pitch,
+        double(SDL_GetTicks64()) / 1000.0);
     const ScreenPlacement& placement = native.placement;
     if (placement.Scaled()) {
         if (areas.empty())

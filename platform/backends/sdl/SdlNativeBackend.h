@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/backends/sdl/SdlInput.h"
-#include "platform/graphics/FlashGuard.h"
+#include "platform/backends/sdl/GuardedStage.h"
 #include "platform/server/Backend.h"
 
 // [server lock held] Every call, as the seam says.
@@ -49,9 +49,7 @@ private:
         int32 contentWidth = 0, contentHeight = 0;
         ScreenPlacement placement;    // the content in the window's pixels
         SDL_Surface* stage = nullptr; // content in XRGB 8888 when it is not already, or what the guard shows
-        FlashGuard guard;             // what this window shows, judged whole
-        std::vector<uint32> converted; // guarded content of another space in XRGB, undamped
-        int32 convertedWidth = 0;
+        GuardedStage guard;           // what the stage shows when guarded
         bool fullScreen = false;
         bool managedFullScreen = false;
         SDL_Rect windowed{0, 0, 0, 0};
