@@ -55,15 +55,12 @@ void FlashGuardFigure(benchmark::State& state) {
     AlignedBuffer shown(kBytes);
     FlashGuard guard;
     int64 turn = 0, damped = 0;
-    // Past the first second, so that a strobe is being damped when timed.
-    auto next = [&] {
+    // Past the strobes' sixth transition (a picture of each kind every other
+    // one), so that they are being damped when timed.
+    for (int k = 0; k < 20; k++, turn++) {
         std::memcpy(shown.Data(), pictures[size_t(turn / 2) % pictures.size()].Data(), kBytes);
-        damped += guard.Pass(shown.Data(), kWidth, kHeight, kStride, double(turn) / 60.0);
-        turn++;
-    };
-    for (int k = 0; k < 90; k++)
-        next();
-    damped = 0;
+        guard.Pass(shown.Data(), kWidth, kHeight, kStride, double(turn) / 60.0);
+    }
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(shown.Data(), pictures[size_t(turn / 2) % pictures.size()].Data(), kBytes);
