@@ -14,6 +14,12 @@
 // shown before it, as far as it can be without making one. Frames that keep
 // within the limit pass untouched.
 //
+// Cost: a pixel shown again (the same R, G, B as last time) cannot move, so a
+// picture is one compare against the last one shown plus the work on the
+// pixels that changed; only a frame that would come too soon after six
+// transitions is judged again at several blends, and then only over its
+// changed pixels, neighbours in the same state judged once.
+//
 // [one thread at a time] Holds the history of the pictures it has passed;
 // never blocks.
 #pragma once
@@ -40,6 +46,21 @@ public:
     bool Pass(uint8* pixels, int32 width, int32 height, int32 stride, double seconds,
               Layout layout = Layout::kXrgb32);
 
+    // Pixels [left, right] x [top, bottom]; empty when left > right.
+    struct Area {
+        int32 left = 0, top = 0, right = -1, bottom = -1;
+    };
+
+    // The same judgement, the picture left as it is: takes the next picture
+    // from `pixels` (kXrgb32, the X byte ignored) and keeps `shown` (kXrgb32,
+    // X 0xFF, `shownStride` bytes a row) the picture to show, writing only
+    // the pixels whose shown colour changes (all of them for the first
+    // picture of a history). `shown` must hold what the last call left there.
+    // Answers whether it damped the picture; `written`, if given, receives
+    // the box around the pixels it wrote.
+    bool PassTo(const uint8* pixels, int32 stride, uint8* shown, int32 shownStride, int32 width, int32 height,
+                double seconds, Area* written = nullptr);
+
     // Forgets the history: the next picture passes untouched.
     void Reset();
 
@@ -56,12 +77,37 @@ private:
         int64 rising[2] = {0, 0}; // general, red
         int64 falling[2] = {0, 0};
     };
+    // Neighbouring pixels of one row that changed to the same colour from the
+    // same shown colour and state, so that any blend moves them alike.
+    struct Run {
+        uint32 index;  // of the first pixel, row by row
+        uint32 length; // pixels
+        uint32 colour; // the new one, 0x00RRGGBB
+    };
+
+    // Where the picture to show goes: into the picture itself (only damped
+    // pixels written), or into a separate one (every changed pixel written).
+    struct Output {
+        uint8* pixels = nullptr;
+        int32 stride = 0;
+        bool separate = false;
+        Area written;
+        void Wrote(int32 x, int32 y, int32 length);
+    };
 
     template <int kBytes, int kRed, int kGreen, int kBlue>
-    bool PassAs(uint8* pixels, int32 stride, double seconds);
-    template <int kBytes, int kRed, int kGreen, int kBlue>
-    Outcome Try(uint8* pixels, int32 stride, int32 blend, bool commit);
+    bool PassAs(const uint8* pixels, int32 stride, double seconds);
     template <int kBytes, int kRed, int kGreen, int kBlue> void Start(const uint8* pixels, int32 stride);
+    // Moves every changed pixel to its new colour and answers what that did.
+    template <int kBytes, int kRed, int kGreen, int kBlue> Outcome Commit(const uint8* pixels, int32 stride);
+    // Gathers the changed pixels into fRuns.
+    template <int kBytes, int kRed, int kGreen, int kBlue> void FindRuns(const uint8* pixels, int32 stride);
+    // Blends the runs toward their new colour by blend / 256, writing the
+    // colours into the output, and answers what that did.
+    template <int kBytes, int kRed, int kGreen, int kBlue> Outcome Apply(int32 blend);
+    // Whether blending the runs by blend / 256 would make a transition of a
+    // kind in `kinds`; stops as soon as that is known.
+    template <int kBytes, int kRed, int kGreen, int kBlue> bool WouldTransit(int32 blend, int kinds);
     // The kinds whose next transition would come too soon at `seconds`, as bits.
     int Full(double seconds);
     // Whether `outcome` would make a transition of a kind in `kinds`.
@@ -69,11 +115,13 @@ private:
     void Record(const Outcome& outcome, double seconds);
 
     int32 fWidth = 0, fHeight = 0;
-    std::vector<uint8> fShown;     // the last picture passed, packed R, G, B
+    std::vector<uint32> fShown;    // the last picture passed, 0x00RRGGBB
     std::vector<uint16> fLumaRef;  // each pixel's luminance at its last extreme, 0..65535
     std::vector<uint16> fRedRef;   // and its red, (R - G - B) x 200
     std::vector<uint8> fDirection; // bits 0-1: luminance (1 up, 2 down), 2-3: red, 4: red ref saturated
     std::vector<uint8> fJoined;    // the pixel has risen (1) or fallen (2) since the picture's last
                                    // luminance transition; bits 2-3 the same for red
+    std::vector<Run> fRuns;        // the changed pixels of the picture being judged
+    Output fOut;                   // of the picture being judged
     Tracker fTrackers[2];          // general, red
 };

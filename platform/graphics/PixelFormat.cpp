@@ -1,5 +1,6 @@
 #include "platform/graphics/PixelFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/graphics/Palette.h"
@@ -131,6 +132,25 @@ void fill_pixels(uint8* row, int32 x, int32 count, color_space space, uint32 pac
 }
 
 void convert_row_to_xrgb32(const uint8* src, color_space space, int32 width, uint32* xrgb) {
+    // The deep spaces a screen or window usually has, as plain loops the
+    // compiler makes vectors of; the same words as the general path below.
+    switch (space) {
+    case B_RGB32:
+        for (int32 x = 0; x < width; x++)
+            xrgb[x] = 0xFF000000u | (load32(src + 4 * int64(x)) & 0x00FFFFFFu);
+        return;
+    case B_RGBA32:
+        std::memcpy(xrgb, src, size_t(std::max(width, 0)) * 4);
+        return;
+    case B_RGB24:
+        for (int32 x = 0; x < width; x++) {
+            const uint8* p = src + 3 * int64(x);
+            xrgb[x] = 0xFF000000u | uint32(p[2]) << 16 | uint32(p[1]) << 8 | p[0];
+        }
+        return;
+    default:
+        break;
+    }
     for (int32 x = 0; x < width; x++) {
         rgb_color c = unpack_pixel(space, read_pixel(src, x, space));
         if (space != B_RGBA32)

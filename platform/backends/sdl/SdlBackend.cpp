@@ -63,6 +63,9 @@ status_t SdlBackend::Start(const Surface& screen, InputSink* input) {
 bool SdlBackend::MakeStage(const Surface& screen) {
     if (fStage != nullptr)
         SDL_FreeSurface(fStage);
+    // A new stage holds nothing the guard has shown, and a new screen
+    // nothing converted yet.
+    fGuard.Reset();
     // B_RGB32 is already SDL's XRGB 8888: the stage is the screen itself,
     // and showing an area is one copy of its rows; unless the flash guard
     // damps the stage, which must not touch the screen.
@@ -120,15 +123,14 @@ void SdlBackend::Show(const clipping_rect& requested) {
 void SdlBackend::ShowAreas(const clipping_rect* requested, size_t count) {
     if (fWindow == nullptr || fStage == nullptr || !fScreen.IsValid())
         return;
-    // The flash guard judges and damps the whole picture, in a stage of its
-    // own (the screen stays the engine's exact picture).
-    const clipping_rect whole{0, 0, fScreen.width - 1, fScreen.height - 1};
+    // The flash guard judges the whole picture and keeps what it lets show
+    // in a stage of its own (the screen stays the engine's exact picture).
+    std::vector<clipping_rect> guarded;
     if (fGuarded) {
-        Convert(whole);
-        fGuard.Pass(static_cast<uint8*>(fStage->pixels), fStage->w, fStage->h, fStage->pitch,
-                    double(SDL_GetTicks64()) / 1000.0);
-        requested = &whole;
-        count = 1;
+        guarded = fGuard.Pass(fScreen, std::vector<clipping_rect>(requested, requested + count),
+                              static_cast<uint8*>(fStage->pixels), fStage->pitch, double(SDL_GetTicks64()) / 1000.0);
+        requested = guarded.data();
+        count = guarded.size();
     }
     SDL_Surface* window = SDL_GetWindowSurface(fWindow);
     if (window == nullptr)

@@ -197,24 +197,20 @@ void SdlNativeBackend::PresentWindow(uint64 id, const Surface& content,
     SDL_Surface* surface = SDL_GetWindowSurface(native.window);
     if (surface == nullptr)
         return;
-    // B_RGB32 is already SDL's XRGB 8888: shown straight from the content,
-    // unless the flash guard is to judge and damp it. The guard sees whole
-    // pictures, in the window's stage, never in the content itself.
-    const std::vector<clipping_rect> whole{{0, 0, content.width - 1, content.height - 1}};
-    const std::vector<clipping_rect>& areas = fGuarded ? whole : changed;
+    if (fGuarded) {
+        PresentGuarded(native, surface, content, changed);
+        return;
+    }
+    // B_RGB32 is already SDL's XRGB 8888: shown straight from the content.
+    const std::vector<clipping_rect>& areas = changed;
     SDL_Surface* source = nullptr;
-    const bool direct = content.space == B_RGB32 && !fGuarded;
+    const bool direct = content.space == B_RGB32;
     if (direct) {
         source = SDL_CreateRGBSurfaceWithFormatFrom(content.bits, content.width, content.height, 32,
                                                     content.bytesPerRow, SDL_PIXELFORMAT_RGB888);
     } else {
-        if (native.stage == nullptr || native.stage->w != content.width ||
-            native.stage->h != content.height) {
-            if (native.stage != nullptr)
-                SDL_FreeSurface(native.stage);
-            native.stage =
-                SDL_CreateRGBSurfaceWithFormat(0, content.width, content.height, 32, SDL_PIXELFORMAT_RGB888);
-        }
+        if (!MakeStage(native, content.width, content.height))
+            return;
         source = native.stage;
     }
     if (source == nullptr)
@@ -236,9 +232,6 @@ void SdlNativeBackend::PresentWindow(uint64 id, const Surface& content,
                                           content.space, area.right - area.left + 1, row + area.left);
                 }
             }
-            if (fGuarded)
-                native.guard.Pass(static_cast<uint8*>(source->pixels), source->w, source->h, source->pitch,
-                                  double(SDL_GetTicks64()) / 1000.0);
             if (placement.Scaled())
                 continue;
             const SDL_Rect from{area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};
@@ -259,6 +252,52 @@ void SdlNativeBackend::PresentWindow(uint64 id, const Surface& content,
     }
     if (direct)
         SDL_FreeSurface(source);
+}
+
+bool SdlNativeBackend::MakeStage(Native& native, int32 width, int32 height) {
+    if (native.stage != nullptr && native.stage->w == width && native.stage->h == height)
+        return true;
+    if (native.stage != nullptr)
+        SDL_FreeSurface(native.stage);
+    native.stage = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    // A new stage holds nothing the guard has shown: its next picture is
+    // written whole.
+    native.guard.Reset();
+    return native.stage != nullptr;
+}
+
+void SdlNativeBackend::PresentGuarded(Native& native, SDL_Surface* surface, const Surface& content,
+                                      const std::vector<clipping_rect>& changed) {
+    if (!MakeStage(native, content.width, content.height))
+        return;
+    const clipping_rect whole{0, 0, content.width - 1, content.height - 1};
+    const std::vector<clipping_rect> areas = native.guard.Pass(
+        content, changed, static_cast<uint8*>(native.stage->pixels), native.stage->pitch,
+        double(SDL_GetTicks64()) / 1000.0);
+    const ScreenPlacement& placement = native.placement;
+    if (placement.Scaled()) {
+        if (areas.empty())
+            return;
+        SDL_Rect to = placement.dest;
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        if (surface->format->format == SDL_PIXELFORMAT_RGB888)
+            SDL_SoftStretchLinear(native.stage, nullptr, surface, &to);
+        else
+            SDL_BlitScaled(native.stage, nullptr, surface, &to);
+        ToDisplay(native, surface, SDL_Rect{0, 0, surface->w, surface->h});
+        return;
+    }
+    for (const clipping_rect& requested : areas) {
+        const clipping_rect area{std::max(requested.left, 0), std::max(requested.top, 0),
+                                 std::min(requested.right, whole.right), std::min(requested.bottom, whole.bottom)};
+        if (area.left > area.right || area.top > area.bottom)
+            continue;
+        const SDL_Rect from{area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};
+        const SDL_Rect to =
+            sdl_copy_rect(native.stage, from, surface, placement.dest.x + area.left, placement.dest.y + area.top);
+        if (to.w > 0 && to.h > 0)
+            ToDisplay(native, surface, to);
+    }
 }
 
 SdlNativeBackend::Native* SdlNativeBackend::OverlayTarget() {

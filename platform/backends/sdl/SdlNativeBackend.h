@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/backends/sdl/SdlInput.h"
-#include "platform/graphics/FlashGuard.h"
+#include "platform/backends/sdl/GuardedStage.h"
 #include "platform/server/Backend.h"
 
 // [server lock held] Every call, as the seam says.
@@ -48,8 +48,8 @@ private:
         NativeWindowState state;
         int32 contentWidth = 0, contentHeight = 0;
         ScreenPlacement placement;    // the content in the window's pixels
-        SDL_Surface* stage = nullptr; // content in XRGB 8888 when it is not already, or guarded
-        FlashGuard guard;             // what this window shows, judged whole
+        SDL_Surface* stage = nullptr; // content in XRGB 8888 when it is not already, or what the guard shows
+        GuardedStage guard;           // what the stage shows when guarded
         bool fullScreen = false;
         bool managedFullScreen = false;
         SDL_Rect windowed{0, 0, 0, 0};
@@ -60,6 +60,12 @@ private:
     void Apply(Native& native, const NativeWindowState& state);
     void SetFullScreen(Native& native, bool fullScreen);
     void UpdatePlacement(Native& native);
+    // The window's stage at the content's size; a new one resets the guard.
+    bool MakeStage(Native& native, int32 width, int32 height);
+    // Shows `changed` areas of the content through the window's flash guard,
+    // and whatever else the guard changed in what the window shows.
+    void PresentGuarded(Native& native, SDL_Surface* surface, const Surface& content,
+                        const std::vector<clipping_rect>& changed);
     // Sends `area` (window pixels) of the window's surface to the display
     // through sdl_present, the overlay blended over it.
     void ToDisplay(Native& native, SDL_Surface* surface, const SDL_Rect& area);

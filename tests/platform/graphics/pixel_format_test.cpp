@@ -74,6 +74,7 @@ TEST(PixelFormat, RowConversionGivesTheColoursTheBytesStandFor) {
         {B_RGB15, {0x00, 0x7C, 0xE0, 0x03}, {255, 0, 0, 0, 255, 0}},
         {B_RGBA15, {0x1F, 0x80, 0xFF, 0xFF}, {0, 0, 255, 255, 255, 255}},
         {B_RGB32, {0x56, 0x34, 0x12, 0x00, 0x01, 0x02, 0x03, 0xFF}, {0x12, 0x34, 0x56, 3, 2, 1}},
+        {B_RGB24, {0x56, 0x34, 0x12, 0x03, 0x02, 0x01}, {0x12, 0x34, 0x56, 1, 2, 3}},
     };
     for (const Case& c : cases) {
         uint8 rgb[6] = {};
@@ -135,6 +136,27 @@ TEST(PixelFormat, UnknownSpacesAreNeverWrittenAndReadAsBlack) {
         convert_row_to_rgb24(row, space, 4, rgb);
         for (uint8 b : rgb)
             EXPECT_EQ(b, 0);
+    }
+}
+
+// Every pixel of a row of any deep space converts as its own read and
+// unpack say, whatever its bytes (the alpha only kept where there is one).
+TEST(PixelFormat, RowConversionToWordsMatchesThePixelByPixelMeaning) {
+    const color_space spaces[] = {B_RGB24, B_RGB32, B_RGBA32, B_RGB16, B_CMAP8};
+    for (color_space space : spaces) {
+        const int32 width = 37;
+        std::vector<uint8> row(size_t(width) * 4);
+        for (size_t i = 0; i < row.size(); i++)
+            row[i] = uint8(i * 151 + 29);
+        std::vector<uint32> words(size_t(width) + 1, 0xDEADBEEF);
+        convert_row_to_xrgb32(row.data(), space, width, words.data());
+        for (int32 x = 0; x < width; x++) {
+            rgb_color c = unpack_pixel(space, read_pixel(row.data(), x, space));
+            uint32 alpha = space == B_RGBA32 ? c.alpha : 255;
+            uint32 want = alpha << 24 | uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue;
+            EXPECT_EQ(words[size_t(x)], want) << space << " pixel " << x;
+        }
+        EXPECT_EQ(words[size_t(width)], 0xDEADBEEF) << space << ": written past the row";
     }
 }
 

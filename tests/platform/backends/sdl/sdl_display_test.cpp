@@ -122,10 +122,16 @@ TEST_F(SdlDisplayTest, TheWindowShowsTheScreenPixelForPixelInEveryDepth) {
 }
 
 // Without the flash guard (which judges and shows each picture whole).
+// With the flash guard too, a picture that does not flash is shown as the
+// areas presented; the guard, which judges the whole picture, may show the
+// change it saw in the row not presented yet (it reads 32-bit screens where
+// they lie), but nothing else.
 TEST_F(SdlDisplayTest, OnlyPresentedAreasReachTheWindow) {
-    for (color_space space : {B_RGB32, B_RGB16}) {
+    for (auto [space, guarded] : {std::pair{B_RGB32, false}, std::pair{B_RGB16, false}, std::pair{B_RGB32, true},
+                                  std::pair{B_RGB16, true}}) {
+        SCOPED_TRACE(guarded ? "guarded" : "not guarded");
         TestScreen screen(200, 100, space);
-        fBackend.GuardFlashes(false);
+        fBackend.GuardFlashes(guarded);
         ASSERT_EQ(fBackend.Start(screen.surface, &fSink), B_OK);
         const std::vector<uint8> before = screen.Expected();
         ASSERT_TRUE(Capture().rgb == before); // and the window is mapped and exposed
@@ -136,8 +142,11 @@ TEST_F(SdlDisplayTest, OnlyPresentedAreasReachTheWindow) {
         fBackend.Present(screen.surface, {{20, 10, 49, 10}});
         SDL_Delay(40);
         std::vector<uint8> expected = screen.Expected();
-        std::copy_n(before.begin() + 50 * 200 * 3, 200 * 3, expected.begin() + 50 * 200 * 3);
         vxtest::RgbImage shown = Capture();
+        if (guarded && shown.rgb.size() == expected.size())
+            std::copy_n(shown.rgb.begin() + 50 * 200 * 3, 200 * 3, expected.begin() + 50 * 200 * 3);
+        else
+            std::copy_n(before.begin() + 50 * 200 * 3, 200 * 3, expected.begin() + 50 * 200 * 3);
         EXPECT_TRUE(shown.rgb == expected) << "space " << space;
         fBackend.Present(screen.surface, {{0, 50, 199, 50}});
         shown = Capture();
@@ -293,6 +302,67 @@ TEST_F(SdlDisplayTest, ANativeWindowShowsItsContentAndTheOverlay) {
     native.SetOverlay(nullptr);
     shown = capture();
     EXPECT_TRUE(shown.rgb == content.Expected());
+    native.Stop();
+}
+
+} // namespace
+
+namespace {
+
+// Through the flash guard (on by default), a native window shows what
+// changed when only that area is presented, whatever the content's space:
+// the guard's picture is kept beside the content, never in it.
+TEST_F(SdlDisplayTest, AGuardedNativeWindowShowsTheAreasPresentedInAnySpace) {
+    const color_space spaces[] = {B_RGB32, B_RGB16, B_CMAP8};
+    SdlNativeBackend native;
+    TestScreen screen(64, 48, B_RGB32);
+    ASSERT_EQ(native.Start(screen.surface, &fSink), B_OK);
+    uint64 id = 20;
+    for (color_space space : spaces) {
+        SCOPED_TRACE(space);
+        const std::string title = "Guarded Content " + std::to_string(id);
+        TestScreen content(120, 90, space);
+        NativeWindowState state;
+        state.id = id;
+        state.title = title;
+        state.frame = {40, 30, 159, 119};
+        state.shown = true;
+        native.WindowChanged(state);
+        auto present = [&](const clipping_rect& area) {
+            for (int i = 0; i < 5; i++) {
+                native.Pump();
+                native.PresentWindow(id, content.surface, {area});
+                SDL_Delay(20);
+            }
+        };
+        auto capture = [&] {
+            vxtest::RgbImage image;
+            std::string error;
+            const std::string scratch = (std::filesystem::temp_directory_path() /
+                                         ("vx-guarded-" + std::to_string(getpid()) + ".xwd"))
+                                            .string();
+            EXPECT_TRUE(vxtest::CaptureWindow(fX->Display(), title, scratch, &image, &error)) << error;
+            std::filesystem::remove(scratch);
+            return image;
+        };
+        present({0, 0, 119, 89});
+        vxtest::RgbImage shown = capture();
+        ASSERT_EQ(shown.width, 120);
+        ASSERT_EQ(shown.height, 90);
+        EXPECT_TRUE(shown.rgb == content.Expected());
+        // A small block changes (too small to count as a flash) and only it
+        // is presented.
+        const std::vector<uint8> before = content.memory;
+        for (int32 y = 30; y < 40; y++)
+            for (int32 x = 50; x < 70; x++)
+                write_pixel(content.surface.Row(y), x, space, pack_pixel(space, make_color(250, 250, 250)));
+        present({50, 30, 69, 39});
+        shown = capture();
+        EXPECT_TRUE(shown.rgb == content.Expected()) << "the block presented is not what the window shows";
+        EXPECT_NE(content.memory, before);
+        native.WindowGone(id);
+        id++;
+    }
     native.Stop();
 }
 
