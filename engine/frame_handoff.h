@@ -39,6 +39,15 @@
 //
 // One acquire of all the cells' units collects them, so the frame thread
 // sleeps once per frame while the cells draw.
+//
+// Blocks fed back to back (a player's fast mode, a file being filmed) come
+// sooner than a parked thread wakes on a virtual machine's core, so a thread
+// whose last wait was short first looks for its units for up to kShortWait
+// before it parks; two threads at most spin at a time, so
+// that 64 cells do not take the cores from the ones still drawing. A wait of
+// real-time play (a block every 23 ms) is never short: there nothing spins. The units, the
+// semaphores and who takes what stay as above; a thread that finds its units
+// takes them as a parked one would, and never ahead of one already queued.
 #pragma once
 
 #include <atomic>
@@ -68,11 +77,17 @@ struct FrameHandOff {
 void run_frame(const FrameHandOff& handOff, bool separate, int32 sharedCells, const sem_id* ownStarts,
                int32 ownCount);
 
+// Waits above this are not short: no spin.
+constexpr bigtime_t kShortWait = 100;
+
+// [any thread] Takes `count` units of `sem`, looking for them first for up to
+// kShortWait when this thread's previous wait here (`lastWait`, updated) was
+// no longer. Waits without a time limit otherwise, as acquire_sem_etc.
+status_t acquire_after_short_spin(sem_id sem, int32 count, bigtime_t& lastWait);
+
 // [render thread] Waits for the next frame on `start`; false once the
 // semaphore is gone, which ends the thread's loop.
-inline bool await_frame(sem_id start) {
-    return acquire_sem(start) == B_OK;
-}
+bool await_frame(sem_id start);
 
 // [cell thread, just woken on the shared start semaphore `start`, before it
 // draws] Gives up to kWakeFanOut of the units still to give on `start`.
