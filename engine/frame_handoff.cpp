@@ -60,16 +60,19 @@ bool take_units_soon(sem_id sem, int32 count) {
     return false;
 }
 
-// How long the render thread's and the frame thread's last waits took.
+// How long the render thread's and the frame thread's last waits took, and
+// when the frame thread's last frame ended.
 thread_local bigtime_t tStartWait = kShortWait + 1;
 thread_local bigtime_t tDoneWait = kShortWait + 1;
+thread_local bigtime_t tFrameEnd = 0;
 
 } // namespace
 
-status_t acquire_after_short_spin(sem_id sem, int32 count, bigtime_t& lastWait) {
+status_t acquire_after_short_spin(sem_id sem, int32 count, bigtime_t& lastWait, bool mayLook) {
     const bigtime_t start = system_time();
-    const status_t status =
-        lastWait <= kShortWait && take_units_soon(sem, count) ? B_OK : acquire_sem_etc(sem, count, 0, 0);
+    const status_t status = mayLook && lastWait <= kShortWait && take_units_soon(sem, count)
+                                ? B_OK
+                                : acquire_sem_etc(sem, count, 0, 0);
     lastWait = system_time() - start;
     return status;
 }
@@ -80,6 +83,10 @@ bool await_frame(sem_id start) {
 
 void run_frame(const FrameHandOff& handOff, bool separate, int32 sharedCells, const sem_id* ownStarts,
                int32 ownCount) {
+    // Only a frame that follows the last one at once looks for the cells'
+    // units: in real-time play the cells may well take under kShortWait, and
+    // looking would then cost the whole wait in CPU rather than one wake-up.
+    const bool backToBack = system_time() - tFrameEnd <= kShortWait;
     if (separate)
         release_sem(handOff.separateStart);
     if (sharedCells > 0) {
@@ -91,9 +98,10 @@ void run_frame(const FrameHandOff& handOff, bool separate, int32 sharedCells, co
     for (int32 i = 0; i < ownCount; i++)
         release_sem(ownStarts[i]);
     if (sharedCells + ownCount > 0)
-        acquire_after_short_spin(handOff.cellsDone, sharedCells + ownCount, tDoneWait);
+        acquire_after_short_spin(handOff.cellsDone, sharedCells + ownCount, tDoneWait, backToBack);
     if (separate)
         acquire_sem(handOff.separateDone);
+    tFrameEnd = system_time();
 }
 
 void pass_wake_on(sem_id start, std::atomic<int32>& cellsToWake) {

@@ -44,8 +44,10 @@
 // sooner than a parked thread wakes on a virtual machine's core, so a thread
 // whose last wait was short first looks for its units for up to kShortWait
 // before it parks; two threads at most spin at a time, so
-// that 64 cells do not take the cores from the ones still drawing. A wait of
-// real-time play (a block every 23 ms) is never short: there nothing spins. The units, the
+// that 64 cells do not take the cores from the ones still drawing. The frame
+// thread looks only when its frame follows the last one at once. In real-time
+// play (a block every 23 ms) no wait is short and no frame follows at once:
+// nothing spins. The units, the
 // semaphores and who takes what stay as above; a thread that finds its units
 // takes them as a parked one would, and never ahead of one already queued.
 #pragma once
@@ -81,9 +83,10 @@ void run_frame(const FrameHandOff& handOff, bool separate, int32 sharedCells, co
 constexpr bigtime_t kShortWait = 100;
 
 // [any thread] Takes `count` units of `sem`, looking for them first for up to
-// kShortWait when this thread's previous wait here (`lastWait`, updated) was
-// no longer. Waits without a time limit otherwise, as acquire_sem_etc.
-status_t acquire_after_short_spin(sem_id sem, int32 count, bigtime_t& lastWait);
+// kShortWait when `mayLook` and this thread's previous wait here (`lastWait`,
+// updated) was no longer. Waits without a time limit otherwise, as
+// acquire_sem_etc.
+status_t acquire_after_short_spin(sem_id sem, int32 count, bigtime_t& lastWait, bool mayLook = true);
 
 // [render thread] Waits for the next frame on `start`; false once the
 // semaphore is gone, which ends the thread's loop.
