@@ -77,8 +77,8 @@ status_t acquire_after_short_spin(sem_id sem, int32 count, bigtime_t& lastWait, 
     return status;
 }
 
-bool await_frame(sem_id start) {
-    return acquire_after_short_spin(start, 1, tStartWait) == B_OK;
+bool await_frame(sem_id start, bool mayLook) {
+    return acquire_after_short_spin(start, 1, tStartWait, mayLook) == B_OK;
 }
 
 void run_frame(const FrameHandOff& handOff, bool separate, int32 sharedCells, const sem_id* ownStarts,

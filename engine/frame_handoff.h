@@ -43,8 +43,9 @@
 // Blocks fed back to back (a player's fast mode, a file being filmed) come
 // sooner than a parked thread wakes on a virtual machine's core, so a thread
 // whose last wait was short first looks for its units for up to kShortWait
-// before it parks; two threads at most spin at a time, so
-// that 64 cells do not take the cores from the ones still drawing. The frame
+// before it parks: the frame thread, and a cell thread only when its frame
+// started no more than kLookingCells cells, so that many cells do not take
+// the cores from the ones still drawing (two threads at most spin at a time). The frame
 // thread looks only when its frame follows the last one at once. In real-time
 // play (a block every 23 ms) no wait is short and no frame follows at once:
 // nothing spins. The units, the
@@ -88,9 +89,15 @@ constexpr bigtime_t kShortWait = 100;
 // acquire_sem_etc.
 status_t acquire_after_short_spin(sem_id sem, int32 count, bigtime_t& lastWait, bool mayLook = true);
 
-// [render thread] Waits for the next frame on `start`; false once the
-// semaphore is gone, which ends the thread's loop.
-bool await_frame(sem_id start);
+// Cells a frame may start for its cells to look for the next frame's start
+// before they park: with more, the cells that are done would take the cores
+// of the ones still drawing.
+constexpr int32 kLookingCells = 1;
+
+// [render thread] Waits for the next frame on `start` (looking first when
+// `mayLook`, see above); false once the semaphore is gone, which ends the
+// thread's loop.
+bool await_frame(sem_id start, bool mayLook = true);
 
 // [cell thread, just woken on the shared start semaphore `start`, before it
 // draws] Gives up to kWakeFanOut of the units still to give on `start`.
