@@ -1,5 +1,7 @@
 #include "engine/frame_handoff.h"
 
+#include <sched.h>
+
 #include <algorithm>
 
 #if defined(__x86_64__)
@@ -56,6 +58,9 @@ bool take_units_soon(sem_id sem, int32 count) {
             return true;
         for (int i = 0; i < 16; i++)
             spin_pause();
+        // On a loaded machine the thread this one waits for may be queued
+        // behind it on this core.
+        sched_yield();
     } while (system_time() < until);
     return false;
 }
