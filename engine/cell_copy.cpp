@@ -23,8 +23,8 @@ struct PlainMoves {
 };
 
 #if defined(__x86_64__)
-// One AVX instruction each way, where the processor has it.
-// Large copies store past the caches: in real-time play the frame buffer was
+// One AVX instruction each way, where the processor has it. Large copies
+// store past the caches: in real-time play the frame buffer was
 // last written a frame (tens of milliseconds) ago and is no longer cached, so
 // an ordinary store first reads each line from memory only to overwrite all of
 // it, and a picture larger than the core's cache would push out what the next

@@ -41,16 +41,16 @@
 // sleeps once per frame while the cells draw.
 //
 // Blocks fed back to back (a player's fast mode, a file being filmed) come
-// sooner than a parked thread wakes on a virtual machine's core, so a thread
+// sooner than a parked thread wakes, on the machines measured, so a thread
 // whose last wait was short first looks for its units for up to kShortWait
-// before it parks: the frame thread, and a cell thread only when its frame
-// started no more than kLookingCells cells, so that many cells do not take
-// the cores from the ones still drawing (two threads at most spin at a time). The frame
-// thread looks only when its frame follows the last one at once. In real-time
-// play (a block every 23 ms) no wait is short and no frame follows at once:
-// nothing spins. The units, the
-// semaphores and who takes what stay as above; a thread that finds its units
-// takes them as a parked one would, and never ahead of one already queued.
+// before it parks: the frame thread only when its frame follows the last one
+// at once, a cell thread only when its frame started at most kLookingCells
+// cells (cells done early would otherwise take the cores of those still
+// drawing), and two threads at most at a time. In real-time play (a block
+// every 23 ms) no wait is short and no frame follows at once: nothing spins.
+// The units, the semaphores and who takes what stay as above; a thread that
+// finds its units takes them as a parked one would, never ahead of one
+// already queued.
 #pragma once
 
 #include <atomic>
