@@ -71,7 +71,9 @@ public:
 private:
     static status_t CellLoop(void* data) {
         auto* self = static_cast<SemaphoreFrames*>(data);
-        for (int turn = 0; await_frame(self->fMini[turn]); turn ^= 1) {
+        // As the engine's cells: they look for the next start only in a one-cell frame.
+        const bool mayLook = self->fCellThreads <= kLookingCells;
+        for (int turn = 0; await_frame(self->fMini[turn], mayLook); turn ^= 1) {
             pass_wake_on(self->fMini[turn], self->fToWake);
             finish_frame(self->fDirect);
         }

@@ -22,7 +22,8 @@ status_t _ind_thread_func(void* arg) {
 // Runs until the semaphore goes away; the teardown kills the thread first.
 void FFTVisual::RenderMiniWindow(uint32 cell) {
     sem_id start = fCrew.evenStart;
-    while (await_frame(start)) {
+    bool fewCells = false;
+    while (await_frame(start, fewCells)) {
         fCrew.PassWakeOn(start);
         const uint32 turn = fCrew.frameTurn;
         const mini_screen mode = fMiniMode;
@@ -43,6 +44,7 @@ void FFTVisual::RenderMiniWindow(uint32 cell) {
         // Chosen before the frame is reported done: the next frame changes
         // what it is read from. A cell still in use waits for the other turn.
         start = fCrew.NextStart(int32(cell), turn);
+        fewCells = fCrew.cellsStarted <= kLookingCells;
         finish_frame(fCrew.cellsDone);
     }
 }

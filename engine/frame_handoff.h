@@ -39,6 +39,18 @@
 //
 // One acquire of all the cells' units collects them, so the frame thread
 // sleeps once per frame while the cells draw.
+//
+// Blocks fed back to back (a player's fast mode, a file being filmed) come
+// sooner than a parked thread wakes, on the machines measured, so a thread
+// whose last wait was short first looks for its units for up to kShortWait
+// before it parks: the frame thread only when its frame follows the last one
+// at once, a cell thread only when its frame started at most kLookingCells
+// cells (cells done early would otherwise take the cores of those still
+// drawing), and two threads at most at a time. In real-time play (a block
+// every 23 ms) no wait is short and no frame follows at once: nothing spins.
+// The units, the semaphores and who takes what stay as above; a thread that
+// finds its units takes them as a parked one would, never ahead of one
+// already queued.
 #pragma once
 
 #include <atomic>
@@ -68,11 +80,24 @@ struct FrameHandOff {
 void run_frame(const FrameHandOff& handOff, bool separate, int32 sharedCells, const sem_id* ownStarts,
                int32 ownCount);
 
-// [render thread] Waits for the next frame on `start`; false once the
-// semaphore is gone, which ends the thread's loop.
-inline bool await_frame(sem_id start) {
-    return acquire_sem(start) == B_OK;
-}
+// Waits above this are not short: no spin.
+constexpr bigtime_t kShortWait = 100;
+
+// [any thread] Takes `count` units of `sem`, looking for them first for up to
+// kShortWait when `mayLook` and this thread's previous wait here (`lastWait`,
+// updated) was no longer. Waits without a time limit otherwise, as
+// acquire_sem_etc.
+status_t acquire_after_short_spin(sem_id sem, int32 count, bigtime_t& lastWait, bool mayLook = true);
+
+// Cells a frame may start for its cells to look for the next frame's start
+// before they park: with more, the cells that are done would take the cores
+// of the ones still drawing.
+constexpr int32 kLookingCells = 1;
+
+// [render thread] Waits for the next frame on `start` (looking first when
+// `mayLook`, see above); false once the semaphore is gone, which ends the
+// thread's loop.
+bool await_frame(sem_id start, bool mayLook = true);
 
 // [cell thread, just woken on the shared start semaphore `start`, before it
 // draws] Gives up to kWakeFanOut of the units still to give on `start`.

@@ -65,6 +65,7 @@ void RenderCrew::RunFrame(bool separate, const bool inUse[kCellCount]) {
     }
     frameTurn = nextTurn;
     nextTurn ^= 1;
+    cellsStarted = shared + own;
     run_frame(FrameHandOff{frameTurn == 0 ? evenStart : oddStart, separateStart, cellsDone, separateDone,
                            &cellsToWake},
               separate, shared, ownStarts, own);

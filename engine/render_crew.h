@@ -46,6 +46,9 @@ struct RenderCrew {
     // start, which orders it.
     uint32 frameTurn = 0;
     uint32 nextTurn = 0;
+    // The cell threads the frame being drawn started. Frame thread only; the
+    // cells read it after their start, which orders it.
+    int32 cellsStarted = 0;
     // The shared start's units the woken cells still give (frame_handoff.h).
     std::atomic<int32> cellsToWake{0};
     thread_id cellThreads[kCellCount];

@@ -64,4 +64,66 @@ TEST(CellCopyTest, CopyingEveryCellAloneGivesTheWholeCopy) {
     }
 }
 
+// The copy against the plainest one there is, pixel by pixel, on pictures
+// large enough for the copy's bulk path and at window places and row lengths
+// that leave its rows unaligned at either end.
+TEST(CellCopyTest, EveryCopyWritesExactlyTheClippedPixelsOfThePicture) {
+    constexpr int32 screenWidth = 1100, screenHeight = 700;
+    struct Big {
+        int32 width, height, bytesPerPixel;
+        mini_screen mode;
+        int32 left, top, rowPadding;
+    };
+    const Big cases[] = {
+        {640, 480, 4, 0, 0, 0, 0},  {640, 480, 4, 0, 3, 1, 4},   {1021, 601, 4, 0, 5, 7, 12},
+        {1024, 640, 2, 0, 1, 2, 2}, {1000, 690, 1, 0, 13, 3, 1}, {1024, 680, 4, 1, 7, 9, 20},
+    };
+    std::mt19937 rng(11);
+    for (const Big& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.bytesPerPixel << " mode "
+                                        << c.mode << " at " << c.left << "," << c.top);
+        const CellLayout cells = cell_layout(c.width, c.height, c.bytesPerPixel, c.mode);
+        std::vector<uint8> picture(size_t(c.width) * c.height * c.bytesPerPixel);
+        for (uint8& byte : picture)
+            byte = uint8(rng());
+        const int32 bpp = c.bytesPerPixel;
+        const int32 bytesPerRow = screenWidth * bpp + c.rowPadding;
+        // The whole window, and the window with a strip across it covered.
+        const clipping_rect window = {c.left, c.top, std::min(c.left + c.width - 1, screenWidth - 1),
+                                      std::min(c.top + c.height - 1, screenHeight - 1)};
+        const std::vector<std::vector<clipping_rect>> clipSets = {
+            {window},
+            {{window.left, window.top, window.right, window.top + 99},
+             {window.left, window.top + 150, window.left + 300, window.bottom},
+             {window.left + 333, window.top + 150, window.right, window.bottom}},
+        };
+        for (const std::vector<clipping_rect>& clips : clipSets) {
+            std::vector<uint8> expected(size_t(bytesPerRow) * screenHeight, 0x5A), copied(expected),
+                byCell(expected);
+            for (const clipping_rect& clip : clips) {
+                for (int32 y = clip.top; y <= clip.bottom; y++) {
+                    for (int32 x = clip.left; x <= clip.right; x++) {
+                        const int32 wx = x - c.left, wy = y - c.top;
+                        if (wx >= cells.width * cells.perSide || wy >= cells.height * cells.perSide)
+                            continue;
+                        const int32 cell = (wy / cells.height) * cells.perSide + wx / cells.width;
+                        const uint8* from = picture.data() + size_t(cell) * cells.cellBytes +
+                                            size_t(wy % cells.height) * cells.rowBytes +
+                                            size_t(wx % cells.width) * bpp;
+                        std::copy(from, from + bpp,
+                                  expected.data() + size_t(y) * bytesPerRow + size_t(x) * bpp);
+                    }
+                }
+            }
+            copy_cells_to_screen(picture.data(), cells, copied.data(), bytesPerRow, c.left, c.top,
+                                 clips.data(), int32(clips.size()));
+            for (int32 cell = 0; cell < cells.perSide * cells.perSide; cell++)
+                copy_cell_to_screen(picture.data(), cells, cell, byCell.data(), bytesPerRow, c.left, c.top,
+                                    clips.data(), int32(clips.size()));
+            EXPECT_TRUE(copied == expected) << clips.size() << " clips: the whole copy";
+            EXPECT_TRUE(byCell == expected) << clips.size() << " clips: cell by cell";
+        }
+    }
+}
+
 } // namespace
