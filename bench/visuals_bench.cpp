@@ -127,9 +127,10 @@ struct SpectrogramState {
     for (const Size size : kSizes) {
         benchmark::RegisterBenchmark(Name("Scope", size).c_str(), [=](benchmark::State& state) {
             const float gains[2] = {2.0f, 2.0f};
+            scope::Scratch scratch(size.width, size.height);
             Drawing(state, size, [&](uint32_t* pixels) {
                 scope::Draw(pixels, size.width, size.height, samples.data(), int32_t(samples.size()), gains,
-                            scope::ColorsFor(0xFFFFFFFF));
+                            scope::ColorsFor(0xFFFFFFFF), scratch);
             });
         });
         benchmark::RegisterBenchmark(Name("StereoField", size).c_str(), [=](benchmark::State& state) {
