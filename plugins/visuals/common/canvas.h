@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // A function marked so is compiled for AVX2 and for the baseline, and the
 // loader picks one for the processor. The sanitizers' and Clang's builds keep
 // one version (their run-time starts after the loader's choice).
@@ -75,6 +79,22 @@ inline void AddIncrement(uint32_t& pixel, const Increment& add) {
     const uint32_t green = std::min<uint32_t>(255, ((pixel >> 8) & 0xFF) + add.green);
     const uint32_t blue = std::min<uint32_t>(255, (pixel & 0xFF) + add.blue);
     pixel = (red << 16) | (green << 8) | blue;
+}
+
+// Adds `add` to the pixel byte by byte, each byte saturating at 255: one
+// vector instruction where there is one. A colour's byte over 255 no other
+// byte, so this is AddIncrement of the increment packed as a pixel, and
+// AddPixel at full coverage.
+inline void AddSaturated(uint32_t& pixel, uint32_t add) {
+#if defined(__SSE2__)
+    pixel = uint32_t(
+        _mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int32_t(pixel)), _mm_cvtsi32_si128(int32_t(add)))));
+#else
+    uint32_t sum = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        sum |= std::min<uint32_t>(255, ((pixel >> shift) & 0xFF) + ((add >> shift) & 0xFF)) << shift;
+    pixel = sum;
+#endif
 }
 
 // Every pixel of the region to `value`.
