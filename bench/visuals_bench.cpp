@@ -77,7 +77,8 @@ struct SpectrumState {
           taps(spectrum::MakeTaps(bands, analysis.spectrum.Bins(), analysis.spectrum.BinHz(),
                                   spectrum::Weighting::kA)),
           levels(bands.size()), meters(bands.size()), columns(spectrum::MakeColumns(bands, size.width)),
-          gradient(spectrum::MakeGradient(size.height)), rows(size_t(2 * size.width)) {}
+          gradient(spectrum::MakeGradient(size.height)),
+          rows(spectrum::ScratchValues(size.width, size.height)) {}
     void Analyse(const std::vector<int16_t>& samples) {
         analysis.Block(samples);
         spectrum::BandLevels(taps, analysis.power.data(), analysis.spectrum.Bins(), -72.0f, levels.data());
