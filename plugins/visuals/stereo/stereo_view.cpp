@@ -1,6 +1,7 @@
 #include "stereo_view.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -99,7 +100,7 @@ VISUALS_VECTOR_CLONES void DrawTrace(uint32_t* pixels, int32_t width, const Squa
     };
     // Batched where positions and indices fit 32 bits (any picture a screen
     // shows).
-    const bool batched = sq.left + sq.side < (1 << 14) && int64_t(width) * (sq.top + sq.side) < (1 << 30);
+    const bool batched = sq.left + sq.side < (1 << 13) && int64_t(width) * (sq.top + sq.side) < (1 << 30);
     Steps steps;
     auto plot = [&](int64_t fx, int64_t fy) {
         const int64_t x = pixelOf(fx), y = pixelOf(fy);
@@ -113,17 +114,10 @@ VISUALS_VECTOR_CLONES void DrawTrace(uint32_t* pixels, int32_t width, const Squa
             AddSteps(pixels, steps, add);
         steps.index[steps.count++] = int32_t(y * width + x);
     };
-    // A segment of at most Steps::kMost steps whose ends are a pixel inside
-    // the square stays inside: its steps stray from the exact line by less
-    // than a pixel (a unit of 1/65536 per step, and float's rounding).
-    const bool roomy = batched && sq.side > 2;
-    int64_t x0 = 0, y0 = 0;
-    point(0, x0, y0);
-    plot(x0, y0);
-    // Whether the last point is a pixel inside the square.
-    bool wasWithin = roomy && inside(pixelOf(x0), pixelOf(y0), 1);
-    for (int32_t i = 1; i < frames; i++) {
-        int64_t x1 = 0, y1 = 0;
+    // The segment from point i - 1 to point i, each step checked.
+    auto segment = [&](int32_t i) {
+        int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        point(i - 1, x0, y0);
         point(i, x1, y1);
         const int64_t dx = x1 - x0, dy = y1 - y0;
         const int64_t count = std::max((std::abs(dx) + 65535) >> 16, (std::abs(dy) + 65535) >> 16);
@@ -131,27 +125,91 @@ VISUALS_VECTOR_CLONES void DrawTrace(uint32_t* pixels, int32_t width, const Squa
         // by a reciprocal: a division a segment would cost more than its steps.
         const float inverse = 1.0f / float(std::max<int64_t>(count, 1));
         const int64_t sx = int64_t(float(dx) * inverse), sy = int64_t(float(dy) * inverse);
-        const bool within = roomy && inside(pixelOf(x1), pixelOf(y1), 1);
-        if (within && wasWithin && count <= Steps::kMost) {
-            if (steps.count + count + 16 > Steps::kMost)
-                AddSteps(pixels, steps, add);
-            AppendSteps(steps.index + steps.count, int32_t(x0), int32_t(y0), int32_t(sx), int32_t(sy),
-                        int32_t(count - 1), width);
-            steps.count += int32_t(std::max<int64_t>(count - 1, 0));
-            // The segment's end, inside.
-            steps.index[steps.count++] = int32_t(pixelOf(y1) * width + pixelOf(x1));
-        } else {
-            int64_t x = x0, y = y0;
-            for (int64_t s = 1; s < count; s++) {
-                x += sx;
-                y += sy;
-                plot(x, y);
-            }
-            plot(x1, y1);
+        int64_t x = x0, y = y0;
+        for (int64_t s = 1; s < count; s++) {
+            x += sx;
+            y += sy;
+            plot(x, y);
         }
-        x0 = x1;
-        y0 = y1;
-        wasWithin = within;
+        plot(x1, y1);
+    };
+    int64_t x0 = 0, y0 = 0;
+    point(0, x0, y0);
+    plot(x0, y0);
+    // A segment of at most Steps::kMost steps whose ends are a pixel inside
+    // the square stays inside: its steps stray from the exact line by less
+    // than a pixel (a unit of 1/65536 per step, and float's rounding).
+    if (!batched || sq.side <= 2) {
+        for (int32_t i = 1; i < frames; i++)
+            segment(i);
+        AddSteps(pixels, steps, add);
+        return;
+    }
+    // Segments in chunks: their ends, steps and whether they are inside worked
+    // out for the whole chunk at once (in 32 bits: a position inside the
+    // square is below 2^29, and one beyond is clamped there and marked
+    // outside), then each segment inside added as pixel indices.
+    constexpr int32_t kChunk = 256;
+    constexpr uint32_t kSafeBits = 0x4E000000u; // 2^29
+    constexpr uint32_t kHalfBits = 0x3F000000u; // 0.5
+    float fxs[kChunk + 1], fys[kChunk + 1];
+    int32_t xs[kChunk + 1], ys[kChunk + 1], within[kChunk + 1], ends[kChunk + 1];
+    int32_t counts[kChunk + 1], stepX[kChunk + 1], stepY[kChunk + 1], fast[kChunk + 1];
+    const uint32_t room = uint32_t(sq.side - 2);
+    const int32_t inLeft = sq.left + 1, inTop = sq.top + 1;
+    const float centreX = float(cx), centreY = float(cy);
+    for (int32_t start = 1; start < frames; start += kChunk) {
+        const int32_t n = std::min(kChunk, frames - start);
+        // Points start - 1 to start + n - 1.
+        const int16_t* at = samples + 2 * (start - 1);
+        for (int32_t j = 0; j <= n; j++) {
+            const float left = at[2 * j], right = at[2 * j + 1];
+            fxs[j] = (centreX + (left - right) * 0.5f * reach) * 65536.0f;
+            fys[j] = (centreY - (left + right) * 0.5f * reach) * 65536.0f;
+        }
+        // On the bits, so that the loop has no branch: a magnitude below
+        // kSafe (a NaN's is above), the position rounded half away from zero
+        // as `fixed` rounds; beyond kSafe a position is taken as 0 (its
+        // segments go the checked way).
+        for (int32_t j = 0; j <= n; j++) {
+            const uint32_t bx = std::bit_cast<uint32_t>(fxs[j]), by = std::bit_cast<uint32_t>(fys[j]);
+            const uint32_t safe =
+                uint32_t((bx & 0x7FFFFFFFu) < kSafeBits) & uint32_t((by & 0x7FFFFFFFu) < kSafeBits);
+            const uint32_t keep = 0u - safe;
+            const float fx = std::bit_cast<float>(bx & keep), fy = std::bit_cast<float>(by & keep);
+            const int32_t x = int32_t(fx + std::bit_cast<float>(kHalfBits | (bx & keep & 0x80000000u)));
+            const int32_t y = int32_t(fy + std::bit_cast<float>(kHalfBits | (by & keep & 0x80000000u)));
+            xs[j] = x;
+            ys[j] = y;
+            const int32_t px = (x + 32768) >> 16, py = (y + 32768) >> 16;
+            within[j] =
+                int32_t(safe) & int32_t(uint32_t(px - inLeft) < room) & int32_t(uint32_t(py - inTop) < room);
+            ends[j] = int32_t(uint32_t(py) * uint32_t(width) + uint32_t(px));
+        }
+        for (int32_t j = 1; j <= n; j++) {
+            const int32_t dx = xs[j] - xs[j - 1], dy = ys[j] - ys[j - 1];
+            const int32_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+            const int32_t cx16 = (ax + 65535) >> 16, cy16 = (ay + 65535) >> 16;
+            const int32_t count = cx16 > cy16 ? cx16 : cy16;
+            const float inverse = 1.0f / float(count > 1 ? count : 1);
+            counts[j] = count;
+            stepX[j] = int32_t(float(dx) * inverse);
+            stepY[j] = int32_t(float(dy) * inverse);
+            fast[j] = within[j] & within[j - 1] & int32_t(count <= Steps::kMost);
+        }
+        for (int32_t j = 1; j <= n; j++) {
+            if (!fast[j]) {
+                segment(start - 1 + j);
+                continue;
+            }
+            if (steps.count + counts[j] + 16 > Steps::kMost)
+                AddSteps(pixels, steps, add);
+            AppendSteps(steps.index + steps.count, xs[j - 1], ys[j - 1], stepX[j], stepY[j], counts[j] - 1,
+                        width);
+            steps.count += std::max(counts[j] - 1, 0);
+            // The segment's end, inside.
+            steps.index[steps.count++] = ends[j];
+        }
     }
     AddSteps(pixels, steps, add);
 }
