@@ -64,6 +64,7 @@ inline void AppendSteps(int32_t* __restrict__ out, int32_t x, int32_t y, int32_t
 }
 
 void AddSteps(uint32_t* pixels, Steps& steps, uint32_t add) {
+#pragma GCC unroll 4
     for (int32_t i = 0; i < steps.count; i++)
         visuals::AddSaturated(pixels[size_t(steps.index[i])], add);
     steps.count = 0;
