@@ -115,19 +115,26 @@ inline void DrawColumnSpan(uint32_t* pixels, int32_t width, int32_t x, int32_t t
     const float high = std::max(from, to) + 0.5f;
     const int32_t first = std::max<int32_t>(top, int32_t(std::floor(low)));
     const int32_t last = std::min<int32_t>(bottom, int32_t(std::ceil(high)) - 1);
+    if (first > last)
+        return;
     uint32_t* column = pixels + size_t(x);
-    for (int32_t row = first; row <= last; row++) {
+    const size_t stride = size_t(width);
+    // The ends at their coverage; every row between them lies inside the
+    // span whole (coverage 1), so it takes the colour itself.
+    auto end = [&](int32_t row) {
         const float coverage = std::min(high, float(row + 1)) - std::max(low, float(row));
         if (coverage <= 0)
-            continue;
-        uint32_t& pixel = column[size_t(row) * size_t(width)];
-        if (coverage >= 1.0f) {
-            // Inside the line: the colour itself, the common case of a steep line.
-            pixel = MaxPixel(pixel, color);
-            continue;
-        }
-        pixel = MaxPixel(pixel, Scaled(color, coverage));
+            return;
+        uint32_t& pixel = column[size_t(row) * stride];
+        pixel = MaxPixel(pixel, coverage >= 1.0f ? color : Scaled(color, coverage));
+    };
+    end(first);
+    for (int32_t row = first + 1; row < last; row++) {
+        uint32_t& pixel = column[size_t(row) * stride];
+        pixel = MaxPixel(pixel, color);
     }
+    if (last > first)
+        end(last);
 }
 
 } // namespace visuals
