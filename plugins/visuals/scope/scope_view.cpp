@@ -61,8 +61,9 @@ void PlaceEdges(Scratch& s, int32_t shown) {
 // [min - 0.5, max + 0.5] of the heights overlaps (row r spans [r, r + 1]),
 // which anti-aliases both ends, every row between them covered whole. The
 // ends' pixels are `color` at that coverage, as visuals::Scaled makes them
-// (a coverage clamped to 0 or 1 gives black or the colour itself). Written
-// without branches, so that it runs several columns at once.
+// (a coverage clamped to 0 or 1 gives black or the colour itself). Selects
+// and no library calls; GCC keeps float selects as branches (floating-point
+// exceptions), so it still goes a column at a time.
 VISUALS_VECTOR_CLONES void MakeRuns(const float* __restrict__ lowValues, const float* __restrict__ highValues,
                                     int32_t count, float centre, float scale, int32_t top, int32_t bottom,
                                     uint32_t color, int32_t* __restrict__ firsts, int32_t* __restrict__ lasts,
