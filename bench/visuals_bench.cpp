@@ -77,7 +77,8 @@ struct SpectrumState {
           taps(spectrum::MakeTaps(bands, analysis.spectrum.Bins(), analysis.spectrum.BinHz(),
                                   spectrum::Weighting::kA)),
           levels(bands.size()), meters(bands.size()), columns(spectrum::MakeColumns(bands, size.width)),
-          gradient(spectrum::MakeGradient(size.height)), rows(size_t(2 * size.width)) {}
+          gradient(spectrum::MakeGradient(size.height)),
+          rows(spectrum::ScratchValues(size.width, size.height)) {}
     void Analyse(const std::vector<int16_t>& samples) {
         analysis.Block(samples);
         spectrum::BandLevels(taps, analysis.power.data(), analysis.spectrum.Bins(), -72.0f, levels.data());
@@ -127,9 +128,10 @@ struct SpectrogramState {
     for (const Size size : kSizes) {
         benchmark::RegisterBenchmark(Name("Scope", size).c_str(), [=](benchmark::State& state) {
             const float gains[2] = {2.0f, 2.0f};
+            scope::Scratch scratch(size.width, size.height);
             Drawing(state, size, [&](uint32_t* pixels) {
                 scope::Draw(pixels, size.width, size.height, samples.data(), int32_t(samples.size()), gains,
-                            scope::ColorsFor(0xFFFFFFFF));
+                            scope::ColorsFor(0xFFFFFFFF), scratch);
             });
         });
         benchmark::RegisterBenchmark(Name("StereoField", size).c_str(), [=](benchmark::State& state) {

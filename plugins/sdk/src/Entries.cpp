@@ -30,7 +30,7 @@ int32 ShowAbout() {
 
 extern "C" {
 
-// [player's thread] Counts towards the song limit.
+// [player's thread] Counts towards the song limit and tells the visual.
 void shell_file_changed(void* data, char*) {
     ShellWindow* window = WindowOf(data);
     if (!window->Lock())

@@ -38,7 +38,10 @@ public:
     bool QuitRequested() override;
 
     // The entries' bodies, each called with the window locked.
-    void FileChanged() { fTurns.SongChanged(); }
+    void FileChanged() {
+        fTurns.SongChanged();
+        fVisual->SongChanged();
+    }
     void ScreenModified(BRect frame, color_space space);
     // [render thread of the cell] 0 drawn, B_TIMED_OUT turn over, -1 done, no
     // cell yet, or a space the visual does not draw.

@@ -28,4 +28,6 @@ std::string Visual::ApplyFields(const std::vector<Field>&) {
     return {};
 }
 
+void Visual::SongChanged() {}
+
 } // namespace vxshell

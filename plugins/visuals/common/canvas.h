@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // A function marked so is compiled for AVX2 and for the baseline, and the
 // loader picks one for the processor. The sanitizers' and Clang's builds keep
 // one version (their run-time starts after the loader's choice).
@@ -77,6 +81,22 @@ inline void AddIncrement(uint32_t& pixel, const Increment& add) {
     pixel = (red << 16) | (green << 8) | blue;
 }
 
+// Adds `add` to the pixel byte by byte, each byte saturating at 255: one
+// vector instruction where there is one. A colour's byte over 255 no other
+// byte, so this is AddIncrement of the increment packed as a pixel, and
+// AddPixel at full coverage.
+inline void AddSaturated(uint32_t& pixel, uint32_t add) {
+#if defined(__SSE2__)
+    pixel = uint32_t(
+        _mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int32_t(pixel)), _mm_cvtsi32_si128(int32_t(add)))));
+#else
+    uint32_t sum = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        sum |= std::min<uint32_t>(255, ((pixel >> shift) & 0xFF) + ((add >> shift) & 0xFF)) << shift;
+    pixel = sum;
+#endif
+}
+
 // Every pixel of the region to `value`.
 inline void Fill(uint32_t* pixels, size_t count, uint32_t value) {
     std::fill(pixels, pixels + count, value);
@@ -95,19 +115,26 @@ inline void DrawColumnSpan(uint32_t* pixels, int32_t width, int32_t x, int32_t t
     const float high = std::max(from, to) + 0.5f;
     const int32_t first = std::max<int32_t>(top, int32_t(std::floor(low)));
     const int32_t last = std::min<int32_t>(bottom, int32_t(std::ceil(high)) - 1);
+    if (first > last)
+        return;
     uint32_t* column = pixels + size_t(x);
-    for (int32_t row = first; row <= last; row++) {
+    const size_t stride = size_t(width);
+    // The ends at their coverage; every row between them lies inside the
+    // span whole (coverage 1), so it takes the colour itself.
+    auto end = [&](int32_t row) {
         const float coverage = std::min(high, float(row + 1)) - std::max(low, float(row));
         if (coverage <= 0)
-            continue;
-        uint32_t& pixel = column[size_t(row) * size_t(width)];
-        if (coverage >= 1.0f) {
-            // Inside the line: the colour itself, the common case of a steep line.
-            pixel = MaxPixel(pixel, color);
-            continue;
-        }
-        pixel = MaxPixel(pixel, Scaled(color, coverage));
+            return;
+        uint32_t& pixel = column[size_t(row) * stride];
+        pixel = MaxPixel(pixel, coverage >= 1.0f ? color : Scaled(color, coverage));
+    };
+    end(first);
+    for (int32_t row = first + 1; row < last; row++) {
+        uint32_t& pixel = column[size_t(row) * stride];
+        pixel = MaxPixel(pixel, color);
     }
+    if (last > first)
+        end(last);
 }
 
 } // namespace visuals

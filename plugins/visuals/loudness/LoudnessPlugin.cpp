@@ -39,6 +39,10 @@ public:
                        BarColor(color));
     }
 
+    // The integrated loudness and the true peak are the song's own; the
+    // momentary and short-term meters and the history go on across songs.
+    void SongChanged() override { fMeter.StartSong(); }
+
     void AddFields(std::vector<vxshell::Field>& fields) const override {
         fields.push_back({"Target", "Target (-23 or -14 LUFS)", loudness::TargetText(fTarget)});
     }

@@ -11,8 +11,8 @@ namespace {
 
 constexpr double kNothing = -std::numeric_limits<double>::infinity();
 
-constexpr int kMode =
-    EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM;
+constexpr int kWindowsMode = EBUR128_MODE_M | EBUR128_MODE_S;
+constexpr int kSongMode = EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM;
 
 double Decibels(double linear) {
     return linear > 0 ? 20.0 * std::log10(linear) : kNothing;
@@ -27,7 +27,7 @@ double Reading(int (*read)(ebur128_state*, double*), ebur128_state* st) {
 } // namespace
 
 struct Meter::State {
-    explicit State(unsigned rate) : st(ebur128_init(2, rate, kMode)) {}
+    State(unsigned rate, int mode) : st(ebur128_init(2, rate, mode)) {}
     ~State() {
         if (st != nullptr)
             ebur128_destroy(&st);
@@ -35,27 +35,30 @@ struct Meter::State {
     ebur128_state* st;
 };
 
-Meter::Meter(unsigned sampleRate) : fRate(sampleRate), fState(std::make_unique<State>(sampleRate)) {}
+Meter::Meter(unsigned sampleRate)
+    : fRate(sampleRate), fWindows(std::make_unique<State>(sampleRate, kWindowsMode)),
+      fSong(std::make_unique<State>(sampleRate, kSongMode)) {}
 
 Meter::~Meter() = default;
 
 bool Meter::Valid() const {
-    return fState->st != nullptr;
+    return fWindows->st != nullptr && fSong->st != nullptr;
 }
 
 void Meter::Add(const int16_t* samples, int32_t frames) {
     if (!Valid() || samples == nullptr || frames <= 0)
         return;
-    ebur128_add_frames_short(fState->st, samples, size_t(frames));
+    ebur128_add_frames_short(fWindows->st, samples, size_t(frames));
+    ebur128_add_frames_short(fSong->st, samples, size_t(frames));
 }
 
 Readings Meter::Read() const {
     Readings r{kNothing, kNothing, kNothing, kNothing, kNothing};
-    ebur128_state* st = fState->st;
-    if (st == nullptr)
+    if (!Valid())
         return r;
-    r.momentary = Reading(&ebur128_loudness_momentary, st);
-    r.shortTerm = Reading(&ebur128_loudness_shortterm, st);
+    r.momentary = Reading(&ebur128_loudness_momentary, fWindows->st);
+    r.shortTerm = Reading(&ebur128_loudness_shortterm, fWindows->st);
+    ebur128_state* st = fSong->st;
     r.integrated = Reading(&ebur128_loudness_global, st);
     double peak = 0, last = 0;
     for (unsigned channel = 0; channel < 2; channel++) {
@@ -71,7 +74,12 @@ Readings Meter::Read() const {
 }
 
 void Meter::Reset() {
-    fState = std::make_unique<State>(fRate);
+    fWindows = std::make_unique<State>(fRate, kWindowsMode);
+    StartSong();
+}
+
+void Meter::StartSong() {
+    fSong = std::make_unique<State>(fRate, kSongMode);
 }
 
 } // namespace loudness

@@ -93,24 +93,9 @@ void Draw(uint32_t* pixels, int32_t width, int32_t height, const Readings& readi
     if (pixels == nullptr || width <= 0 || height <= 0)
         return;
     const Layout layout = MakeLayout(width, height);
-    // The background everywhere the meters do not cover (they fill their
-    // boxes whole), so that each pixel is written once.
-    const Box& firstMeter = layout.meters[0];
-    for (int32_t y = 0; y < height; y++) {
-        uint32_t* row = pixels + size_t(y) * size_t(width);
-        if (firstMeter.Empty() || y < firstMeter.top || y > firstMeter.bottom) {
-            FillSpan(row, row + width, kBackground);
-            continue;
-        }
-        int32_t from = 0;
-        for (const Box& box : layout.meters) {
-            if (box.Empty())
-                continue;
-            FillSpan(row + from, row + box.left, kBackground);
-            from = box.right + 1;
-        }
-        FillSpan(row + std::min(from, width), row + width, kBackground);
-    }
+    // The background at once (one clear is cheaper than a fill of the spans
+    // between the meters row by row); the meters then fill their boxes whole.
+    visuals::Fill(pixels, size_t(width) * size_t(height), kBackground);
     const double low = target - kBelowTarget, high = target + kAboveTarget;
 
     const double loudness[3] = {readings.momentary, readings.shortTerm, readings.integrated};

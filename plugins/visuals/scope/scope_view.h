@@ -3,11 +3,13 @@
 // connected anti-aliased line in its own colour on black, started at a rising
 // zero crossing so that a steady tone stands still.
 //
-// Pure functions of their arguments. They allocate nothing, never block and
-// write only inside the region they are given.
+// Pure functions of their arguments (a scratch's contents aside). Only what
+// says so allocates; none blocks, and each writes only inside the region it is
+// given.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace scope {
 
@@ -38,10 +40,32 @@ struct Colors {
 };
 Colors ColorsFor(uint32_t rgba);
 
+// Draw's work space for one picture size, made when the size changes (it
+// allocates); what it holds between calls is of no meaning to the caller.
+struct Scratch {
+    Scratch() = default;
+    Scratch(int32_t width, int32_t height);
+    bool Fits(int32_t w, int32_t h) const { return w == width && h == height; }
+
+    int32_t width = 0, height = 0;
+    // Where each column's edges fall among the frames, for `shownFrames`.
+    int32_t shownFrames = -1;
+    std::vector<int32_t> edgeIndex;            // per edge (width + 1): the frame before it
+    std::vector<float> edgeFraction;           // and how far past that frame
+    std::vector<int32_t> innerFirst, innerEnd; // per column: the frames inside it
+    // One channel's columns: the values they span, then the rows lit.
+    std::vector<float> edgeValue, low, high;
+    std::vector<int32_t> first, last;
+    std::vector<uint32_t> firstPixel, lastPixel;
+};
+
 // The whole width x height region: black, then each channel's line. The block
 // holds `count` interleaved values; only whole pairs are read. A block without
 // a frame draws silence: a flat line across the middle of each half. gains[c]
-// scales channel c (FollowGain).
+// scales channel c (FollowGain). `scratch` is remade (an allocation) when it
+// was made for another size; the form without it makes its own.
+void Draw(uint32_t* pixels, int32_t width, int32_t height, const int16_t* samples, int32_t count,
+          const float gains[2], Colors colors, Scratch& scratch);
 void Draw(uint32_t* pixels, int32_t width, int32_t height, const int16_t* samples, int32_t count,
           const float gains[2], Colors colors);
 

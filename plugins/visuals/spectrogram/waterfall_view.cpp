@@ -6,32 +6,12 @@
 
 #include "../common/canvas.h"
 #include "../common/power_bins.h"
+#include "colour_map_tables.h"
 
 namespace spectrogram {
 namespace {
 
 constexpr double kLowHz = 20.0, kHighHz = 20000.0;
-
-// Sixth-degree polynomial fits of the two maps (each component against t),
-// within about one per cent of their published 256-step tables.
-constexpr double kMagma[7][3] = {
-    {-0.002136485053939582, -0.000749655052795221, -0.005386127855323933},
-    {0.2516605407371642, 0.6775232436837668, 2.494026599312351},
-    {8.353717279216625, -3.577719514958484, 0.3144679030132573},
-    {-27.66873308576866, 14.26473078096533, -13.64921318813922},
-    {52.17613981234068, -27.94360607168351, 12.94416944238394},
-    {-50.76852536473588, 29.04658282127291, 4.23415299384598},
-    {18.65570506591883, -11.48977351997711, -5.601961508734096},
-};
-constexpr double kViridis[7][3] = {
-    {0.2777273272234177, 0.005407344544966578, 0.3340998053353061},
-    {0.1050930431085774, 1.404613529898575, 1.384590162594685},
-    {-0.3308618287255563, 0.214847559468213, 0.09509516302823659},
-    {-4.634230498983486, -5.799100973351585, -19.33244095627987},
-    {6.228269936347081, 14.17993336680509, 56.69055260068105},
-    {4.776384997670288, -13.74514537774601, -65.35303263337234},
-    {-5.435455855934631, 4.645852612178535, 26.3124352495832},
-};
 
 // The frequency at height `edge` rows up from the bottom of `height` rows.
 double FrequencyAt(double edge, int32_t height) {
@@ -41,16 +21,9 @@ double FrequencyAt(double edge, int32_t height) {
 } // namespace
 
 uint32_t MapColor(ColorMap map, float t) {
-    const double(*c)[3] = map == ColorMap::kMagma ? kMagma : kViridis;
-    const double x = std::clamp(double(t), 0.0, 1.0);
-    double rgb[3];
-    for (int i = 0; i < 3; i++) {
-        double v = 0;
-        for (int p = 6; p >= 0; p--)
-            v = v * x + c[p][i];
-        rgb[i] = std::clamp(v, 0.0, 1.0) * 255.0;
-    }
-    return visuals::PixelOf({float(rgb[0]), float(rgb[1]), float(rgb[2])});
+    const uint32_t* table = map == ColorMap::kMagma ? kMagmaTable : kViridisTable;
+    const float x = std::clamp(t, 0.0f, 1.0f);
+    return table[int32_t(x * 255.0f + 0.5f)];
 }
 
 std::vector<uint32_t> MakeMapTable(ColorMap map) {

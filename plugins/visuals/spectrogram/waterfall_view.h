@@ -15,9 +15,10 @@ namespace spectrogram {
 
 enum class ColorMap { kMagma, kViridis };
 
-// The map's colour at t in [0, 1] (0 the quietest), 0x00RRGGBB: magma runs
-// from black through purple and orange to pale yellow, viridis from dark blue
-// through green to yellow; lightness rises evenly along both.
+// The map's colour at t in [0, 1] (0 the quietest), 0x00RRGGBB: the nearest
+// of the 256 entries its authors published. Magma runs from black through
+// purple and orange to pale yellow, viridis from dark blue through green to
+// yellow; lightness rises evenly along both.
 uint32_t MapColor(ColorMap map, float t);
 // The map in 256 steps, for the drawing.
 std::vector<uint32_t> MakeMapTable(ColorMap map);

@@ -28,7 +28,7 @@ public:
         fSize = size;
         fColumns = spectrum::MakeColumns(fBands, size.width);
         fGradient = spectrum::MakeGradient(size.height);
-        fRows.assign(size_t(2 * std::max(size.width, 0)), 0);
+        fRows.assign(spectrum::ScratchValues(size.width, size.height), 0);
     }
 
     void DrawRGB32(uint32* pixels, vxshell::Size size, const vxshell::Block& block, uint32 color) override {

@@ -49,12 +49,15 @@ uint32_t GradientColor(int32_t row, int32_t height);
 // The rows' colours, top first.
 std::vector<uint32_t> MakeGradient(int32_t height);
 
+// The values of scratch Draw needs for a picture of width x height.
+size_t ScratchValues(int32_t width, int32_t height);
+
 // The whole width x height region: black, each column's bar from the bottom up
 // to its level (0 dB reaching the top, -rangeDb the bottom) in `gradient`'s
 // colours (height values), and the peak mark, two rows in `markColor`, above
-// it. `columns` holds width values, `meters` one per band. `rows` is the
-// caller's scratch of 2 * width values.
+// it. `columns` holds width values, `meters` one per band. `scratch` is the
+// caller's, ScratchValues(width, height) values.
 void Draw(uint32_t* pixels, int32_t width, int32_t height, const Column* columns, const Meter* meters,
-          float rangeDb, const uint32_t* gradient, uint32_t markColor, int32_t* rows);
+          float rangeDb, const uint32_t* gradient, uint32_t markColor, int32_t* scratch);
 
 } // namespace spectrum

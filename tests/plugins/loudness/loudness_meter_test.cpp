@@ -141,6 +141,41 @@ TEST(LoudnessMeter, Tech3341TruePeaks) {
     }
 }
 
+// Two songs of Tech 3341's steady tones, the louder first or last: after the
+// second song starts the integrated loudness and the true peak are the
+// second's alone, while the momentary and short-term windows carry on over
+// the change.
+TEST(LoudnessMeter, ANewSongStartsItsOwnIntegratedLoudnessAndTruePeak) {
+    struct Case {
+        double first, second; // dBFS of each song's 1 kHz tone, 20 s each
+    };
+    for (const Case c : {Case{-23, -33}, Case{-33, -23}, Case{-20, -26}}) {
+        SCOPED_TRACE(testing::Message() << c.first << " then " << c.second << " dBFS");
+        const auto first = Tones({{c.first, 20}}), second = Tones({{c.second, 20}});
+        loudness::Meter meter;
+        auto feed = [&](const std::vector<int16_t>& samples) {
+            const int32_t frames = int32_t(samples.size() / 2);
+            for (int32_t start = 0; start < frames; start += 1024)
+                meter.Add(samples.data() + size_t(start) * 2, std::min(1024, frames - start));
+        };
+        feed(first);
+        ASSERT_NEAR(meter.Read().integrated, c.first, 0.1);
+        meter.StartSong();
+        const loudness::Readings atChange = meter.Read();
+        EXPECT_TRUE(std::isinf(atChange.integrated) && atChange.integrated < 0)
+            << "nothing of the new song yet";
+        EXPECT_TRUE(std::isinf(atChange.truePeak) && atChange.truePeak < 0);
+        EXPECT_NEAR(atChange.shortTerm, c.first, 0.1) << "the window still hears the first song";
+        EXPECT_NEAR(atChange.momentary, c.first, 0.1);
+        feed(second);
+        const loudness::Readings r = meter.Read();
+        EXPECT_NEAR(r.integrated, c.second, 0.1);
+        EXPECT_NEAR(r.shortTerm, c.second, 0.1);
+        // A sine's true peak is its peak.
+        EXPECT_NEAR(r.truePeak, c.second, 0.2);
+    }
+}
+
 TEST(LoudnessMeter, SilenceReadsNothingAndResetForgets) {
     std::vector<int16_t> silence(size_t(kRate) * 2 * 2, 0);
     loudness::Readings quiet = Measure(silence);

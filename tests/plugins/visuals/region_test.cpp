@@ -59,7 +59,7 @@ TEST(VisualRegions, SpectrumCoversItsRegion) {
     ExpectCovered("spectrum", [&](uint32_t* pixels, Size size, const std::vector<int16_t>&) {
         const auto columns = spectrum::MakeColumns(bands, size.width);
         const auto gradient = spectrum::MakeGradient(size.height);
-        std::vector<int32_t> rows(size_t(2 * size.width));
+        std::vector<int32_t> rows(spectrum::ScratchValues(size.width, size.height));
         spectrum::Draw(pixels, size.width, size.height, columns.data(), meters.data(), 72.0f, gradient.data(),
                        0xFFFFFF, rows.data());
     });

@@ -173,6 +173,39 @@ TEST(ScopeView, TheGainFollowsTheLevel) {
         EXPECT_NEAR(scope::FollowGain(c.gain, c.peak), c.expected, 1e-3f) << c.gain << " " << c.peak;
 }
 
+// A scratch kept by the plug-in across sizes and blocks of other lengths
+// (its column edges made for another count of frames) draws what a fresh one
+// draws.
+TEST(ScopeView, AKeptScratchDrawsAsAFreshOne) {
+    std::mt19937 random(9);
+    struct Step {
+        Size size;
+        int32_t frames;
+    };
+    const Step steps[] = {{{640, 480}, kBlockFrames},
+                          {{640, 480}, 700},
+                          {{640, 480}, kBlockFrames},
+                          {{80, 60}, kBlockFrames},
+                          {{80, 60}, 3},
+                          {{81, 33}, 2048},
+                          {{640, 480}, 1},
+                          {{640, 480}, 0},
+                          {{1920, 1080}, kBlockFrames}};
+    const float gains[2] = {3.0f, 1.0f};
+    scope::Scratch scratch;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.size.width << "x" << step.size.height << " " << step.frames);
+        const auto block = visual_test::Noise(random, 20000.0, step.frames);
+        const size_t count = size_t(step.size.width) * size_t(step.size.height);
+        std::vector<uint32_t> kept(count, 0xDEADBEEF), fresh(count, 0x12345678);
+        scope::Draw(kept.data(), step.size.width, step.size.height, block.data(), int32_t(block.size()),
+                    gains, kColors, scratch);
+        scope::Draw(fresh.data(), step.size.width, step.size.height, block.data(), int32_t(block.size()),
+                    gains, kColors);
+        ASSERT_EQ(kept, fresh);
+    }
+}
+
 TEST(ScopeView, EachChannelHasItsOwnColour) {
     struct Case {
         uint32_t rgba, left, right;

@@ -114,21 +114,65 @@ TEST(SpectrogramView, ALogarithmicSweepDrawsAStraightDiagonal) {
     }
 }
 
-TEST(SpectrogramColours, BothMapsRiseEvenlyInLightnessBetweenTheirEnds) {
-    struct Case {
-        ColorMap map;
-        uint32_t first, last; // the published tables' ends
-    };
-    const Case cases[] = {{ColorMap::kMagma, 0x000004, 0xFCFDBF}, {ColorMap::kViridis, 0x440154, 0xFDE725}};
-    for (const Case& c : cases) {
-        const auto table = spectrogram::MakeMapTable(c.map);
-        for (auto [got, want] : {std::pair{table.front(), c.first}, std::pair{table.back(), c.last}}) {
-            for (int shift : {16, 8, 0})
-                EXPECT_NEAR(double((got >> shift) & 0xFF), double((want >> shift) & 0xFF), 8.0)
-                    << std::hex << got << " " << want;
+// A published entry of a map: its index and its components in 0..1, as the
+// maps' authors give them.
+struct Published {
+    ColorMap map;
+    int index;
+    double red, green, blue;
+};
+const Published kPublished[] = {
+    {ColorMap::kMagma, 0, 0.001462, 0.000466, 0.013866},
+    {ColorMap::kMagma, 128, 0.716387, 0.214982, 0.475290},
+    {ColorMap::kMagma, 255, 0.987053, 0.991438, 0.749504},
+    {ColorMap::kViridis, 0, 0.267004, 0.004874, 0.329415},
+    {ColorMap::kViridis, 128, 0.127568, 0.566949, 0.550556},
+    {ColorMap::kViridis, 255, 0.993248, 0.906157, 0.143936},
+};
+
+uint32_t PixelOf(const Published& p) {
+    auto byte = [](double v) { return uint32_t(std::lround(v * 255.0)); };
+    return (byte(p.red) << 16) | (byte(p.green) << 8) | byte(p.blue);
+}
+
+TEST(SpectrogramColours, TheMapsAreTheirPublishedTables) {
+    for (const Published& p : kPublished) {
+        SCOPED_TRACE(testing::Message() << (p.map == ColorMap::kMagma ? "magma " : "viridis ") << p.index);
+        EXPECT_EQ(spectrogram::MakeMapTable(p.map)[size_t(p.index)], PixelOf(p));
+        EXPECT_EQ(spectrogram::MapColor(p.map, float(p.index) / 255.0f), PixelOf(p));
+    }
+    // The usual hex forms of the ends.
+    EXPECT_EQ(spectrogram::MakeMapTable(ColorMap::kMagma).front(), 0x000004u);
+    EXPECT_EQ(spectrogram::MakeMapTable(ColorMap::kViridis).back(), 0xFDE725u);
+}
+
+// The picture shows a level in the entry of the map at that level.
+TEST(SpectrogramColours, ThePictureUsesTheTables) {
+    const int32_t width = 4, height = 3;
+    for (const ColorMap map : {ColorMap::kMagma, ColorMap::kViridis}) {
+        const auto table = spectrogram::MakeMapTable(map);
+        std::vector<uint8_t> levels(size_t(width) * size_t(height), 0);
+        std::vector<uint32_t> colored(levels.size(), table[0]);
+        const uint8_t column[height] = {255, 128, 0};
+        const int32_t head =
+            spectrogram::PushColumn(levels.data(), colored.data(), width, height, 0, column, table.data());
+        std::vector<uint32_t> picture(levels.size(), 0xDEADBEEF);
+        spectrogram::Draw(picture.data(), width, height, colored.data(), head);
+        for (const Published& p : kPublished) {
+            if (p.map != map)
+                continue;
+            const int32_t row = p.index == 255 ? 0 : p.index == 128 ? 1 : 2;
+            EXPECT_EQ(picture[size_t(row) * size_t(width) + size_t(width - 1)], PixelOf(p))
+                << "the newest column, row " << row;
         }
-        // Perceptually uniform: lightness rises evenly along the map. The fit's
-        // ripple may hold it back by far less than a visible step (1 L*)
+    }
+}
+
+TEST(SpectrogramColours, BothMapsRiseEvenlyInLightnessBetweenTheirEnds) {
+    for (const ColorMap map : {ColorMap::kMagma, ColorMap::kViridis}) {
+        const auto table = spectrogram::MakeMapTable(map);
+        // Perceptually uniform: lightness rises evenly along the map. Rounding
+        // to bytes may hold it back by far less than a visible step (1 L*)
         // between neighbouring steps, never more.
         const double span = Lightness(table.back()) - Lightness(table.front());
         EXPECT_GT(span, 70.0);
@@ -137,9 +181,17 @@ TEST(SpectrogramColours, BothMapsRiseEvenlyInLightnessBetweenTheirEnds) {
             EXPECT_GT(step, -0.1) << i;
             EXPECT_LT(step, 3.0 * span / 255.0) << i;
         }
-        for (size_t i = 16; i < table.size(); i += 16)
-            EXPECT_NEAR(Lightness(table[i]) - Lightness(table[i - 16]), span * 16.0 / 255.0, span * 0.03)
-                << i;
+        for (size_t i = 16; i < table.size(); i += 16) {
+            const double rise = Lightness(table[i]) - Lightness(table[i - 16]);
+            if (map == ColorMap::kMagma && i == 16) {
+                // Magma's darkest sixteenth: its authors made the map even in
+                // CAM02-UCS, whose lightness near black runs ahead of CIE L*;
+                // the published table rises 3.1 L* there, about half the rest.
+                EXPECT_GT(rise, span * 16.0 / 255.0 * 0.4) << i;
+                continue;
+            }
+            EXPECT_NEAR(rise, span * 16.0 / 255.0, span * 0.03) << i;
+        }
     }
 }
 

@@ -215,7 +215,7 @@ TEST(SpectrumView, ABarRisesToItsLevelInTheColumnsOfItsBand) {
         const auto gradient = spectrum::MakeGradient(c.height);
         std::vector<spectrum::Meter> meters(bands.size(), spectrum::Meter{-72.0f, -72.0f, 0});
         meters[c.band] = {c.level, c.level, 0};
-        std::vector<int32_t> rows(size_t(2 * c.width));
+        std::vector<int32_t> rows(spectrum::ScratchValues(c.width, c.height));
         std::vector<uint32_t> pixels(size_t(c.width) * size_t(c.height), 0xDEADBEEF);
         spectrum::Draw(pixels.data(), c.width, c.height, columns.data(), meters.data(), 72.0f,
                        gradient.data(), 0xFFFFFF, rows.data());
@@ -238,6 +238,70 @@ TEST(SpectrumView, ABarRisesToItsLevelInTheColumnsOfItsBand) {
         EXPECT_GE(lit, 1);
         for (uint32_t pixel : pixels)
             ASSERT_EQ(pixel >> 24, 0u) << "every pixel drawn";
+    }
+}
+
+// Every pixel against its column's bar and mark worked out on its own, for
+// bands of several widths (so that columns share bands, or bands share
+// columns), marks over bars and at the top, levels beyond the range, empty
+// bands and a mark in black.
+TEST(SpectrumView, EachPixelIsItsColumnsBarOrMark) {
+    std::mt19937 random(21);
+    std::uniform_real_distribution<float> level(-90.0f, 6.0f);
+    struct Case {
+        int32_t perOctave, width, height;
+        float rangeDb;
+        uint32_t markColor;
+    };
+    const Case cases[] = {{3, 640, 480, 72.0f, 0xFFFFFF},
+                          {24, 80, 60, 72.0f, 0xFFFFFF},
+                          {1, 333, 201, 20.0f, 0x000000},
+                          {12, 1920, 1080, 100.0f, 0x8080FF},
+                          {6, 7, 5, 72.0f, 0xFFFFFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "1/" << c.perOctave << " " << c.width << "x" << c.height);
+        const auto bands = spectrum::MakeBands(c.perOctave);
+        const auto columns = spectrum::MakeColumns(bands, c.width);
+        const auto gradient = spectrum::MakeGradient(c.height);
+        std::vector<int32_t> scratch(spectrum::ScratchValues(c.width, c.height));
+        for (int round = 0; round < 4; round++) {
+            std::vector<spectrum::Meter> meters(bands.size());
+            for (auto& m : meters) {
+                const float a = level(random), b = level(random);
+                m = {std::min(a, b), round == 1 ? std::min(a, b) : std::max(a, b), 0};
+                if (round == 2 && random() % 3 == 0)
+                    m = {-200.0f, -200.0f, 0}; // nothing there
+            }
+            std::vector<uint32_t> pixels(size_t(c.width) * size_t(c.height), 0xDEADBEEF);
+            spectrum::Draw(pixels.data(), c.width, c.height, columns.data(), meters.data(), c.rangeDb,
+                           gradient.data(), c.markColor, scratch.data());
+            // A level's row: 0 dB at the top, -range at the bottom.
+            auto rowOf = [&](float db) {
+                const float fraction = std::clamp((db + c.rangeDb) / c.rangeDb, 0.0f, 1.0f);
+                return c.height - int32_t(std::lround(fraction * float(c.height)));
+            };
+            for (int32_t x = 0; x < c.width; x++) {
+                const spectrum::Column& column = columns[size_t(x)];
+                int32_t top = c.height, mark = -10;
+                if (column.first <= column.last && !column.gap) {
+                    float shown = -1e9f, peak = -1e9f;
+                    for (int32_t b = column.first; b <= column.last; b++) {
+                        shown = std::max(shown, meters[size_t(b)].shown);
+                        peak = std::max(peak, meters[size_t(b)].peak);
+                    }
+                    top = rowOf(shown);
+                    if (peak > -c.rangeDb)
+                        mark = std::max(0, rowOf(peak) - 2);
+                }
+                for (int32_t y = 0; y < c.height; y++) {
+                    const uint32_t expected = y == mark || y == mark + 1 ? c.markColor
+                                              : y >= top                 ? gradient[size_t(y)]
+                                                                         : 0u;
+                    ASSERT_EQ(pixels[size_t(y) * size_t(c.width) + size_t(x)], expected)
+                        << "round " << round << " column " << x << " row " << y;
+                }
+            }
+        }
     }
 }
 

@@ -82,6 +82,13 @@ public:
     // nothing: the view then stays open, shows the message and keeps what was
     // typed. The default accepts.
     virtual std::string ApplyFields(const std::vector<Field>& fields);
+
+    // The player started another song: the signal the shell's song limit
+    // counts. Called on the player's thread (the instance locked, so never
+    // while drawing); it may allocate but must not block. A visual that
+    // measures a song (its loudness, say) starts afresh here. The default
+    // does nothing.
+    virtual void SongChanged();
 };
 
 // Who the plug-in is. Static, constant data.
