@@ -82,6 +82,25 @@ void Feeder::Seek(int32 seconds) {
         MoveToLocked({fSong, frame / fFramesPerBlock});
 }
 
+void Feeder::ReplaceSongs(std::vector<Song> songs) {
+    std::lock_guard lock(fLock);
+    if (fStopping || songs.empty())
+        return;
+    fIncoming = std::move(songs);
+    fMove.reset();
+    fPacer.Stop();
+}
+
+bool Feeder::TakeIncomingLocked() {
+    if (!fIncoming)
+        return false;
+    // The old song's sound goes before the list that holds its decoder.
+    MoveOnLocked(0);
+    fSongs = std::move(*fIncoming);
+    fIncoming.reset();
+    return true;
+}
+
 void Feeder::Stop() {
     {
         std::lock_guard lock(fLock);
@@ -231,6 +250,8 @@ FeedEnd Feeder::FeedPaced(size_t song) {
 }
 
 bool Feeder::TakeMoveLocked(size_t song) {
+    if (TakeIncomingLocked())
+        return true;
     if (!fMove)
         return false;
     const Move move = *fMove;
@@ -257,6 +278,7 @@ FeedResult Feeder::RunAll() {
             std::lock_guard lock(fLock);
             if (fStopping)
                 return {FeedEnd::kStopped, ""};
+            TakeIncomingLocked();
             if (fSong >= fSongs.size())
                 return {FeedEnd::kDone, ""};
             song = fSong;
@@ -300,6 +322,7 @@ FeedResult Feeder::RunBlocks(int64 count) {
     int64 first;
     {
         std::lock_guard lock(fLock);
+        TakeIncomingLocked();
         if (auto refusal = TakeBlocksLocked(count))
             return *refusal;
         song = fSong;
@@ -333,6 +356,7 @@ FeedResult Feeder::RunSeconds(int64 seconds) {
     int64 first, count;
     {
         std::lock_guard lock(fLock);
+        TakeIncomingLocked();
         if (fSong < fSongs.size()) {
             int64 frames = seconds * fSongs[fSong].sampleRate;
             count = (frames + fFramesPerBlock - 1) / fFramesPerBlock;
@@ -366,14 +390,18 @@ FeedResult Feeder::RunNextSong() {
     size_t song;
     {
         std::lock_guard lock(fLock);
-        if (fSong + 1 >= fSongs.size()) {
+        // New songs: the next one is their first.
+        if (TakeIncomingLocked()) {
+            song = 0;
+        } else if (fSong + 1 >= fSongs.size()) {
             return {FeedEnd::kRefused,
                     fSongs.empty()
                         ? "there is no file to play"
                         : "there is no file after '" + fSongs[std::min(fSong, fSongs.size() - 1)].path + "'"};
+        } else {
+            MoveOnLocked(fSong + 1);
+            song = fSong;
         }
-        MoveOnLocked(fSong + 1);
-        song = fSong;
     }
     Announce(song, 0);
     return {FeedEnd::kDone, ""};

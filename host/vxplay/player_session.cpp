@@ -18,6 +18,7 @@
 #include "host/player/feeder.h"
 #include "host/player/now_playing_overlay.h"
 #include "host/player/player_window.h"
+#include "host/player/song_list.h"
 #include "host/vxplay/player.h"
 #include "host/vxplay/player_media.h"
 #include "host/vxplay/player_setup.h"
@@ -65,8 +66,21 @@ color_space SpaceOf(int32 depth) {
 // session as closing the player's window does.
 class PlayerApplication final : public BApplication {
 public:
-    explicit PlayerApplication(std::function<void()> quit)
-        : BApplication("application/x-vnd.vortaxis-vxplay"), fQuit(std::move(quit)) {}
+    // `dropped` takes files dropped on any of the player's windows from
+    // another program (a file manager), in the order they came.
+    PlayerApplication(std::function<void()> quit, std::function<void(const std::vector<std::string>&)> dropped)
+        : BApplication("application/x-vnd.vortaxis-vxplay"), fQuit(std::move(quit)),
+          fDropped(std::move(dropped)) {}
+
+    // [application thread]
+    void RefsReceived(BMessage* message) override {
+        std::vector<std::string> paths;
+        entry_ref ref;
+        for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++)
+            paths.push_back(ref.path);
+        if (!paths.empty())
+            fDropped(paths);
+    }
 
     // [application thread]
     bool QuitRequested() override {
@@ -107,6 +121,7 @@ public:
 private:
     static constexpr uint32 kNowPlaying = make_type_code('v', 'x', 'N', 'P');
     std::function<void()> fQuit;
+    std::function<void(const std::vector<std::string>&)> fDropped;
 };
 
 status_t RunApplication(void*) {
@@ -165,6 +180,7 @@ private:
     bool Start(std::string& error);
     int Play();
     bool PrepareFilming();
+    void PlayDropped(const std::vector<std::string>& paths);
     int RunScripts();
     void Finish();
     void Report(int status);
@@ -227,10 +243,12 @@ bool PlayerSession::Start(std::string& error) {
         return false;
     }
 
-    fApplication = new PlayerApplication([this] {
-        if (fPlayback != nullptr)
-            fPlayback->Stop();
-    });
+    fApplication = new PlayerApplication(
+        [this] {
+            if (fPlayback != nullptr)
+                fPlayback->Stop();
+        },
+        [this](const std::vector<std::string>& paths) { PlayDropped(paths); });
     fAppMade = true;
     if (fSetup.scripted || !fSetup.setup.actions.empty() || options.media.Rendering())
         fAutomation = std::make_unique<Automation>();
@@ -320,6 +338,26 @@ int PlayerSession::Play() {
         return kExitFailed;
     }
     return kExitOk;
+}
+
+// [application thread] Files dropped on one of the player's windows replace
+// what plays, in their order; each that cannot be played is named in one line.
+void PlayerSession::PlayDropped(const std::vector<std::string>& paths) {
+    if (fFeeder == nullptr || fSetup.scripted) {
+        Say(std::string("files dropped here are not played: ") +
+            (fCaptureFeeder ? "this shows what the sound server plays" : "a script plays") +
+            "; to play files, start vxplay with them");
+        return;
+    }
+    std::vector<std::string> lines;
+    std::vector<Song> songs = CollectDroppedSongs(paths, lines);
+    for (const std::string& line : lines)
+        Say(line);
+    if (songs.empty())
+        return;
+    Say("playing the dropped '" + songs.front().path + "'" +
+        (songs.size() > 1 ? " and " + std::to_string(songs.size() - 1) + " more" : std::string()));
+    fFeeder->ReplaceSongs(std::move(songs));
 }
 
 // After the setup, before the first block: the engine window goes full
