@@ -256,7 +256,8 @@ bool CollectSongs(const std::vector<std::string>& arguments, std::vector<Song>& 
     return true;
 }
 
-std::vector<Song> CollectDroppedSongs(const std::vector<std::string>& paths, std::vector<std::string>& lines) {
+std::vector<Song> CollectDroppedSongs(const std::vector<std::string>& paths,
+                                      std::vector<std::string>& lines) {
     std::vector<Song> songs;
     std::vector<std::string> skipped;
     Collector collector(songs, skipped);

@@ -68,7 +68,8 @@ class PlayerApplication final : public BApplication {
 public:
     // `dropped` takes files dropped on any of the player's windows from
     // another program (a file manager), in the order they came.
-    PlayerApplication(std::function<void()> quit, std::function<void(const std::vector<std::string>&)> dropped)
+    PlayerApplication(std::function<void()> quit,
+                      std::function<void(const std::vector<std::string>&)> dropped)
         : BApplication("application/x-vnd.vortaxis-vxplay"), fQuit(std::move(quit)),
           fDropped(std::move(dropped)) {}
 

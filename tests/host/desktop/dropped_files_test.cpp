@@ -88,7 +88,8 @@ TEST(DroppedFiles, FilesDroppedOnAnyWindowReplaceWhatPlays) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("playing the dropped '" + (folder / "long too.wav") + "'\n"), std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("playing the dropped '" + (folder / "b.wav") + "' and 1 more\n"), std::string::npos)
+    EXPECT_NE(run.err.find("playing the dropped '" + (folder / "b.wav") + "' and 1 more\n"),
+              std::string::npos)
         << run.err;
     EXPECT_EQ(Count(run.err, "notes.wav"), 1u) << run.err;
     EXPECT_LT(run.seconds, 100) << "the first song played on";

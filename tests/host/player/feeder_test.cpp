@@ -243,9 +243,9 @@ TEST_F(FeederTest, ReplacedSongsPlayFromTheFirstInsteadOfWhatPlayed) {
     ASSERT_EQ(playing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_EQ(playing.get().end, FeedEnd::kDone);
     EXPECT_EQ(fSink.Events(),
-              (std::vector<std::string>{"file song1.wav", "block 1000 x128", "block 1001 x128", "file song8.wav",
-                                        "block 8000 x128", "block 8001 x128", "file song9.wav",
-                                        "block 9000 x128"}));
+              (std::vector<std::string>{"file song1.wav", "block 1000 x128", "block 1001 x128",
+                                        "file song8.wav", "block 8000 x128", "block 8001 x128",
+                                        "file song9.wav", "block 9000 x128"}));
 
     RecordingSink sink;
     Feeder scripted(sink, fSongs, 64, PacingMode::kFast, fClock, nullptr);
@@ -262,8 +262,9 @@ TEST_F(FeederTest, ReplacedSongsPlayFromTheFirstInsteadOfWhatPlayed) {
     scripted.Stop();
     scripted.ReplaceSongs({MakeSong(8, 2, 64)});
     EXPECT_EQ(scripted.CurrentPath(), "song9.wav");
-    EXPECT_EQ(sink.Events(), (std::vector<std::string>{"file song1.wav", "block 1000 x128", "file song8.wav",
-                                                       "block 8000 x128", "file song9.wav", "block 9000 x128"}));
+    EXPECT_EQ(sink.Events(),
+              (std::vector<std::string>{"file song1.wav", "block 1000 x128", "file song8.wav",
+                                        "block 8000 x128", "file song9.wav", "block 9000 x128"}));
 }
 
 // Real files, decoded while they play: one that breaks off half way plays up
