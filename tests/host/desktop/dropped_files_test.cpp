@@ -96,7 +96,8 @@ TEST(DroppedFiles, FilesDroppedOnAnyWindowReplaceWhatPlays) {
 }
 
 // On the one-window desktop the window's title names the song playing: the
-// dropped songs follow each other in the order given.
+// dropped songs follow each other in the order given. (No setup: the title
+// shows once the first song starts.)
 TEST(DroppedFiles, OnTheOneWindowDesktopTheDroppedSongsPlayInTheirOrder) {
     vxtest::X11Desktop desktop(1280, 1024);
     if (!desktop.Missing().empty())
@@ -107,7 +108,7 @@ TEST(DroppedFiles, OnTheOneWindowDesktopTheDroppedSongsPlayInTheirOrder) {
     WriteTone(folder / "a.wav", 2);
 
     vxtest::RunningPlayer player(
-        OnDisplay(desktop.Display(), {"--desktop", "--no-audio", folder / "long.wav"}, folder));
+        OnDisplay(desktop.Display(), {"--desktop", "--setup", "none", "--no-audio", folder / "long.wav"}, folder));
     const std::string window = OneWindow(desktop, "long.wav - Vortaxis");
     ASSERT_FALSE(window.empty()) << player.Stop().err;
     ASSERT_TRUE(Drop(desktop, window, {folder / "b.wav", folder / "a.wav"}));
