@@ -49,6 +49,18 @@ std::string OneWindow(const vxtest::X11Desktop& desktop, const std::string& titl
     return windows.size() == 1 ? windows[0] : std::string();
 }
 
+// The engine's and the player's windows, once the setup is over (its panel
+// closed, and a moment for the focus it moved to settle); "" if not.
+bool WaitForPlay(const vxtest::X11Desktop& desktop, std::string* engine, std::string* bar) {
+    *engine = OneWindow(desktop, "FFT Window");
+    *bar = OneWindow(desktop, "vxplay");
+    if (engine->empty() || bar->empty() ||
+        !vxtest::Within(30, [&] { return desktop.WindowsTitled("FFT Configure").empty(); }))
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    return true;
+}
+
 // Types `keys` (xdotool's names) into the X window `id`, focused first (as
 // a person would, again if the window manager did not focus it at once).
 bool Type(const vxtest::X11Desktop& desktop, const std::string& id, const std::string& keys) {
@@ -85,9 +97,8 @@ TEST(NativeKeys, ThePlayersKeysWorkOnItsDesktopWindows) {
     WriteMusic(folder / "b.wav", 30);
     vxtest::RunningPlayer player(
         OnDisplay(desktop.Display(), {"--no-audio", folder / "a.wav", folder / "b.wav"}, folder));
-    const std::string engine = OneWindow(desktop, "FFT Window");
-    const std::string bar = OneWindow(desktop, "vxplay");
-    ASSERT_FALSE(engine.empty() || bar.empty()) << player.Stop().err;
+    std::string engine, bar;
+    ASSERT_TRUE(WaitForPlay(desktop, &engine, &bar)) << player.Stop().err;
     std::string out;
     ASSERT_TRUE(desktop.Run("xwininfo -id " + engine, &out));
     int width = 0, height = 0;
@@ -155,8 +166,8 @@ TEST(NativeKeys, QInThePictureQuits) {
     ScratchFolder folder;
     WriteMusic(folder / "a.wav", 60);
     vxtest::RunningPlayer player(OnDisplay(desktop.Display(), {"--no-audio", folder / "a.wav"}, folder));
-    const std::string engine = OneWindow(desktop, "FFT Window");
-    ASSERT_FALSE(engine.empty()) << player.Stop().err;
+    std::string engine, bar;
+    ASSERT_TRUE(WaitForPlay(desktop, &engine, &bar)) << player.Stop().err;
     ASSERT_TRUE(Type(desktop, engine, "q"));
     EXPECT_TRUE(vxtest::Within(20, [&] { return !player.Running(); }));
     const vxtest::PlayerRun run = player.Stop();
