@@ -200,6 +200,46 @@ TEST(SdlInputTranslator, FunctionAndMovementKeysSendTheirBytesAndTheirKeyCode) {
     EXPECT_EQ(sink.keys[0].key, 0x41);
 }
 
+SDL_Event DropEvent(uint32 type, const char* file = nullptr, uint32 window = 7) {
+    SDL_Event event{};
+    event.type = type;
+    event.drop.windowID = window;
+    event.drop.file = file != nullptr ? SDL_strdup(file) : nullptr; // SDL hands it over to be freed
+    return event;
+}
+
+// A drop from another program: its files in their order, once complete, at
+// the pointer's place on the screen; dropped text is left out, and a drop
+// not yet complete gives nothing.
+TEST(SdlInputTranslator, DroppedFilesGoToTheServerAsOneDropWhenComplete) {
+    class DropSink final : public InputSink {
+    public:
+        void PointerEvent(BPoint, uint32) override {}
+        void KeyEvent(bool, const char*, int32, uint32) override {}
+        void CloseRequested() override {}
+        void FilesDropped(BPoint where, const std::vector<std::string>& paths) override {
+            std::string line = std::to_string(int(where.x)) + "," + std::to_string(int(where.y));
+            for (const std::string& path : paths)
+                line += " " + path;
+            drops.push_back(line);
+        }
+        std::vector<std::string> drops;
+    };
+    DropSink sink;
+    SdlInputTranslator translator;
+    bool exposed = false;
+    const ScreenPlacement half = ScreenPlacement::Fit(1024, 768, 512, 384); // shown at half size
+    translator.Translate({Motion(100, 50, 0), DropEvent(SDL_DROPBEGIN), DropEvent(SDL_DROPFILE, "/m/b.wav"),
+                          DropEvent(SDL_DROPTEXT, "some text"), DropEvent(SDL_DROPFILE, "/m/a b.wav")},
+                         half, &sink, &exposed);
+    EXPECT_TRUE(sink.drops.empty()) << "not complete yet";
+    translator.Translate({DropEvent(SDL_DROPFILE, "/m/c.wav"), DropEvent(SDL_DROPCOMPLETE),
+                          DropEvent(SDL_DROPBEGIN), DropEvent(SDL_DROPTEXT, "only text"),
+                          DropEvent(SDL_DROPCOMPLETE)},
+                         half, &sink, &exposed);
+    EXPECT_EQ(sink.drops, std::vector<std::string>{"200,100 /m/b.wav /m/a b.wav /m/c.wav"});
+}
+
 TEST(SdlInputTranslator, ThePointerCarriesItsButtonsInScreenCoordinates) {
     std::vector<SDL_Event> events = {
         Motion(100, 300, 0),
