@@ -101,11 +101,10 @@ TEST_F(SongListTest, APlaylistTakesItsPathsFromItsOwnFolder) {
 TEST_F(SongListTest, DroppedFilesThatCannotPlayAreNamedAndTheRestPlays) {
     std::ofstream(fFolder / "lists/empty.m3u") << "# nothing\n";
     std::vector<std::string> lines;
-    const std::vector<Song> songs =
-        CollectDroppedSongs({fFolder / "album/10 d.wav", fFolder / "missing.flac", fFolder / "album/disc 2",
-                             fFolder / "album/05 broken.flac", fFolder / "lists/empty.m3u",
-                             fFolder / "album/02 b.wav"},
-                            lines);
+    const std::vector<Song> songs = CollectDroppedSongs(
+        {fFolder / "album/10 d.wav", fFolder / "missing.flac", fFolder / "album/disc 2",
+         fFolder / "album/05 broken.flac", fFolder / "lists/empty.m3u", fFolder / "album/02 b.wav"},
+        lines);
     EXPECT_EQ(Paths(songs),
               (std::vector<std::string>{"album/10 d.wav", "album/disc 2/01 c.ogg", "album/02 b.wav"}));
     ASSERT_EQ(lines.size(), 3u);
