@@ -107,8 +107,8 @@ TEST(DroppedFiles, OnTheOneWindowDesktopTheDroppedSongsPlayInTheirOrder) {
     WriteTone(folder / "b.wav", 2);
     WriteTone(folder / "a.wav", 2);
 
-    vxtest::RunningPlayer player(
-        OnDisplay(desktop.Display(), {"--desktop", "--setup", "none", "--no-audio", folder / "long.wav"}, folder));
+    vxtest::RunningPlayer player(OnDisplay(
+        desktop.Display(), {"--desktop", "--setup", "none", "--no-audio", folder / "long.wav"}, folder));
     const std::string window = OneWindow(desktop, "long.wav - Vortaxis");
     ASSERT_FALSE(window.empty()) << player.Stop().err;
     ASSERT_TRUE(Drop(desktop, window, {folder / "b.wav", folder / "a.wav"}));
