@@ -3,6 +3,7 @@
 // file that cannot be played is named in one line and the rest play.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,39 @@ TEST(DroppedFiles, OnTheOneWindowDesktopTheDroppedSongsPlayInTheirOrder) {
     EXPECT_LT(b, ptrdiff_t(titles.size()));
     EXPECT_LT(a, ptrdiff_t(titles.size()));
     EXPECT_LT(b, a) << "b was given first";
+}
+
+// Started from the menu (no file) without a sound server, vxplay plays the
+// demo; a file dropped on it then plays instead, in a player started afresh
+// with it: new windows, and the end comes with the file's end (the demo
+// would have ended sooner).
+TEST(DroppedFiles, StartedFromTheMenuADroppedFilePlaysInsteadOfTheDemo) {
+    vxtest::X11Desktop desktop(1280, 1024);
+    if (!desktop.Missing().empty())
+        GTEST_SKIP() << "no desktop to test on: " << desktop.Missing();
+    ScratchFolder folder;
+    WriteTone(folder / "dropped.wav", 12);
+    vxtest::PlayerCall call = OnDisplay(desktop.Display(), {}, folder);
+    call.env.push_back({"PULSE_SERVER", "unix:/nonexistent"});
+    vxtest::RunningPlayer player(call);
+    const std::string demo = OneWindow(desktop, "FFT Window");
+    ASSERT_FALSE(demo.empty()) << player.Stop().err;
+    ASSERT_TRUE(Drop(desktop, demo, {folder / "dropped.wav"}));
+    const auto dropped = std::chrono::steady_clock::now();
+    // The demo's windows go, the new player's come.
+    EXPECT_TRUE(vxtest::Within(30, [&] { return desktop.WindowsTitled("FFT Window").empty(); }))
+        << "the demo's picture stayed";
+    EXPECT_TRUE(vxtest::Within(30, [&] { return desktop.WindowsTitled("FFT Window").size() == 1; }))
+        << "no new picture window";
+    EXPECT_TRUE(vxtest::Within(60, [&] { return !player.Running(); }));
+    const double afterDrop =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - dropped).count();
+    const vxtest::PlayerRun run = player.Stop();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("plays the demo"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("playing the dropped '" + (folder / "dropped.wav") + "'"), std::string::npos)
+        << run.err;
+    EXPECT_GE(afterDrop, 11) << "the dropped file did not play to its end";
 }
 
 } // namespace
