@@ -117,6 +117,11 @@ std::string Feeder::CurrentPath() const {
     return fSong < fSongs.size() ? fSongs[fSong].path : std::string();
 }
 
+bool Feeder::Stopped() const {
+    std::lock_guard lock(fLock);
+    return fStopping;
+}
+
 LagStats Feeder::Lag() const {
     std::lock_guard lock(fLock);
     return fLag;

@@ -90,6 +90,7 @@ public:
     // [any thread] Ends the job in progress and refuses every later one
     // (they answer kStopped). Never blocks on the engine.
     void Stop() override;
+    bool Stopped() const override;
 
     // [any thread] The file playing, or to be played next; empty when none.
     std::string CurrentPath() const;

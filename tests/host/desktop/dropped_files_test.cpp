@@ -24,15 +24,21 @@ void WriteTone(const std::filesystem::path& path, double seconds) {
     ASSERT_TRUE(vxplay::testing::WriteSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, rate, music));
 }
 
+// With a setup of the user's that puts one visual in the picture: the
+// built-in one's 64 chains take long to fill in a sanitizer's build.
 vxtest::PlayerCall OnDisplay(const std::string& display, std::vector<std::string> args,
                              const ScratchFolder& folder) {
+    const std::filesystem::path config = folder / "config";
+    std::filesystem::create_directories(config / "vortaxis");
+    std::ofstream(config / "vortaxis" / "setup") << "configure\nadd Bivane\nclose FFT Configure\n";
     return vxtest::PlayerCall{std::move(args),
                               folder / "",
                               {{"DISPLAY", display},
                                {"VX_BACKEND", ""},
                                {"WAYLAND_DISPLAY", ""},
                                {"SDL_VIDEODRIVER", "x11"},
-                               {"SDL_AUDIODRIVER", "dummy"}},
+                               {"SDL_AUDIODRIVER", "dummy"},
+                               {"XDG_CONFIG_HOME", config.string()}},
                               "",
                               120};
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "tests/host/audio/sound_files.h"
@@ -27,15 +28,21 @@ void WriteMusic(const std::filesystem::path& path, double seconds) {
     ASSERT_TRUE(vxplay::testing::WriteSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, rate, music));
 }
 
+// With a setup of the user's that puts one visual in the picture: the
+// built-in one's 64 chains take long to fill in a sanitizer's build.
 vxtest::PlayerCall OnDisplay(const std::string& display, std::vector<std::string> args,
                              const ScratchFolder& folder) {
+    const std::filesystem::path config = folder / "config";
+    std::filesystem::create_directories(config / "vortaxis");
+    std::ofstream(config / "vortaxis" / "setup") << "configure\nadd Bivane\nclose FFT Configure\n";
     return vxtest::PlayerCall{std::move(args),
                               folder / "",
                               {{"DISPLAY", display},
                                {"VX_BACKEND", ""},
                                {"WAYLAND_DISPLAY", ""},
                                {"SDL_VIDEODRIVER", "x11"},
-                               {"SDL_AUDIODRIVER", "dummy"}},
+                               {"SDL_AUDIODRIVER", "dummy"},
+                               {"XDG_CONFIG_HOME", config.string()}},
                               "",
                               120};
 }
@@ -64,7 +71,7 @@ bool WaitForPlay(const vxtest::X11Desktop& desktop, std::string* engine, std::st
 // Types `keys` (xdotool's names) into the X window `id`, focused first (as
 // a person would, again if the window manager did not focus it at once).
 bool Type(const vxtest::X11Desktop& desktop, const std::string& id, const std::string& keys) {
-    const bool focused = vxtest::Within(10, [&] {
+    const bool focused = vxtest::Within(20, [&] {
         std::string active;
         desktop.Run("xdotool windowactivate --sync " + id);
         return desktop.Run("xdotool getactivewindow", &active) && active == id + "\n";
@@ -105,17 +112,19 @@ TEST(NativeKeys, ThePlayersKeysWorkOnItsDesktopWindows) {
     ASSERT_EQ(std::sscanf(out.c_str() + out.find("Width:"), "Width: %d", &width), 1);
     ASSERT_EQ(std::sscanf(out.c_str() + out.find("Height:"), "Height: %d", &height), 1);
 
-    // h in the player's window lists the keys; closed by the window manager,
-    // F1 in the picture brings them back.
-    ASSERT_TRUE(Type(desktop, bar, "h"));
-    EXPECT_FALSE(OneWindow(desktop, "vxplay keys").empty()) << "after h";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    ASSERT_TRUE(Type(desktop, OneWindow(desktop, "vxplay keys"), "alt+F4"));
-    EXPECT_TRUE(vxtest::Within(10, [&] { return desktop.WindowsTitled("vxplay keys").empty(); }));
+    // F1 in the picture lists the keys; h in the player's window brings that
+    // list to the front (and so the keys' focus) again.
     ASSERT_TRUE(Type(desktop, engine, "F1"));
-    EXPECT_FALSE(OneWindow(desktop, "vxplay keys").empty()) << "after F1";
+    const std::string keys = OneWindow(desktop, "vxplay keys");
+    EXPECT_FALSE(keys.empty()) << "after F1";
     // The server put the keys window in front itself; a desktop's focus
     // change right after that is taken for an older one's echo.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(Type(desktop, bar, "h"));
+    EXPECT_TRUE(vxtest::Within(10, [&] {
+        std::string active;
+        return desktop.Run("xdotool getactivewindow", &active) && active == keys + "\n";
+    })) << "after h";
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
     // Escape in the picture leaves the full screen its f gave.
