@@ -62,24 +62,44 @@ void Feeder::MoveToLocked(Move move) {
     fPacer.Stop();
 }
 
+std::optional<Feeder::Place> Feeder::PlaceLocked() {
+    if (fIncoming || fSong >= fSongs.size())
+        return std::nullopt;
+    // Keys pressed faster than the feeder takes each move go on from where
+    // the last one goes, not from what is heard meanwhile.
+    if (fMove) {
+        if (fMove->song >= fSongs.size())
+            return std::nullopt;
+        const Song& song = fSongs[fMove->song];
+        return Place{fMove->song, fMove->block * fFramesPerBlock, std::max<int32>(song.sampleRate, 1),
+                     song.frames};
+    }
+    if (!fStream)
+        return std::nullopt;
+    return Place{fSong, fPacer.FramesHeard(), std::max<int32>(fStream->SampleRate(), 1),
+                 fStream->FrameCount()};
+}
+
 void Feeder::PreviousSong() {
     std::lock_guard lock(fLock);
-    if (fSong >= fSongs.size())
+    if (fSong >= fSongs.size() || fIncoming)
         return;
-    const bool restart =
-        fStream && fPacer.FramesHeard() > kRestartSeconds * std::max<int32>(fSongs[fSong].sampleRate, 1);
-    MoveToLocked({restart || fSong == 0 ? fSong : fSong - 1, 0});
+    const std::optional<Place> place = PlaceLocked();
+    const size_t song = place ? place->song : fSong;
+    const bool restart = place && place->frame > kRestartSeconds * place->rate;
+    MoveToLocked({restart || song == 0 ? song : song - 1, 0});
 }
 
 void Feeder::Seek(int32 seconds) {
     std::lock_guard lock(fLock);
-    if (fSong >= fSongs.size() || !fStream)
+    const std::optional<Place> place = PlaceLocked();
+    if (!place)
         return;
-    int64 frame = std::max<int64>(0, fPacer.FramesHeard() + int64(seconds) * fStream->SampleRate());
-    if (frame >= fStream->FrameCount())
-        MoveToLocked({fSong + 1, 0});
+    const int64 frame = std::max<int64>(0, place->frame + int64(seconds) * place->rate);
+    if (frame >= place->frames)
+        MoveToLocked({place->song + 1, 0});
     else
-        MoveToLocked({fSong, frame / fFramesPerBlock});
+        MoveToLocked({place->song, frame / fFramesPerBlock});
 }
 
 void Feeder::ReplaceSongs(std::vector<Song> songs) {

@@ -103,6 +103,17 @@ private:
         size_t song;
         int64 block;
     };
+    // Where playing stands for a key: the song, the frame in it, its rate and
+    // length in frames.
+    struct Place {
+        size_t song;
+        int64 frame;
+        int64 rate;
+        int64 frames;
+    };
+    // [fLock held] Where the last move asked for goes, else what is heard;
+    // nullopt when nothing plays.
+    std::optional<Place> PlaceLocked();
     // [fLock held] Stops the current file to go on at `move`.
     void MoveToLocked(Move move);
     // [fLock held, feeder thread] Goes to the move asked for, if any, from
