@@ -169,9 +169,10 @@ private:
     int64 fNextBlock = 0;                 // its next block
     bool fAnnounced = false;              // file_changed was called for it
     std::optional<Move> fMove;            // asked for while playing all
-    std::optional<std::vector<Song>> fIncoming; // to replace fSongs (ReplaceSongs)
     int64 fLastRead = -1;                 // the block ReadBlock read last (feeder thread)
     LagStats fLag;
+    // Given by ReplaceSongs, to replace fSongs on the feeder thread.
+    std::optional<std::vector<Song>> fIncoming;
 };
 
 } // namespace vxplay
