@@ -12,6 +12,10 @@ ScriptRunner::ScriptRunner(Automation& automation, Playback& feeder, std::functi
 
 ScriptOutcome ScriptRunner::Run(const std::vector<ScriptAction>& actions, const std::string& source) {
     for (const ScriptAction& action : actions) {
+        // Playback was stopped (the player is closing): the rest of a setup
+        // or a script is not wanted.
+        if (fFeeder.Stopped())
+            return {ScriptOutcome::kStopped, ""};
         ScriptOutcome::End end = ScriptOutcome::kFinished;
         std::string fault = Do(action, &end);
         if (fault.empty() && end == ScriptOutcome::kFinished)

@@ -62,6 +62,11 @@ void CaptureFeeder::Stop() {
     fJobs.Refuse();
 }
 
+bool CaptureFeeder::Stopped() const {
+    std::lock_guard lock(fLock);
+    return fStopping;
+}
+
 LagStats CaptureFeeder::Lag() const {
     std::lock_guard lock(fLock);
     return fLag;

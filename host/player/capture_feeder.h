@@ -45,6 +45,7 @@ public:
     void SetPaused(bool paused) override;
     void SkipSong() override {}
     void Stop() override;
+    bool Stopped() const override;
     LagStats Lag() const override;
 
 private:

@@ -62,24 +62,63 @@ void Feeder::MoveToLocked(Move move) {
     fPacer.Stop();
 }
 
+std::optional<Feeder::Place> Feeder::PlaceLocked() {
+    if (fIncoming || fSong >= fSongs.size())
+        return std::nullopt;
+    // Keys pressed faster than the feeder takes each move go on from where
+    // the last one goes, not from what is heard meanwhile.
+    if (fMove) {
+        if (fMove->song >= fSongs.size())
+            return std::nullopt;
+        const Song& song = fSongs[fMove->song];
+        return Place{fMove->song, fMove->block * fFramesPerBlock, std::max<int32>(song.sampleRate, 1),
+                     song.frames};
+    }
+    if (!fStream)
+        return std::nullopt;
+    return Place{fSong, fPacer.FramesHeard(), std::max<int32>(fStream->SampleRate(), 1),
+                 fStream->FrameCount()};
+}
+
 void Feeder::PreviousSong() {
     std::lock_guard lock(fLock);
-    if (fSong >= fSongs.size())
+    if (fSong >= fSongs.size() || fIncoming)
         return;
-    const bool restart =
-        fStream && fPacer.FramesHeard() > kRestartSeconds * std::max<int32>(fSongs[fSong].sampleRate, 1);
-    MoveToLocked({restart || fSong == 0 ? fSong : fSong - 1, 0});
+    const std::optional<Place> place = PlaceLocked();
+    const size_t song = place ? place->song : fSong;
+    const bool restart = place && place->frame > kRestartSeconds * place->rate;
+    MoveToLocked({restart || song == 0 ? song : song - 1, 0});
 }
 
 void Feeder::Seek(int32 seconds) {
     std::lock_guard lock(fLock);
-    if (fSong >= fSongs.size() || !fStream)
+    const std::optional<Place> place = PlaceLocked();
+    if (!place)
         return;
-    int64 frame = std::max<int64>(0, fPacer.FramesHeard() + int64(seconds) * fStream->SampleRate());
-    if (frame >= fStream->FrameCount())
-        MoveToLocked({fSong + 1, 0});
+    const int64 frame = std::max<int64>(0, place->frame + int64(seconds) * place->rate);
+    if (frame >= place->frames)
+        MoveToLocked({place->song + 1, 0});
     else
-        MoveToLocked({fSong, frame / fFramesPerBlock});
+        MoveToLocked({place->song, frame / fFramesPerBlock});
+}
+
+void Feeder::ReplaceSongs(std::vector<Song> songs) {
+    std::lock_guard lock(fLock);
+    if (fStopping || songs.empty())
+        return;
+    fIncoming = std::move(songs);
+    fMove.reset();
+    fPacer.Stop();
+}
+
+bool Feeder::TakeIncomingLocked() {
+    if (!fIncoming)
+        return false;
+    // The old song's sound goes before the list that holds its decoder.
+    MoveOnLocked(0);
+    fSongs = std::move(*fIncoming);
+    fIncoming.reset();
+    return true;
 }
 
 void Feeder::Stop() {
@@ -96,6 +135,11 @@ void Feeder::Stop() {
 std::string Feeder::CurrentPath() const {
     std::lock_guard lock(fLock);
     return fSong < fSongs.size() ? fSongs[fSong].path : std::string();
+}
+
+bool Feeder::Stopped() const {
+    std::lock_guard lock(fLock);
+    return fStopping;
 }
 
 LagStats Feeder::Lag() const {
@@ -231,6 +275,8 @@ FeedEnd Feeder::FeedPaced(size_t song) {
 }
 
 bool Feeder::TakeMoveLocked(size_t song) {
+    if (TakeIncomingLocked())
+        return true;
     if (!fMove)
         return false;
     const Move move = *fMove;
@@ -257,6 +303,7 @@ FeedResult Feeder::RunAll() {
             std::lock_guard lock(fLock);
             if (fStopping)
                 return {FeedEnd::kStopped, ""};
+            TakeIncomingLocked();
             if (fSong >= fSongs.size())
                 return {FeedEnd::kDone, ""};
             song = fSong;
@@ -300,6 +347,7 @@ FeedResult Feeder::RunBlocks(int64 count) {
     int64 first;
     {
         std::lock_guard lock(fLock);
+        TakeIncomingLocked();
         if (auto refusal = TakeBlocksLocked(count))
             return *refusal;
         song = fSong;
@@ -333,6 +381,7 @@ FeedResult Feeder::RunSeconds(int64 seconds) {
     int64 first, count;
     {
         std::lock_guard lock(fLock);
+        TakeIncomingLocked();
         if (fSong < fSongs.size()) {
             int64 frames = seconds * fSongs[fSong].sampleRate;
             count = (frames + fFramesPerBlock - 1) / fFramesPerBlock;
@@ -366,14 +415,18 @@ FeedResult Feeder::RunNextSong() {
     size_t song;
     {
         std::lock_guard lock(fLock);
-        if (fSong + 1 >= fSongs.size()) {
+        // New songs: the next one is their first.
+        if (TakeIncomingLocked()) {
+            song = 0;
+        } else if (fSong + 1 >= fSongs.size()) {
             return {FeedEnd::kRefused,
                     fSongs.empty()
                         ? "there is no file to play"
                         : "there is no file after '" + fSongs[std::min(fSong, fSongs.size() - 1)].path + "'"};
+        } else {
+            MoveOnLocked(fSong + 1);
+            song = fSong;
         }
-        MoveOnLocked(fSong + 1);
-        song = fSong;
     }
     Announce(song, 0);
     return {FeedEnd::kDone, ""};

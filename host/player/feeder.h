@@ -38,8 +38,9 @@ public:
     // after all, or that broke off part way. The default writes it to stderr.
     using NoticeSink = std::function<void(const std::string& line)>;
 
-    // [host thread] Nothing runs yet. `sink`, `songs`, `clock` and `output`
-    // (null: no sound device) are not owned and must outlive the feeder.
+    // [host thread] Nothing runs yet. `sink`, `clock` and `output` (null: no
+    // sound device) are not owned and must outlive the feeder; `songs` are
+    // copied.
     // Each file is opened when it comes up and cut into blocks of
     // `framesPerBlock` frames.
     Feeder(BlockSink& sink, const std::vector<Song>& songs, int32 framesPerBlock, PacingMode mode,
@@ -81,9 +82,15 @@ public:
     void SkipSong() override;
     void PreviousSong() override;
     void Seek(int32 seconds) override;
+    // [any thread] Plays `songs` instead of every song so far, from the
+    // first one's start, as files dropped on a player replace what plays.
+    // PlayAll goes on with them (the song playing stops at once); a script's
+    // next job starts on them. Nothing happens once stopped, or for none.
+    void ReplaceSongs(std::vector<Song> songs);
     // [any thread] Ends the job in progress and refuses every later one
     // (they answer kStopped). Never blocks on the engine.
     void Stop() override;
+    bool Stopped() const override;
 
     // [any thread] The file playing, or to be played next; empty when none.
     std::string CurrentPath() const;
@@ -96,11 +103,25 @@ private:
         size_t song;
         int64 block;
     };
+    // Where playing stands for a key: the song, the frame in it, its rate and
+    // length in frames.
+    struct Place {
+        size_t song;
+        int64 frame;
+        int64 rate;
+        int64 frames;
+    };
+    // [fLock held] Where the last move asked for goes, else what is heard;
+    // nullopt when nothing plays.
+    std::optional<Place> PlaceLocked();
     // [fLock held] Stops the current file to go on at `move`.
     void MoveToLocked(Move move);
     // [fLock held, feeder thread] Goes to the move asked for, if any, from
     // file `song`; true when there was one.
     bool TakeMoveLocked(size_t song);
+    // [fLock held, feeder thread] Takes the songs ReplaceSongs gave, if any:
+    // true when there were some.
+    bool TakeIncomingLocked();
 
     // The jobs, on the feeder thread.
     FeedResult RunAll();
@@ -128,7 +149,9 @@ private:
     static constexpr int32 kBlockMissing = -2;
 
     BlockSink& fSink;
-    const std::vector<Song>& fSongs;
+    // Changed only on the feeder thread, under fLock, so that thread reads it
+    // without the lock.
+    std::vector<Song> fSongs;
     const int32 fFramesPerBlock;
     Pacer fPacer;
     SongListener fListener;
@@ -148,6 +171,8 @@ private:
     std::optional<Move> fMove;            // asked for while playing all
     int64 fLastRead = -1;                 // the block ReadBlock read last (feeder thread)
     LagStats fLag;
+    // Given by ReplaceSongs, to replace fSongs on the feeder thread.
+    std::optional<std::vector<Song>> fIncoming;
 };
 
 } // namespace vxplay

@@ -63,6 +63,8 @@ public:
     // [any thread] Ends the job in progress and refuses every later one
     // (they answer kStopped). Never blocks on the engine.
     virtual void Stop() = 0;
+    // [any thread] True once Stop() was called (a script then ends).
+    virtual bool Stopped() const { return false; }
     // [any thread] The figures so far.
     virtual LagStats Lag() const = 0;
 };

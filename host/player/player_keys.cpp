@@ -6,7 +6,7 @@
 
 namespace vxplay {
 
-PlayerKey PlayerKeyOf(const char* bytes, uint32 modifiers) {
+PlayerKey PlayerKeyOf(const char* bytes, int32 key, uint32 modifiers) {
     if (bytes == nullptr || bytes[0] == '\0' || bytes[1] != '\0' ||
         (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) != 0)
         return PlayerKey::kNone;
@@ -33,6 +33,8 @@ PlayerKey PlayerKeyOf(const char* bytes, uint32 modifiers) {
         return PlayerKey::kQuit;
     case 'h':
         return PlayerKey::kShowKeys;
+    case B_FUNCTION_KEY:
+        return key == B_F1_KEY ? PlayerKey::kShowKeys : PlayerKey::kNone;
     default:
         return PlayerKey::kNone;
     }
@@ -49,7 +51,7 @@ std::string PlayerKeysText() {
            "1 to 4: 1, 4, 16 or 64 cells, in the picture\n"
            "Escape: leave full screen\n"
            "q: quit\n"
-           "h: these keys\n";
+           "h, F1: these keys\n";
 }
 
 } // namespace vxplay

@@ -20,13 +20,14 @@ enum class PlayerKey {
     kMute,            // m: silence, or the sound back
     kLeaveFullScreen, // Escape
     kQuit,            // q
-    kShowKeys,        // h
+    kShowKeys,        // h, F1
 };
 
-// [any thread] The player's key for a press of `bytes` with `modifiers`;
-// kNone for any other key, and for any key with Command or Control held
-// (those are the windows' own shortcuts).
-PlayerKey PlayerKeyOf(const char* bytes, uint32 modifiers);
+// [any thread] The player's key for a press of `bytes` (with key code `key`,
+// which tells function keys apart) and `modifiers`; kNone for any other key,
+// and for any key with Command or Control held (those are the windows' own
+// shortcuts).
+PlayerKey PlayerKeyOf(const char* bytes, int32 key, uint32 modifiers);
 
 // [any thread] The keys, one line each, as the keys window lists them.
 std::string PlayerKeysText();

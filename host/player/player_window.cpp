@@ -203,7 +203,7 @@ PlayerKey KeyOf(const BMessage* message) {
     const char* bytes = nullptr;
     if (message->FindString("bytes", &bytes) != B_OK)
         return PlayerKey::kNone;
-    return PlayerKeyOf(bytes, uint32(message->GetInt32("modifiers", 0)));
+    return PlayerKeyOf(bytes, message->GetInt32("key", 0), uint32(message->GetInt32("modifiers", 0)));
 }
 
 void Call(const std::function<void()>& action) {

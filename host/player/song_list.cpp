@@ -256,4 +256,29 @@ bool CollectSongs(const std::vector<std::string>& arguments, std::vector<Song>& 
     return true;
 }
 
+std::vector<Song> CollectDroppedSongs(const std::vector<std::string>& paths,
+                                      std::vector<std::string>& lines) {
+    std::vector<Song> songs;
+    std::vector<std::string> skipped;
+    Collector collector(songs, skipped);
+    for (const std::string& path : paths) {
+        const size_t before = songs.size();
+        std::string error;
+        if (!collector.Argument(path, error) && !collector.Overflowed()) {
+            songs.resize(before);
+            lines.push_back(error);
+            continue;
+        }
+        if (collector.Overflowed()) {
+            lines.push_back(collector.OverflowError());
+            return {};
+        }
+        std::error_code code;
+        if (songs.size() == before && (fs::is_directory(path, code) || IsPlaylist(path)))
+            lines.push_back("no sound file to play in '" + path + "'");
+    }
+    lines.insert(lines.end(), skipped.begin(), skipped.end());
+    return songs;
+}
+
 } // namespace vxplay

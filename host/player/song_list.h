@@ -25,6 +25,13 @@ namespace vxplay {
 bool CollectSongs(const std::vector<std::string>& arguments, std::vector<Song>& songs,
                   std::vector<std::string>& skipped, std::string& error);
 
+// [host thread] Files dropped on the player: each path expands as an argument
+// does, but one that cannot be played (missing, undecodable, a folder or a
+// playlist with nothing to play) is left out with one line in `lines`, as is
+// each file left out of a folder or a playlist; the rest play. Past the bound
+// on entries, nothing (and that one line).
+std::vector<Song> CollectDroppedSongs(const std::vector<std::string>& paths, std::vector<std::string>& lines);
+
 // [any thread] Whether the name of `path` ends like a sound file's.
 bool LooksLikeSoundFile(const std::string& path);
 

@@ -1,14 +1,18 @@
 // One run of the player, from a checked setup: start-up in an order that a
 // failure can undo, the run itself (free play or scripts) and the orderly end.
 
+#include <linux/close_range.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "host/actions/engine_window.h"
 #include "host/actions/script_runner.h"
@@ -18,6 +22,7 @@
 #include "host/player/feeder.h"
 #include "host/player/now_playing_overlay.h"
 #include "host/player/player_window.h"
+#include "host/player/song_list.h"
 #include "host/vxplay/player.h"
 #include "host/vxplay/player_media.h"
 #include "host/vxplay/player_setup.h"
@@ -65,8 +70,22 @@ color_space SpaceOf(int32 depth) {
 // session as closing the player's window does.
 class PlayerApplication final : public BApplication {
 public:
-    explicit PlayerApplication(std::function<void()> quit)
-        : BApplication("application/x-vnd.vortaxis-vxplay"), fQuit(std::move(quit)) {}
+    // `dropped` takes files dropped on any of the player's windows from
+    // another program (a file manager), in the order they came.
+    PlayerApplication(std::function<void()> quit,
+                      std::function<void(const std::vector<std::string>&)> dropped)
+        : BApplication("application/x-vnd.vortaxis-vxplay"), fQuit(std::move(quit)),
+          fDropped(std::move(dropped)) {}
+
+    // [application thread]
+    void RefsReceived(BMessage* message) override {
+        std::vector<std::string> paths;
+        entry_ref ref;
+        for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++)
+            paths.push_back(ref.path);
+        if (!paths.empty())
+            fDropped(paths);
+    }
 
     // [application thread]
     bool QuitRequested() override {
@@ -107,6 +126,7 @@ public:
 private:
     static constexpr uint32 kNowPlaying = make_type_code('v', 'x', 'N', 'P');
     std::function<void()> fQuit;
+    std::function<void(const std::vector<std::string>&)> fDropped;
 };
 
 status_t RunApplication(void*) {
@@ -133,6 +153,12 @@ bool WillPlaySound(const PlayerSetup& setup) {
 class PlayerSession {
 public:
     explicit PlayerSession(PlayerSetup& setup) : fSetup(setup), fMedia(setup) {}
+
+    // [main thread, after Run] The files to start again with; empty for none.
+    std::vector<std::string> RestartWith() {
+        std::lock_guard lock(fRestartLock);
+        return fRestartWith;
+    }
     PlayerSession(const PlayerSession&) = delete;
     PlayerSession& operator=(const PlayerSession&) = delete;
 
@@ -165,6 +191,7 @@ private:
     bool Start(std::string& error);
     int Play();
     bool PrepareFilming();
+    void PlayDropped(const std::vector<std::string>& paths);
     int RunScripts();
     void Finish();
     void Report(int status);
@@ -187,6 +214,10 @@ private:
     // The player's window was closed (q, its close box): what a setup could
     // not finish after that was cut short by the user, not a fault.
     std::atomic<bool> fClosedByUser{false};
+    // Files to start again with, dropped while the capture or the demo that
+    // was chosen for the user played.
+    std::mutex fRestartLock;
+    std::vector<std::string> fRestartWith;
     // The player window's thread alone changes these.
     int32 fVolume = kVolumeSteps;
     bool fMuted = false;
@@ -227,10 +258,12 @@ bool PlayerSession::Start(std::string& error) {
         return false;
     }
 
-    fApplication = new PlayerApplication([this] {
-        if (fPlayback != nullptr)
-            fPlayback->Stop();
-    });
+    fApplication = new PlayerApplication(
+        [this] {
+            if (fPlayback != nullptr)
+                fPlayback->Stop();
+        },
+        [this](const std::vector<std::string>& paths) { PlayDropped(paths); });
     fAppMade = true;
     if (fSetup.scripted || !fSetup.setup.actions.empty() || options.media.Rendering())
         fAutomation = std::make_unique<Automation>();
@@ -320,6 +353,40 @@ int PlayerSession::Play() {
         return kExitFailed;
     }
     return kExitOk;
+}
+
+// [application thread] Files dropped on one of the player's windows replace
+// what plays, in their order; each that cannot be played is named in one line.
+void PlayerSession::PlayDropped(const std::vector<std::string>& paths) {
+    const bool restart = fSetup.chosenForMenu;
+    if (!restart && (fFeeder == nullptr || fSetup.scripted)) {
+        Say(std::string("files dropped here are not played: ") +
+            (fCaptureFeeder ? "this shows what the sound server plays" : "a script plays") +
+            "; to play files, start vxplay with them");
+        return;
+    }
+    std::vector<std::string> lines;
+    std::vector<Song> songs = CollectDroppedSongs(paths, lines);
+    for (const std::string& line : lines)
+        Say(line);
+    if (songs.empty())
+        return;
+    Say("playing the dropped '" + songs.front().path + "'" +
+        (songs.size() > 1 ? " and " + std::to_string(songs.size() - 1) + " more" : std::string()));
+    if (!restart) {
+        fFeeder->ReplaceSongs(std::move(songs));
+        return;
+    }
+    // What was chosen for the user (the capture, the demo) ends, and the
+    // player starts afresh with the files, as if started with them.
+    {
+        std::lock_guard lock(fRestartLock);
+        if (!fRestartWith.empty())
+            return;
+        for (const Song& song : songs)
+            fRestartWith.push_back(song.path);
+    }
+    fPlayback->Stop();
 }
 
 // After the setup, before the first block: the engine window goes full
@@ -439,7 +506,22 @@ int RunPlayer(int argc, char** argv) {
     case SetupResult::kReady:
         break;
     }
-    return PlayerSession(setup).Run();
+    PlayerSession session(setup);
+    const int status = session.Run();
+    const std::vector<std::string> files = session.RestartWith();
+    if (status != kExitOk || files.empty())
+        return status;
+    // Started afresh as a new image, with the same options and the files:
+    // nothing of this run (threads, the engine, the display) carries over.
+    std::vector<char*> args(argv, argv + argc);
+    for (const std::string& file : files)
+        args.push_back(const_cast<char*>(file.c_str()));
+    args.push_back(nullptr);
+    std::fflush(nullptr);
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    execv("/proc/self/exe", args.data());
+    Say(std::string("cannot start again with the dropped files: ") + std::strerror(errno));
+    return kExitFailed;
 }
 
 } // namespace vxplay

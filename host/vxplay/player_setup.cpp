@@ -205,19 +205,21 @@ bool SoundServerThere() {
 }
 
 // Started with nothing to play (from the desktop's menu) on a display: what
-// the machine plays, when a sound server is there, else the demo.
-void ChooseWhatToShow(PlayerOptions* options) {
+// the machine plays, when a sound server is there, else the demo. True when
+// it chose one.
+bool ChooseWhatToShow(PlayerOptions* options) {
     const MediaOptions& media = options->media;
     if (!options->files.empty() || options->demo || !options->scriptPath.empty() ||
         !options->inlineScript.empty() || media.capture || media.Rendering() || media.listDevices ||
         !WillShowADisplay(*options))
-        return;
+        return false;
     if (!options->pacingGiven && media.outputDevice.empty() && SoundServerThere()) {
         options->media.capture = true;
-        return;
+        return true;
     }
     std::fputs("vxplay: no file and no sound server to show, so this plays the demo\n", stderr);
     options->demo = true;
+    return true;
 }
 
 constexpr int kDemoStripFrames = 8;
@@ -279,7 +281,7 @@ SetupResult PreparePlayer(int argc, char** argv, PlayerSetup* setup, std::string
         return SetupResult::kVersion;
     if (options.media.listDevices)
         return SetupResult::kListDevices;
-    ChooseWhatToShow(&setup->options);
+    setup->chosenForMenu = ChooseWhatToShow(&setup->options);
     if (!PrepareMedia(setup, error))
         return SetupResult::kBadInput;
     if (options.demo && !options.files.empty()) {

@@ -25,6 +25,9 @@ struct PlayerSetup {
     PlayerOptions options;
     bool scripted = false;          // playback is driven by the script only
     bool builtInDemoScript = false; // --demo without a script of its own
+    // Started with nothing to play on a display (from the desktop's menu):
+    // the capture or the demo was chosen for the user.
+    bool chosenForMenu = false;
     // Panel and key actions run before the first block; empty for none.
     ScriptBatch setup;
     std::vector<ScriptBatch> scripts;

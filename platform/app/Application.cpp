@@ -30,6 +30,16 @@ void BApplication::Quit() {
         state->StopLoop();
 }
 
+void BApplication::DispatchMessage(BMessage* message, BHandler* handler) {
+    if (message != nullptr && message->what == B_REFS_RECEIVED) {
+        RefsReceived(message);
+        return;
+    }
+    BLooper::DispatchMessage(message, handler);
+}
+
+void BApplication::RefsReceived(BMessage*) {}
+
 status_t BApplication::GetAppInfo(app_info* info) const {
     if (!info)
         return B_BAD_VALUE;

@@ -23,6 +23,14 @@ public:
 
     thread_id Run() override;
     void Quit() override;
+    // [application thread] B_REFS_RECEIVED goes to RefsReceived; the rest as
+    // a looper's.
+    void DispatchMessage(BMessage* message, BHandler* handler) override;
+    // [application thread] Files to open: "refs" (entry_ref, one or more, in
+    // the order given). Files dropped on a window from another program come
+    // here, with "be:window" the title of the window they fell on. The
+    // default does nothing.
+    virtual void RefsReceived(BMessage* message);
 
     // The running program's file (from /proc/self/exe) and the signature given.
     status_t GetAppInfo(app_info* info) const;

@@ -93,6 +93,15 @@ status_t BMessage::AddString(const char* name, const char* value) {
 status_t BMessage::AddString(const char* name, const std::string& value) {
     return Add(name, B_STRING_TYPE, value);
 }
+status_t BMessage::AddRef(const char* name, const entry_ref* ref) {
+    return ref ? Add(name, B_REF_TYPE, ref->path) : B_BAD_VALUE;
+}
+status_t BMessage::FindRef(const char* name, entry_ref* ref) const {
+    return FindRef(name, 0, ref);
+}
+status_t BMessage::FindRef(const char* name, int32 index, entry_ref* ref) const {
+    return Find(name, B_REF_TYPE, index, ref ? &ref->path : nullptr);
+}
 status_t BMessage::AddRect(const char* name, BRect value) {
     return Add(name, B_RECT_TYPE, value);
 }

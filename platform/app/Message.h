@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/storage/Entry.h"
 #include "platform/support/GraphicsDefs.h"
 #include "platform/support/Rect.h"
 #include "platform/support/SupportDefs.h"
@@ -22,6 +23,7 @@ enum : type_code {
     B_RECT_TYPE = make_type_code('R', 'E', 'C', 'T'),
     B_POINT_TYPE = make_type_code('B', 'P', 'N', 'T'),
     B_MESSAGE_TYPE = make_type_code('M', 'S', 'G', 'G'),
+    B_REF_TYPE = make_type_code('R', 'R', 'E', 'F'),
 };
 
 // System message codes.
@@ -36,6 +38,9 @@ enum : uint32 {
     B_WINDOW_MOVED = make_type_code('_', 'W', 'M', 'V'),
     B_SCREEN_CHANGED = make_type_code('_', 'S', 'C', 'H'),
     B_SIMPLE_DATA = make_type_code('D', 'A', 'T', 'A'),
+    // Files for the application to open ("refs"), as BApplication::RefsReceived
+    // takes them.
+    B_REFS_RECEIVED = make_type_code('_', 'R', 'R', 'C'),
 };
 
 // A `what` code and named, typed fields; each name holds one or more values of
@@ -60,6 +65,7 @@ public:
     status_t AddRect(const char* name, BRect value);
     status_t AddPoint(const char* name, BPoint value);
     status_t AddMessage(const char* name, const BMessage* value);
+    status_t AddRef(const char* name, const entry_ref* ref);
 
     // B_OK, or B_NAME_NOT_FOUND / B_BAD_TYPE / B_BAD_INDEX; the out value is untouched on error.
     status_t FindInt32(const char* name, int32* value) const;
@@ -74,6 +80,8 @@ public:
     status_t FindRect(const char* name, BRect* value) const;
     status_t FindPoint(const char* name, BPoint* value) const;
     status_t FindMessage(const char* name, BMessage* value) const;
+    status_t FindRef(const char* name, entry_ref* ref) const;
+    status_t FindRef(const char* name, int32 index, entry_ref* ref) const;
 
     // Replace the first value of `name`, adding it when missing.
     status_t ReplaceInt32(const char* name, int32 value);

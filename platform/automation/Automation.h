@@ -82,6 +82,9 @@ public:
     status_t KeyPress(const char* chars, uint32 modifiers = 0);
     status_t KeyDown(const char* bytes, uint32 modifiers = 0);
     status_t KeyUp(const char* bytes, uint32 modifiers = 0);
+    // Down and up of the function key `key` (B_F1_KEY ... B_PAUSE_KEY): its
+    // bytes are B_FUNCTION_KEY, its key code `key`.
+    status_t FunctionKeyPress(int32 key, uint32 modifiers = 0);
     // Clicks the view (giving it focus, as text controls take it) and types.
     status_t TypeText(BView* view, const char* text);
 

@@ -227,6 +227,18 @@ status_t Automation::KeyUp(const char* bytes, uint32 modifiers) {
     return WaitForIdle();
 }
 
+status_t Automation::FunctionKeyPress(int32 key, uint32 modifiers) {
+    if (key < B_F1_KEY || key > B_PAUSE_KEY)
+        return B_BAD_VALUE;
+    const char bytes[] = {char(B_FUNCTION_KEY), '\0'};
+    WindowServer& server = WindowServer::Get();
+    WaitForIdle();
+    server.InjectKey(true, bytes, key, modifiers);
+    WaitForIdle();
+    server.InjectKey(false, bytes, key, modifiers);
+    return WaitForIdle();
+}
+
 status_t Automation::KeyPress(const char* chars, uint32 modifiers) {
     if (!chars)
         return B_BAD_VALUE;

@@ -44,6 +44,12 @@ public:
     virtual void KeyEvent(bool down, const char* bytes, int32 key, uint32 modifiers) = 0;
     // The user closed the display's window: the server quits every window.
     virtual void CloseRequested() = 0;
+    // Another program dropped files (paths, in the order it gave them) at
+    // `where` on the screen (the one-window desktop).
+    virtual void FilesDropped(BPoint where, const std::vector<std::string>& paths) {
+        (void)where;
+        (void)paths;
+    }
 
     // Native windows only. The pointer over (or, while a button is held,
     // grabbed by) window `id`, at `local` in its content's coordinates.
@@ -64,6 +70,13 @@ public:
     virtual void WindowCloseRequested(uint64 id) { (void)id; }
     // Its content must be presented again, whole (uncovered, resized, shown).
     virtual void WindowExposed(uint64 id) { (void)id; }
+    // Another program dropped files (paths, in its order) on window `id`, at
+    // `local` in its content's coordinates.
+    virtual void WindowFilesDropped(uint64 id, BPoint local, const std::vector<std::string>& paths) {
+        (void)id;
+        (void)local;
+        (void)paths;
+    }
     // Minimised or back: while not viewable, nothing needs drawing in it.
     virtual void WindowViewable(uint64 id, bool viewable) {
         (void)id;

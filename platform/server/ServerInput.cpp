@@ -1,5 +1,6 @@
 // Input entering the server: queued by backends and automation, handed to the
 // router on the server thread.
+#include <cmath>
 #include <utility>
 
 #include "platform/app/Application.h"
@@ -43,6 +44,45 @@ void WindowServer::CloseRequested() {
     }
     if (be_app)
         be_app->PostMessage(B_QUIT_REQUESTED);
+}
+
+namespace {
+
+// Files from another program go to the application as files to open, with
+// the window they fell on; no window's views see them.
+void post_dropped_files(const std::string& window, BPoint where, const std::vector<std::string>& paths) {
+    if (paths.empty() || !be_app)
+        return;
+    BMessage message(B_REFS_RECEIVED);
+    for (const std::string& path : paths) {
+        const entry_ref ref{path};
+        message.AddRef("refs", &ref);
+    }
+    if (!window.empty())
+        message.AddString("be:window", window);
+    message.SetDropInfo(where, BPoint(0, 0));
+    be_app->PostMessage(&message);
+}
+
+} // namespace
+
+void WindowServer::FilesDropped(BPoint where, const std::vector<std::string>& paths) {
+    const int32 x = int32(std::floor(where.x)), y = int32(std::floor(where.y));
+    for (const auto& window : fStack) {
+        if (window->shown && GeometryLocked(window.get()).Outer().Contains(x, y)) {
+            post_dropped_files(window->title, where, paths);
+            return;
+        }
+    }
+    post_dropped_files(std::string(), where, paths);
+}
+
+void WindowServer::WindowFilesDropped(uint64 id, BPoint local, const std::vector<std::string>& paths) {
+    const ServerWindow* window = FindNative(id);
+    if (!window)
+        return;
+    const BPoint where(local.x + float(window->frame.left), local.y + float(window->frame.top));
+    post_dropped_files(window->title, where, paths);
 }
 
 void WindowServer::InjectPointer(BPoint where, uint32 buttons) {

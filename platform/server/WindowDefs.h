@@ -96,7 +96,29 @@ enum : uint8 {
     B_END = 0x04,
     B_PAGE_UP = 0x0b,
     B_PAGE_DOWN = 0x0c,
-    B_FUNCTION_KEY = 0x10,
+    B_FUNCTION_KEY = 0x10, // the byte of F1 ... F12, Print, Scroll Lock and Pause
+};
+
+// Key codes: the "key" field of a key message names the key itself, whatever
+// the layout gives it to type. A function key's bytes are B_FUNCTION_KEY
+// alone, so these tell which one it was.
+enum : int32 {
+    B_ESCAPE_KEY = 0x01,
+    B_F1_KEY = 0x02,
+    B_F2_KEY = 0x03,
+    B_F3_KEY = 0x04,
+    B_F4_KEY = 0x05,
+    B_F5_KEY = 0x06,
+    B_F6_KEY = 0x07,
+    B_F7_KEY = 0x08,
+    B_F8_KEY = 0x09,
+    B_F9_KEY = 0x0a,
+    B_F10_KEY = 0x0b,
+    B_F11_KEY = 0x0c,
+    B_F12_KEY = 0x0d,
+    B_PRINT_KEY = 0x0e,
+    B_SCROLL_KEY = 0x0f,
+    B_PAUSE_KEY = 0x10,
 };
 
 // Messages the server and the interface kit send to windows and views. Codes

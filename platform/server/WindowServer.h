@@ -192,6 +192,8 @@ public:
     void QueuePointerLocked(BPoint where, uint32 buttons);
     void KeyEvent(bool down, const char* bytes, int32 key, uint32 modifiers) override;
     void CloseRequested() override;
+    void FilesDropped(BPoint where, const std::vector<std::string>& paths) override;
+    void WindowFilesDropped(uint64 id, BPoint local, const std::vector<std::string>& paths) override;
     void WindowPointerEvent(uint64 id, BPoint local, uint32 buttons) override;
     void WindowActivated(uint64 id) override;
     void WindowMoved(uint64 id, int32 left, int32 top) override;

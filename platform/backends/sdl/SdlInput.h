@@ -35,11 +35,43 @@ uint32 ButtonsFromSdl(uint32 sdlMask);
 uint32 ModifiersFromSdl(uint16 sdlMods);
 // The bytes a key sends that has no text of its own (arrows, return, ...),
 // or "" for keys whose text SDL's text input gives.
+// A function key (F1 ... F12, Print, Scroll Lock, Pause) sends
+// B_FUNCTION_KEY alone; its key code tells which.
 std::string SpecialKeyBytes(SDL_Keycode key);
+// The platform's code for the key at `scancode` (B_F1_KEY ...), whatever the
+// layout makes it type; 0 for a key the platform does not number.
+int32 KeyCodeOf(SDL_Scancode scancode);
+
+// [server thread] Gathers each drop of files from another program: its
+// SDL_DROPBEGIN, an SDL_DROPFILE for each file (in the order the other
+// program gave them), its SDL_DROPCOMPLETE. Dropped text is no file and is
+// left out.
+class SdlDropCollector {
+public:
+    struct Drop {
+        uint32 windowId = 0; // SDL's window id; 0 when SDL did not say
+        std::vector<std::string> paths;
+    };
+    ~SdlDropCollector();
+    // Takes one drop event (and frees the text SDL gave with it); answers
+    // true with the whole drop when it completes a drop of files.
+    bool Take(const SDL_DropEvent& event, Drop* drop);
+
+private:
+    std::map<uint32, std::vector<std::string>> fPending; // by window
+};
+
+// [server thread] Where the pointer is in SDL window `windowId`, in its
+// event coordinates (points), asked of the display: during a drag from
+// another program the window sees no motion. False without a display or
+// such a window.
+bool sdl_pointer_in_window(uint32 windowId, int32* x, int32* y);
 
 // [server thread] Translates one batch of events as SDL_PollEvent gave them.
 // A printable key's bytes come from the SDL_TEXTINPUT that follows its key
 // press (so the keyboard layout decides); its release sends the same bytes.
+// Files dropped from another program go to the sink as one drop at the
+// pointer's place on the screen.
 class SdlInputTranslator {
 public:
     // Feeds `sink` with everything in `events`; the window's placement maps
@@ -54,4 +86,6 @@ private:
 
     uint32 fButtons = 0;
     std::map<SDL_Scancode, std::string> fHeld; // bytes each held key sent
+    int32 fPointerX = 0, fPointerY = 0;        // the last motion's, in points
+    SdlDropCollector fDrops;
 };

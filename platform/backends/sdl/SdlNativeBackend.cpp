@@ -1,6 +1,7 @@
 #include "platform/backends/sdl/SdlNativeBackend.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/backends/sdl/OverlayBlend.h"
 #include "platform/backends/sdl/SdlVideo.h"
@@ -371,6 +372,32 @@ void SdlNativeBackend::Dispatch(const SDL_Event& event, std::vector<SDL_Event>& 
         const float cy =
             p.dest.h > 0 ? (py - float(p.dest.y)) * float(native->contentHeight) / float(p.dest.h) : 0;
         fInput->WindowPointerEvent(native->state.id, BPoint(std::floor(cx), std::floor(cy)), fButtons);
+        return;
+    }
+    case SDL_DROPBEGIN:
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+    case SDL_DROPCOMPLETE: {
+        SdlDropCollector::Drop drop;
+        if (!fDrops.Take(event.drop, &drop))
+            return;
+        Native* native = FindSdl(drop.windowId);
+        if (native == nullptr && drop.windowId == 0 && SDL_GetMouseFocus() != nullptr)
+            native = FindSdl(SDL_GetWindowID(SDL_GetMouseFocus()));
+        if (native == nullptr)
+            return;
+        // Where it fell, in content pixels (the middle when the display
+        // does not say).
+        const ScreenPlacement& p = native->placement;
+        int32 x = 0, y = 0;
+        BPoint local(float(native->contentWidth / 2), float(native->contentHeight / 2));
+        if (sdl_pointer_in_window(SDL_GetWindowID(native->window), &x, &y) && p.dest.w > 0 && p.dest.h > 0) {
+            const float px = float(x) * p.pixelsPerPoint, py = float(y) * p.pixelsPerPoint;
+            local =
+                BPoint(std::floor((px - float(p.dest.x)) * float(native->contentWidth) / float(p.dest.w)),
+                       std::floor((py - float(p.dest.y)) * float(native->contentHeight) / float(p.dest.h)));
+        }
+        fInput->WindowFilesDropped(native->state.id, local, drop.paths);
         return;
     }
     case SDL_WINDOWEVENT: {

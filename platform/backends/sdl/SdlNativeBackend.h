@@ -79,6 +79,7 @@ private:
     uint32 fButtons = 0;
     bool fPositionsKnown = true; // the desktop says where windows are
     SdlInputTranslator fKeys;
+    SdlDropCollector fDrops;
     std::optional<ScreenOverlay> fOverlay;
     bool fGuarded = true; // each window's pictures damped where they would flash
 };

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <cmath>
@@ -16,6 +18,7 @@
 #include "platform/graphics/PngWriter.h"
 #include "tests/host/audio/sound_files.h"
 #include "tests/host/capture/pulse_daemon.h"
+#include "tests/host/desktop/desktop_session.h"
 #include "tests/host/vxplay/expected_picture.h"
 #include "tests/host/vxplay/run_vxplay.h"
 #include "tests/platform/backends/sdl/xvfb.h"
@@ -187,6 +190,47 @@ TEST_F(CaptureTest, WithNoFileOnADisplayItShowsTheCaptureOrElseTheDemo) {
     // The look for a sound server leaves SDL free to play through its own
     // driver (here the dummy one).
     EXPECT_EQ(demo.err.find("no sound device"), std::string::npos) << demo.err;
+}
+
+// Started from the menu with a sound server, it shows what the machine
+// plays; a file dropped on its picture (by a real XDND source, under a window
+// manager) then plays instead, in a player started afresh with it: the
+// picture's window goes and comes back, and the end comes with the file's.
+TEST_F(CaptureTest, StartedFromTheMenuADroppedFilePlaysInsteadOfTheCapture) {
+    vxtest::X11Desktop desktop(1280, 1024);
+    if (!desktop.Missing().empty())
+        GTEST_SKIP() << "no desktop to test on: " << desktop.Missing();
+    ASSERT_TRUE(vxplay::testing::WriteSoundFile(folder / "dropped.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2,
+                                                kRate, ToneFile(4)));
+    const std::filesystem::path config = folder / "config";
+    std::filesystem::create_directories(config / "vortaxis");
+    std::ofstream(config / "vortaxis" / "setup") << "configure\nadd Bivane\nclose FFT Configure\n";
+    std::vector<std::pair<std::string, std::string>> env = daemon.ClientEnvironment();
+    env.insert(env.end(), {{"DISPLAY", desktop.Display()},
+                           {"VX_BACKEND", ""},
+                           {"WAYLAND_DISPLAY", ""},
+                           {"SDL_VIDEODRIVER", "x11"},
+                           {"XDG_CONFIG_HOME", config.string()}});
+    vxtest::RunningPlayer player({{}, folder / "", env, "", 120});
+    std::vector<std::string> windows;
+    ASSERT_TRUE(vxtest::Within(60, [&] {
+        windows = desktop.WindowsTitled("FFT Window");
+        return windows.size() == 1;
+    })) << player.Stop().err;
+    ASSERT_TRUE(
+        desktop.Run(std::string(VX_XDND_DROP) + " " + windows[0] + " '" + (folder / "dropped.wav") + "'"));
+    const auto dropped = std::chrono::steady_clock::now();
+    EXPECT_TRUE(vxtest::Within(60, [&] { return desktop.WindowsTitled("FFT Window").empty(); }));
+    EXPECT_TRUE(vxtest::Within(60, [&] { return desktop.WindowsTitled("FFT Window").size() == 1; }));
+    EXPECT_TRUE(vxtest::Within(60, [&] { return !player.Running(); }));
+    const double afterDrop =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - dropped).count();
+    const vxtest::PlayerRun run = player.Stop();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("capturing 'Monitor of VortaxisTest'"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("playing the dropped '" + (folder / "dropped.wav") + "'"), std::string::npos)
+        << run.err;
+    EXPECT_GE(afterDrop, 3.5) << "the dropped file did not play to its end";
 }
 
 TEST_F(CaptureTest, CaptureWithoutASoundServerOrDeviceIsBadInput) {

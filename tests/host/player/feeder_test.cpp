@@ -228,6 +228,73 @@ TEST_F(FeederTest, SeekAndPreviousMoveFreePlayWithinAndBetweenFiles) {
                     "2011 2012 2013 2014 2015 2016 2017 ");
 }
 
+// Keys pressed faster than the feeder takes each move add up: each goes on
+// from where the one before goes (here all are pressed within one block).
+TEST_F(FeederTest, SeeksInQuickSuccessionAddUp) {
+    fSongs = {MakeSong(1, 2, 64, 64), MakeSong(2, 40, 64, 64)};
+    std::unique_ptr<Feeder> feeder = MakeFeeder(PacingMode::kFast);
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"block 2001", [&] { feeder->Seek(5), feeder->Seek(5), feeder->Seek(5); }},
+        {"block 2016", [&] { feeder->Seek(-5), feeder->Seek(-5), feeder->Seek(5); }},
+        {"block 2012", [&] { feeder->Seek(20), feeder->Seek(5), feeder->PreviousSong(); }},
+        {"block 2001", [&] { feeder->Seek(30), feeder->Seek(30); }},
+    };
+    size_t step = 0;
+    fSink.onBlock = [&] {
+        if (step < steps.size() && fSink.events.back() == steps[step].first + " x128")
+            steps[step++].second();
+    };
+    std::future<FeedResult> playing = std::async(std::launch::async, [&] { return feeder->PlayAll(); });
+    ASSERT_EQ(playing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(playing.get().end, FeedEnd::kDone);
+    std::string seen;
+    for (const std::string& event : fSink.Events())
+        seen += (event.rfind("file ", 0) == 0 ? event.substr(5) : event.substr(6, 4)) + " ";
+    // 2001 + 15 s; 2016 - 5 s; 2012 + 25 s, then previous from there (past
+    // 3 s: that song's start); 2001 + 60 s is past the end.
+    EXPECT_EQ(seen, "song1.wav 1000 1001 song2.wav 2000 2001 2016 2011 2012 song2.wav 2000 2001 ");
+    EXPECT_EQ(step, steps.size());
+}
+
+// Files dropped on the player replace what plays: free play stops the file
+// playing at once and goes on with the first new one; a script's next job
+// starts on them; an empty list changes nothing.
+TEST_F(FeederTest, ReplacedSongsPlayFromTheFirstInsteadOfWhatPlayed) {
+    std::unique_ptr<Feeder> feeder = MakeFeeder(PacingMode::kFast);
+    fSink.onBlock = [&] {
+        if (fSink.events.back() == "block 1000 x128")
+            feeder->ReplaceSongs({});
+        if (fSink.events.back() == "block 1001 x128")
+            feeder->ReplaceSongs({MakeSong(8, 2, 64), MakeSong(9, 1, 64)});
+    };
+    std::future<FeedResult> playing = std::async(std::launch::async, [&] { return feeder->PlayAll(); });
+    ASSERT_EQ(playing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(playing.get().end, FeedEnd::kDone);
+    EXPECT_EQ(fSink.Events(),
+              (std::vector<std::string>{"file song1.wav", "block 1000 x128", "block 1001 x128",
+                                        "file song8.wav", "block 8000 x128", "block 8001 x128",
+                                        "file song9.wav", "block 9000 x128"}));
+
+    RecordingSink sink;
+    Feeder scripted(sink, fSongs, 64, PacingMode::kFast, fClock, nullptr);
+    std::string error;
+    ASSERT_TRUE(scripted.Start(error)) << error;
+    EXPECT_EQ(scripted.PlayBlocks(1).end, FeedEnd::kDone);
+    scripted.ReplaceSongs({MakeSong(8, 2, 64)});
+    EXPECT_EQ(scripted.CurrentPath(), "song1.wav") << "until a job takes them";
+    EXPECT_EQ(scripted.PlayBlocks(1).end, FeedEnd::kDone);
+    EXPECT_EQ(scripted.CurrentPath(), "song8.wav");
+    scripted.ReplaceSongs({MakeSong(9, 1, 64)});
+    EXPECT_EQ(scripted.NextSong().end, FeedEnd::kDone);
+    EXPECT_EQ(scripted.PlayBlocks(1).end, FeedEnd::kDone);
+    scripted.Stop();
+    scripted.ReplaceSongs({MakeSong(8, 2, 64)});
+    EXPECT_EQ(scripted.CurrentPath(), "song9.wav");
+    EXPECT_EQ(sink.Events(),
+              (std::vector<std::string>{"file song1.wav", "block 1000 x128", "file song8.wav",
+                                        "block 8000 x128", "file song9.wav", "block 9000 x128"}));
+}
+
 // Real files, decoded while they play: one that breaks off half way plays up
 // to the break, is named once, and the next one follows.
 TEST(FeederFiles, AFileThatBreaksOffPlaysToTheBreakAndTheNextOneFollows) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/interface/TextControl.h"
 #include "platform/interface/TextView.h"
 #include "tests/platform/server/server_fixture.h"
@@ -116,11 +118,25 @@ TEST_F(PlayerWindowTest, ThePlayersKeysWorkInEveryWindowButATextField) {
         EXPECT_EQ(log.Take(), done);
     }
 
-    // h lists the keys in a window of their own.
+    // F1 lists the keys in a window of their own (another function key does
+    // not, though its bytes are the same); closed, h brings it back.
     EXPECT_EQ(automation->FindWindow(kKeysWindowTitle), nullptr);
+    ASSERT_EQ(automation->FunctionKeyPress(B_F2_KEY), B_OK);
+    ASSERT_EQ(automation->WaitForIdle(), B_OK);
+    EXPECT_EQ(automation->FindWindow(kKeysWindowTitle), nullptr) << "after F2";
+    ASSERT_EQ(automation->FunctionKeyPress(B_F1_KEY), B_OK);
+    ASSERT_EQ(automation->WaitForIdle(), B_OK);
+    EXPECT_NE(automation->FindWindow(kKeysWindowTitle), nullptr) << "after F1";
+    ASSERT_EQ(automation->ClickCloseBox(kKeysWindowTitle), B_OK);
+    ASSERT_EQ(automation->WaitForIdle(), B_OK);
+    const std::vector<std::string> closed = automation->WindowTitles();
+    EXPECT_EQ(std::find(closed.begin(), closed.end(), kKeysWindowTitle), closed.end()) << "closed";
+    ASSERT_EQ(automation->Front("empty"), B_OK);
     ASSERT_EQ(automation->KeyPress("h"), B_OK);
     ASSERT_EQ(automation->WaitForIdle(), B_OK);
-    EXPECT_NE(automation->FindWindow(kKeysWindowTitle), nullptr);
+    const std::vector<std::string> shown = automation->WindowTitles();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), kKeysWindowTitle), shown.end()) << "after h";
+    EXPECT_TRUE(log.Take().empty());
 
     // Typed into the field, they are text; Escape and the arrows too stay
     // there.

@@ -96,6 +96,28 @@ TEST_F(SongListTest, APlaylistTakesItsPathsFromItsOwnFolder) {
     EXPECT_NE(skipped[1].find("http://radio.example/stream"), std::string::npos) << skipped[1];
 }
 
+// Dropped on the player, what cannot be played costs one line each and the
+// rest plays, in the order given.
+TEST_F(SongListTest, DroppedFilesThatCannotPlayAreNamedAndTheRestPlays) {
+    std::ofstream(fFolder / "lists/empty.m3u") << "# nothing\n";
+    std::vector<std::string> lines;
+    const std::vector<Song> songs = CollectDroppedSongs(
+        {fFolder / "album/10 d.wav", fFolder / "missing.flac", fFolder / "album/disc 2",
+         fFolder / "album/05 broken.flac", fFolder / "lists/empty.m3u", fFolder / "album/02 b.wav"},
+        lines);
+    EXPECT_EQ(Paths(songs),
+              (std::vector<std::string>{"album/10 d.wav", "album/disc 2/01 c.ogg", "album/02 b.wav"}));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("missing.flac"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("05 broken.flac"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("no sound file to play in"), std::string::npos) << lines[2];
+    lines.clear();
+    // A folder's broken file is left out with its line too.
+    EXPECT_EQ(CollectDroppedSongs({fFolder / "album"}, lines).size(), 4u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("05 broken.flac"), std::string::npos) << lines[0];
+}
+
 TEST_F(SongListTest, WhatWasNamedMustPlay) {
     std::ofstream(fFolder / "lists/empty.m3u") << "# nothing\n";
     std::filesystem::create_directory(fFolder / "nothing here");

@@ -64,6 +64,32 @@ TEST(MessageTest, SeveralValuesPerNameOfOneType) {
     EXPECT_EQ(message.AddString("Mini", "x"), B_BAD_TYPE);
 }
 
+TEST(MessageTest, RefsKeepTheirOrderAndTheirType) {
+    BMessage message(B_REFS_RECEIVED);
+    const entry_ref first{"/music/b.flac"}, second{"/music/a dir"};
+    ASSERT_EQ(message.AddRef("refs", &first), B_OK);
+    ASSERT_EQ(message.AddRef("refs", &second), B_OK);
+    EXPECT_EQ(message.AddRef("refs", nullptr), B_BAD_VALUE);
+    EXPECT_EQ(message.AddString("refs", "/x"), B_BAD_TYPE);
+    type_code type = 0;
+    int32 count = 0;
+    ASSERT_EQ(message.GetInfo("refs", &type, &count), B_OK);
+    EXPECT_EQ(type, B_REF_TYPE);
+    EXPECT_EQ(count, 2);
+    entry_ref ref;
+    ASSERT_EQ(message.FindRef("refs", &ref), B_OK);
+    EXPECT_EQ(ref, first);
+    ASSERT_EQ(message.FindRef("refs", 1, &ref), B_OK);
+    EXPECT_EQ(ref, second);
+    EXPECT_EQ(message.FindRef("refs", 2, &ref), B_BAD_INDEX);
+    EXPECT_EQ(ref, second) << "untouched on error";
+    const char* text = nullptr;
+    EXPECT_EQ(message.FindString("refs", &text), B_BAD_TYPE);
+    const BMessage copy(message);
+    ASSERT_EQ(copy.FindRef("refs", 1, &ref), B_OK);
+    EXPECT_EQ(ref, second);
+}
+
 struct FindErrorCase {
     const char* name;
     int32 index;

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <thread>
 
+#include "platform/app/Application.h"
 #include "platform/server/Backend.h"
 #include "platform/server/WindowServer.h"
 #include "tests/platform/server/direct_fixture.h"
@@ -211,6 +213,69 @@ TEST_F(NativeWindowsTest, EachWindowIsToldPresentedMovedAndGone) {
         return std::find(gNative.gone.begin(), gNative.gone.end(), id) != gNative.gone.end();
     }));
     quit_window(cover);
+}
+
+// An application that records the files it is given to open.
+class DropApplication final : public BApplication {
+public:
+    DropApplication() : BApplication("application/x-vnd.vortaxis-drop-test") {}
+    void RefsReceived(BMessage* message) override {
+        std::string line = message->GetString("be:window", "?");
+        entry_ref ref;
+        for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++)
+            line += " " + ref.path;
+        const BPoint where = message->DropPoint();
+        line += " at " + std::to_string(int(where.x)) + "," + std::to_string(int(where.y));
+        log.Add(line);
+    }
+    EventLog log;
+};
+
+// A view that would take any message dropped on it.
+class DropView : public BView {
+public:
+    DropView(BRect frame, EventLog* log) : BView(frame, "drops", B_FOLLOW_NONE, 0), fLog(log) {}
+    void MessageReceived(BMessage* message) override {
+        if (message->WasDropped())
+            fLog->Add("view");
+        BView::MessageReceived(message);
+    }
+
+private:
+    EventLog* fLog;
+};
+
+// Files another program dropped on a desktop window go to the application,
+// in their order, with the window they fell on and where; no view sees them.
+TEST_F(NativeWindowsTest, FilesDroppedFromAnotherProgramGoToTheApplication) {
+    auto* app = new DropApplication;
+    std::thread loop([app] { app->Run(); });
+    EventLog views;
+    auto* window = new BWindow(BRect(100, 100, 199, 149), "Target", B_TITLED_WINDOW, 0);
+    window->AddChild(new DropView(BRect(0, 0, 99, 49), &views));
+    window->Show();
+    ASSERT_EQ(automation->WaitForIdle(), B_OK);
+    std::optional<NativeWindowState> state = last_state("Target");
+    ASSERT_TRUE(state);
+    const uint64 id = state->id;
+    from_backend([id](InputSink* sink) {
+        sink->WindowFilesDropped(id, BPoint(10, 20), {"/music/b.flac", "/music/a dir", "/music/a.ogg"});
+        sink->WindowFilesDropped(id, BPoint(0, 0), {});                   // nothing in it: no message
+        sink->WindowFilesDropped(id + 1000, BPoint(0, 0), {"/gone.wav"}); // no such window
+        // On the one-window desktop, at a point of the screen.
+        sink->FilesDropped(BPoint(150, 130), {"/x.wav"});
+        sink->FilesDropped(BPoint(600, 400), {"/y.wav"});
+    });
+    ASSERT_TRUE(eventually([&] { return app->log.Count() == 3; }));
+    ASSERT_EQ(automation->WaitForIdle(), B_OK);
+    EXPECT_EQ(app->log.Take(),
+              (std::vector<std::string>{"Target /music/b.flac /music/a dir /music/a.ogg at 110,120",
+                                        "Target /x.wav at 150,130", "? /y.wav at 600,400"}));
+    EXPECT_EQ(views.Count(), 0u);
+    quit_window(window);
+    app->Quit();
+    loop.join();
+    delete app;
 }
 
 TEST_F(NativeWindowsTest, ADirectWindowDrawsIntoPixelsOfItsOwn) {

@@ -136,6 +136,110 @@ TEST(SdlInputTranslator, KeysSendTheTextTypedAndReleaseTheSameBytes) {
     EXPECT_FALSE(exposed);
 }
 
+// Keys with no text: their bytes, and the key code that tells function keys
+// apart (they all send B_FUNCTION_KEY), on the press and on the release.
+TEST(SdlInputTranslator, FunctionAndMovementKeysSendTheirBytesAndTheirKeyCode) {
+    const struct {
+        SDL_Keycode sym;
+        SDL_Scancode scancode;
+        uint8 byte;
+        int32 code;
+    } cases[] = {
+        {SDLK_F1, SDL_SCANCODE_F1, B_FUNCTION_KEY, B_F1_KEY},
+        {SDLK_F2, SDL_SCANCODE_F2, B_FUNCTION_KEY, B_F2_KEY},
+        {SDLK_F10, SDL_SCANCODE_F10, B_FUNCTION_KEY, B_F10_KEY},
+        {SDLK_F12, SDL_SCANCODE_F12, B_FUNCTION_KEY, B_F12_KEY},
+        {SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN, B_FUNCTION_KEY, B_PRINT_KEY},
+        {SDLK_SCROLLLOCK, SDL_SCANCODE_SCROLLLOCK, B_FUNCTION_KEY, B_SCROLL_KEY},
+        {SDLK_PAUSE, SDL_SCANCODE_PAUSE, B_FUNCTION_KEY, B_PAUSE_KEY},
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, B_ESCAPE, B_ESCAPE_KEY},
+        {SDLK_HOME, SDL_SCANCODE_HOME, B_HOME, 0x20},
+        {SDLK_END, SDL_SCANCODE_END, B_END, 0x35},
+        {SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, B_PAGE_UP, 0x21},
+        {SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, B_PAGE_DOWN, 0x36},
+        {SDLK_INSERT, SDL_SCANCODE_INSERT, B_INSERT, 0x1f},
+        {SDLK_DELETE, SDL_SCANCODE_DELETE, B_DELETE, 0x34},
+    };
+    class CodeSink final : public InputSink {
+    public:
+        void PointerEvent(BPoint, uint32) override {}
+        void KeyEvent(bool down, const char* bytes, int32 key, uint32) override {
+            keys.push_back({down, bytes, key});
+        }
+        void CloseRequested() override {}
+        struct Pressed {
+            bool down;
+            std::string bytes;
+            int32 key;
+        };
+        std::vector<Pressed> keys;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
+        CodeSink sink;
+        SdlInputTranslator translator;
+        bool exposed = false;
+        translator.Translate({Key(SDL_KEYDOWN, c.sym, c.scancode), Key(SDL_KEYUP, c.sym, c.scancode)},
+                             ScreenPlacement::Fit(640, 480, 640, 480), &sink, &exposed);
+        ASSERT_EQ(sink.keys.size(), 2u);
+        for (const CodeSink::Pressed& pressed : sink.keys) {
+            EXPECT_EQ(pressed.bytes, std::string(1, char(c.byte)));
+            EXPECT_EQ(pressed.key, c.code);
+        }
+        EXPECT_TRUE(sink.keys[0].down);
+        EXPECT_FALSE(sink.keys[1].down);
+    }
+    // Letters too name the key, not what the layout types with it.
+    CodeSink sink;
+    SdlInputTranslator translator;
+    bool exposed = false;
+    translator.Translate({Key(SDL_KEYDOWN, SDLK_h, SDL_SCANCODE_H), Text("h")},
+                         ScreenPlacement::Fit(640, 480, 640, 480), &sink, &exposed);
+    ASSERT_EQ(sink.keys.size(), 1u);
+    EXPECT_EQ(sink.keys[0].bytes, "h");
+    EXPECT_EQ(sink.keys[0].key, 0x41);
+}
+
+SDL_Event DropEvent(uint32 type, const char* file = nullptr, uint32 window = 7) {
+    SDL_Event event{};
+    event.type = type;
+    event.drop.windowID = window;
+    event.drop.file = file != nullptr ? SDL_strdup(file) : nullptr; // SDL hands it over to be freed
+    return event;
+}
+
+// A drop from another program: its files in their order, once complete, at
+// the pointer's place on the screen; dropped text is left out, and a drop
+// not yet complete gives nothing.
+TEST(SdlInputTranslator, DroppedFilesGoToTheServerAsOneDropWhenComplete) {
+    class DropSink final : public InputSink {
+    public:
+        void PointerEvent(BPoint, uint32) override {}
+        void KeyEvent(bool, const char*, int32, uint32) override {}
+        void CloseRequested() override {}
+        void FilesDropped(BPoint where, const std::vector<std::string>& paths) override {
+            std::string line = std::to_string(int(where.x)) + "," + std::to_string(int(where.y));
+            for (const std::string& path : paths)
+                line += " " + path;
+            drops.push_back(line);
+        }
+        std::vector<std::string> drops;
+    };
+    DropSink sink;
+    SdlInputTranslator translator;
+    bool exposed = false;
+    const ScreenPlacement half = ScreenPlacement::Fit(1024, 768, 512, 384); // shown at half size
+    translator.Translate({Motion(100, 50, 0), DropEvent(SDL_DROPBEGIN), DropEvent(SDL_DROPFILE, "/m/b.wav"),
+                          DropEvent(SDL_DROPTEXT, "some text"), DropEvent(SDL_DROPFILE, "/m/a b.wav")},
+                         half, &sink, &exposed);
+    EXPECT_TRUE(sink.drops.empty()) << "not complete yet";
+    translator.Translate({DropEvent(SDL_DROPFILE, "/m/c.wav"), DropEvent(SDL_DROPCOMPLETE),
+                          DropEvent(SDL_DROPBEGIN), DropEvent(SDL_DROPTEXT, "only text"),
+                          DropEvent(SDL_DROPCOMPLETE)},
+                         half, &sink, &exposed);
+    EXPECT_EQ(sink.drops, std::vector<std::string>{"200,100 /m/b.wav /m/a b.wav /m/c.wav"});
+}
+
 TEST(SdlInputTranslator, ThePointerCarriesItsButtonsInScreenCoordinates) {
     std::vector<SDL_Event> events = {
         Motion(100, 300, 0),
