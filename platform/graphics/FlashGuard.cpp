@@ -102,7 +102,8 @@ struct Measured {
 
 inline Measured Measure(uint32 colour) {
     const Linear& table = linear();
-    float r = table.value[colour >> 16], g = table.value[(colour >> 8) & 0xFF], b = table.value[colour & 0xFF];
+    float r = table.value[colour >> 16], g = table.value[(colour >> 8) & 0xFF],
+          b = table.value[colour & 0xFF];
     Measured m;
     m.luma = RoundHalfUp((0.2126f * r + 0.7152f * g + 0.0722f * b) * 65535.0f);
     float excess = r - g - b;
@@ -222,7 +223,6 @@ inline uint32 WordsDiffer(const uint8* words, const uint32* shown) {
 #endif
 }
 
-
 // The first pixel from `x` on whose colour is not the one shown, or `width`;
 // pixels shown again are passed over a block at a time.
 template <int kBytes, int kRed, int kGreen, int kBlue>
@@ -262,15 +262,19 @@ inline bool BlockAlike(const uint8* words, const RowState& state, int32 at, uint
     const __m128i lumas = _mm_set1_epi16(int16(lumaRef)), reds = _mm_set1_epi16(int16(redRef));
     for (int32 k = 0; k < kBlock; k += 8) {
         differ = _mm_or_si128(
-            differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.lumaRef + at + k)), lumas));
+            differ,
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.lumaRef + at + k)), lumas));
         differ = _mm_or_si128(
-            differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.redRef + at + k)), reds));
+            differ,
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.redRef + at + k)), reds));
     }
     static_assert(kBlock == 16, "one vector of direction and joined bytes");
-    differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.direction + at)),
-                                                _mm_set1_epi8(char(direction))));
-    differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.joined + at)),
-                                                _mm_set1_epi8(char(joined))));
+    differ = _mm_or_si128(
+        differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.direction + at)),
+                              _mm_set1_epi8(char(direction))));
+    differ = _mm_or_si128(differ,
+                          _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.joined + at)),
+                                        _mm_set1_epi8(char(joined))));
     return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
 }
 #endif
@@ -283,8 +287,8 @@ inline int32 RunEnd(const uint8* row, const RowState& state, int32 x, int32 widt
     const uint32 refs = uint32(state.lumaRef[x]) << 16 | state.redRef[x];
     const uint32 bits = uint32(state.direction[x]) << 8 | state.joined[x];
     auto differs = [&](int32 at) {
-        return (ColourAt<kBytes, kRed, kGreen, kBlue>(row + at * kBytes) ^ colour) | (state.shown[at] ^ shown) |
-               ((uint32(state.lumaRef[at]) << 16 | state.redRef[at]) ^ refs) |
+        return (ColourAt<kBytes, kRed, kGreen, kBlue>(row + at * kBytes) ^ colour) |
+               (state.shown[at] ^ shown) | ((uint32(state.lumaRef[at]) << 16 | state.redRef[at]) ^ refs) |
                ((uint32(state.direction[at]) << 8 | state.joined[at]) ^ bits);
     };
     int32 end = x + 1;
@@ -463,7 +467,8 @@ FlashGuard::Outcome FlashGuard::Commit(const uint8* pixels, int32 stride) {
     MeasureCache cache;
     for (int32 y = 0; y < fHeight; y++) {
         const size_t first = size_t(y) * size_t(fWidth);
-        const RowState row{&fShown[first], &fLumaRef[first], &fRedRef[first], &fDirection[first], &fJoined[first]};
+        const RowState row{&fShown[first], &fLumaRef[first], &fRedRef[first], &fDirection[first],
+                           &fJoined[first]};
         int32 left = fWidth, right = -1;
         ForEachRun<kBytes, kRed, kGreen, kBlue>(
             pixels + int64(y) * stride, row, fWidth, [&](int32 x, int32 length, uint32 colour) {
@@ -479,7 +484,8 @@ FlashGuard::Outcome FlashGuard::Commit(const uint8* pixels, int32 stride) {
                     fShown[k] = colour;
                 }
                 if (fOut.separate) {
-                    Paint<kBytes, kRed, kGreen, kBlue>(fOut.pixels + int64(y) * fOut.stride + int64(x) * kBytes,
+                    Paint<kBytes, kRed, kGreen, kBlue>(fOut.pixels + int64(y) * fOut.stride +
+                                                           int64(x) * kBytes,
                                                        uint32(length), colour, true);
                     left = std::min(left, x);
                     right = std::max(right, x + length - 1);
@@ -496,16 +502,16 @@ void FlashGuard::FindRuns(const uint8* pixels, int32 stride) {
     fRuns.clear();
     for (int32 y = 0; y < fHeight; y++) {
         const size_t first = size_t(y) * size_t(fWidth);
-        const RowState row{&fShown[first], &fLumaRef[first], &fRedRef[first], &fDirection[first], &fJoined[first]};
-        ForEachRun<kBytes, kRed, kGreen, kBlue>(pixels + int64(y) * stride, row, fWidth,
-                                                [&](int32 x, int32 length, uint32 colour) {
-                                                    fRuns.push_back(Run{uint32(first + size_t(x)), uint32(length), colour});
-                                                });
+        const RowState row{&fShown[first], &fLumaRef[first], &fRedRef[first], &fDirection[first],
+                           &fJoined[first]};
+        ForEachRun<kBytes, kRed, kGreen, kBlue>(
+            pixels + int64(y) * stride, row, fWidth, [&](int32 x, int32 length, uint32 colour) {
+                fRuns.push_back(Run{uint32(first + size_t(x)), uint32(length), colour});
+            });
     }
 }
 
-template <int kBytes, int kRed, int kGreen, int kBlue>
-FlashGuard::Outcome FlashGuard::Apply(int32 blend) {
+template <int kBytes, int kRed, int kGreen, int kBlue> FlashGuard::Outcome FlashGuard::Apply(int32 blend) {
     Outcome outcome;
     MeasureCache cache;
     for (const Run& run : fRuns) {
@@ -522,14 +528,13 @@ FlashGuard::Outcome FlashGuard::Apply(int32 blend) {
             continue;
         const uint32 x = run.index % uint32(fWidth), y = run.index / uint32(fWidth);
         fOut.Wrote(int32(x), int32(y), int32(run.length));
-        Paint<kBytes, kRed, kGreen, kBlue>(fOut.pixels + int64(y) * fOut.stride + int64(x) * kBytes, run.length,
-                                           colour, fOut.separate);
+        Paint<kBytes, kRed, kGreen, kBlue>(fOut.pixels + int64(y) * fOut.stride + int64(x) * kBytes,
+                                           run.length, colour, fOut.separate);
     }
     return outcome;
 }
 
-template <int kBytes, int kRed, int kGreen, int kBlue>
-bool FlashGuard::WouldTransit(int32 blend, int kinds) {
+template <int kBytes, int kRed, int kGreen, int kBlue> bool FlashGuard::WouldTransit(int32 blend, int kinds) {
     // The counts only grow along the runs: the answer is known once they
     // make a transition, or once even every pixel left could not.
     constexpr size_t kLook = 4096;

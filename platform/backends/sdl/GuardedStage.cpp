@@ -10,8 +10,9 @@ void GuardedStage::Reset() {
     fConvertedWidth = 0;
 }
 
-std::vector<clipping_rect> GuardedStage::Pass(const Surface& content, const std::vector<clipping_rect>& changed,
-                                              uint8* stage, int32 stagePitch, double seconds) {
+std::vector<clipping_rect> GuardedStage::Pass(const Surface& content,
+                                              const std::vector<clipping_rect>& changed, uint8* stage,
+                                              int32 stagePitch, double seconds) {
     const clipping_rect whole{0, 0, content.width - 1, content.height - 1};
     const uint8* pixels = content.bits;
     int32 stride = content.bytesPerRow;

@@ -128,7 +128,8 @@ void SdlBackend::ShowAreas(const clipping_rect* requested, size_t count) {
     std::vector<clipping_rect> guarded;
     if (fGuarded) {
         guarded = fGuard.Pass(fScreen, std::vector<clipping_rect>(requested, requested + count),
-                              static_cast<uint8*>(fStage->pixels), fStage->pitch, double(SDL_GetTicks64()) / 1000.0);
+                              static_cast<uint8*>(fStage->pixels), fStage->pitch,
+                              double(SDL_GetTicks64()) / 1000.0);
         requested = guarded.data();
         count = guarded.size();
     }

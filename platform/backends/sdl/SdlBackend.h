@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/backends/sdl/GuardedStage.h"
 #include "platform/backends/sdl/ScreenScaler.h"
 #include "platform/backends/sdl/SdlInput.h"
-#include "platform/backends/sdl/GuardedStage.h"
 #include "platform/server/Backend.h"
 
 // [server thread] Every call, as the seam says (Start also on the thread
@@ -80,5 +80,5 @@ private:
     std::optional<ScreenOverlay> fOverlayCopy;
     const ScreenOverlay* fOverlay = nullptr; // into fOverlayCopy, or null
     bool fGuarded = true; // the stage is damped where it would flash (then never the screen itself)
-    GuardedStage fGuard; // what the stage shows when guarded
+    GuardedStage fGuard;  // what the stage shows when guarded
 };

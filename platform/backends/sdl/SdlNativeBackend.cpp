@@ -272,9 +272,9 @@ void SdlNativeBackend::PresentGuarded(Native& native, SDL_Surface* surface, cons
     if (!MakeStage(native, content.width, content.height))
         return;
     const clipping_rect whole{0, 0, content.width - 1, content.height - 1};
-    const std::vector<clipping_rect> areas = native.guard.Pass(
-        content, changed, static_cast<uint8*>(native.stage->pixels), native.stage->pitch,
-        double(SDL_GetTicks64()) / 1000.0);
+    const std::vector<clipping_rect> areas =
+        native.guard.Pass(content, changed, static_cast<uint8*>(native.stage->pixels), native.stage->pitch,
+                          double(SDL_GetTicks64()) / 1000.0);
     const ScreenPlacement& placement = native.placement;
     if (placement.Scaled()) {
         if (areas.empty())
@@ -290,12 +290,13 @@ void SdlNativeBackend::PresentGuarded(Native& native, SDL_Surface* surface, cons
     }
     for (const clipping_rect& requested : areas) {
         const clipping_rect area{std::max(requested.left, 0), std::max(requested.top, 0),
-                                 std::min(requested.right, whole.right), std::min(requested.bottom, whole.bottom)};
+                                 std::min(requested.right, whole.right),
+                                 std::min(requested.bottom, whole.bottom)};
         if (area.left > area.right || area.top > area.bottom)
             continue;
         const SDL_Rect from{area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1};
-        const SDL_Rect to =
-            sdl_copy_rect(native.stage, from, surface, placement.dest.x + area.left, placement.dest.y + area.top);
+        const SDL_Rect to = sdl_copy_rect(native.stage, from, surface, placement.dest.x + area.left,
+                                          placement.dest.y + area.top);
         if (to.w > 0 && to.h > 0)
             ToDisplay(native, surface, to);
     }

@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/backends/sdl/SdlInput.h"
 #include "platform/backends/sdl/GuardedStage.h"
+#include "platform/backends/sdl/SdlInput.h"
 #include "platform/server/Backend.h"
 
 // [server lock held] Every call, as the seam says.

@@ -28,7 +28,7 @@ struct Sequence {
     Picture picture;
     int64 frames = 240;
     FlashGuard::Layout layout = FlashGuard::Layout::kXrgb32;
-    int32 padding = 0;         // bytes after each row
+    int32 padding = 0;           // bytes after each row
     bool irregularTimes = false; // random gaps (some none) instead of 60 a second
     bool expectDamping = true;
 };
@@ -86,7 +86,8 @@ int64 Compare(const Sequence& s) {
             for (size_t i = 0; i < ours.size(); i++) {
                 if (ours[i] != theirs[i]) {
                     ADD_FAILURE() << "picture " << f << ": byte " << i % size_t(stride) << " of row "
-                                  << i / size_t(stride) << " is " << int(ours[i]) << ", not " << int(theirs[i]);
+                                  << i / size_t(stride) << " is " << int(ours[i]) << ", not "
+                                  << int(theirs[i]);
                     break;
                 }
             }
@@ -95,8 +96,8 @@ int64 Compare(const Sequence& s) {
         if (s.layout == FlashGuard::Layout::kXrgb32) {
             before = shown;
             FlashGuard::Area written;
-            EXPECT_EQ(beside.PassTo(input.data(), stride, shown.data(), shownStride, s.width, s.height, seconds,
-                                    &written),
+            EXPECT_EQ(beside.PassTo(input.data(), stride, shown.data(), shownStride, s.width, s.height,
+                                    seconds, &written),
                       expected)
                 << "picture " << f << ", kept beside";
             for (int32 y = 0; y < s.height; y++) {
@@ -105,10 +106,12 @@ int64 Compare(const Sequence& s) {
                     std::memcpy(&want, &theirs[size_t(y) * size_t(stride) + size_t(x) * 4], 4);
                     std::memcpy(&got, &shown[size_t(y) * size_t(shownStride) + size_t(x) * 4], 4);
                     std::memcpy(&was, &before[size_t(y) * size_t(shownStride) + size_t(x) * 4], 4);
-                    bool inside = x >= written.left && x <= written.right && y >= written.top && y <= written.bottom;
+                    bool inside =
+                        x >= written.left && x <= written.right && y >= written.top && y <= written.bottom;
                     if (got != (0xFF000000u | (want & 0x00FFFFFFu)) || (!inside && got != was)) {
-                        ADD_FAILURE() << "picture " << f << ", kept beside, at " << x << "," << y << ": " << std::hex
-                                      << got << ", not " << want << (inside ? "" : " (outside the box written)");
+                        ADD_FAILURE()
+                            << "picture " << f << ", kept beside, at " << x << "," << y << ": " << std::hex
+                            << got << ", not " << want << (inside ? "" : " (outside the box written)");
                         return damped;
                     }
                 }
@@ -145,18 +148,22 @@ TEST(FlashGuardAgainstReference, SameAnswersAndPixelsOverLongSequences) {
     const Sequence sequences[] = {
         // A whole picture of one grey that jumps at random, held 1-4 pictures.
         {"one grey, random levels and holds", 61, 41,
-         [&](int64 f, int32, int32) { return Grey(held[size_t(f) % held.size()]); },
-         240, FlashGuard::Layout::kXrgb32, 12},
+         [&](int64 f, int32, int32) { return Grey(held[size_t(f) % held.size()]); }, 240,
+         FlashGuard::Layout::kXrgb32, 12},
         // Four cells as a split shows them: two strobes in opposite phase, a
         // fade and a still one.
         {"cells: two strobes, a fade, a still", 48, 36,
          [](int64 f, int32 x, int32 y) {
              int cell = (x >= 24) + 2 * (y >= 18);
              switch (cell) {
-             case 0: return Grey(f % 3 == 0 ? 255 : 10);
-             case 1: return Grey(f % 3 == 0 ? 10 : 255);
-             case 2: return Grey(int(f * 3 % 256));
-             default: return Colour{20, 60, 200};
+             case 0:
+                 return Grey(f % 3 == 0 ? 255 : 10);
+             case 1:
+                 return Grey(f % 3 == 0 ? 10 : 255);
+             case 2:
+                 return Grey(int(f * 3 % 256));
+             default:
+                 return Colour{20, 60, 200};
              }
          }},
         {"red flashes of random depth on black", 45, 33,
@@ -164,7 +171,8 @@ TEST(FlashGuardAgainstReference, SameAnswersAndPixelsOverLongSequences) {
              int v = level[size_t(f) % level.size()];
              if (f % 2 == 0)
                  return Colour{0, 0, 0};
-             return x % 5 == 0 ? Colour{uint8(v), uint8(v / 2), uint8(v / 3)} : Colour{uint8(v), 0, uint8(v / 9)};
+             return x % 5 == 0 ? Colour{uint8(v), uint8(v / 2), uint8(v / 3)}
+                               : Colour{uint8(v), 0, uint8(v / 9)};
          },
          240, FlashGuard::Layout::kRgb24, 5},
         {"fades up and down with dither, now and then a jump", 63, 40,
@@ -209,7 +217,7 @@ TEST(FlashGuardAgainstReference, SameAnswersAndPixelsOverLongSequences) {
          300},
         {"bands toggling black, white and reds at their own times", 96, 12,
          [&](int64 f, int32 x, int32) {
-             const Colour colours[] = {{0, 0, 0},   {255, 255, 255}, {255, 0, 0},  {150, 0, 0},
+             const Colour colours[] = {{0, 0, 0},    {255, 255, 255}, {255, 0, 0},  {150, 0, 0},
                                        {200, 0, 90}, {255, 0, 60},    {120, 20, 0}, {60, 60, 60}};
              int32 band = x / 6;
              uint32 pick = noise(f / (1 + band % 3), band, 0, 8);
@@ -221,9 +229,8 @@ TEST(FlashGuardAgainstReference, SameAnswersAndPixelsOverLongSequences) {
         {"a strobe in a picture one row high", 37, 1,
          [](int64 f, int32 x, int32) { return Grey((f + (x > 30)) % 2 == 0 ? 0 : 255); }, 240,
          FlashGuard::Layout::kRgb24, 1},
-        {"a slow fade alone", 31, 16,
-         [](int64 f, int32, int32) { return Grey(int(f % 480 / 2)); }, 480, FlashGuard::Layout::kXrgb32, 0,
-         false, false},
+        {"a slow fade alone", 31, 16, [](int64 f, int32, int32) { return Grey(int(f % 480 / 2)); }, 480,
+         FlashGuard::Layout::kXrgb32, 0, false, false},
     };
     for (const Sequence& s : sequences) {
         SCOPED_TRACE(s.name);

@@ -44,7 +44,7 @@ private:
     void Record(const Outcome& outcome, double seconds);
 
     int32 fWidth = 0, fHeight = 0;
-    std::vector<uint8> fShown;     // packed R, G, B
+    std::vector<uint8> fShown; // packed R, G, B
     std::vector<uint16> fLumaRef;
     std::vector<uint16> fRedRef;
     std::vector<uint8> fDirection;
@@ -156,7 +156,8 @@ inline void ReferenceFlashGuard::Reset() {
         tracker = Tracker();
 }
 
-inline bool ReferenceFlashGuard::Pass(uint8* pixels, int32 width, int32 height, int32 stride, double seconds, Layout layout) {
+inline bool ReferenceFlashGuard::Pass(uint8* pixels, int32 width, int32 height, int32 stride, double seconds,
+                                      Layout layout) {
     if (pixels == nullptr || width <= 0 || height <= 0)
         return false;
     if (width != fWidth || height != fHeight) {
@@ -198,7 +199,8 @@ inline void ReferenceFlashGuard::Start(const uint8* pixels, int32 stride) {
 }
 
 template <int kBytes, int kRed, int kGreen, int kBlue>
-inline ReferenceFlashGuard::Outcome ReferenceFlashGuard::Try(uint8* pixels, int32 stride, int32 blend, bool commit) {
+inline ReferenceFlashGuard::Outcome ReferenceFlashGuard::Try(uint8* pixels, int32 stride, int32 blend,
+                                                             bool commit) {
     Outcome outcome;
     int64 rising[2] = {0, 0}, falling[2] = {0, 0};
     for (int32 y = 0; y < fHeight; y++) {

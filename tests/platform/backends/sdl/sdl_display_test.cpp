@@ -127,8 +127,8 @@ TEST_F(SdlDisplayTest, TheWindowShowsTheScreenPixelForPixelInEveryDepth) {
 // change it saw in the row not presented yet (it reads 32-bit screens where
 // they lie), but nothing else.
 TEST_F(SdlDisplayTest, OnlyPresentedAreasReachTheWindow) {
-    for (auto [space, guarded] : {std::pair{B_RGB32, false}, std::pair{B_RGB16, false}, std::pair{B_RGB32, true},
-                                  std::pair{B_RGB16, true}}) {
+    for (auto [space, guarded] : {std::pair{B_RGB32, false}, std::pair{B_RGB16, false},
+                                  std::pair{B_RGB32, true}, std::pair{B_RGB16, true}}) {
         SCOPED_TRACE(guarded ? "guarded" : "not guarded");
         TestScreen screen(200, 100, space);
         fBackend.GuardFlashes(guarded);
@@ -338,9 +338,9 @@ TEST_F(SdlDisplayTest, AGuardedNativeWindowShowsTheAreasPresentedInAnySpace) {
         auto capture = [&] {
             vxtest::RgbImage image;
             std::string error;
-            const std::string scratch = (std::filesystem::temp_directory_path() /
-                                         ("vx-guarded-" + std::to_string(getpid()) + ".xwd"))
-                                            .string();
+            const std::string scratch =
+                (std::filesystem::temp_directory_path() / ("vx-guarded-" + std::to_string(getpid()) + ".xwd"))
+                    .string();
             EXPECT_TRUE(vxtest::CaptureWindow(fX->Display(), title, scratch, &image, &error)) << error;
             std::filesystem::remove(scratch);
             return image;
