@@ -10,6 +10,7 @@
 
 #include "tests/host/audio/sound_files.h"
 #include "tests/host/desktop/desktop_session.h"
+#include "tests/host/desktop/player_on_display.h"
 #include "tests/host/vxplay/run_vxplay.h"
 
 namespace {
@@ -24,40 +25,12 @@ void WriteTone(const std::filesystem::path& path, double seconds) {
     ASSERT_TRUE(vxplay::testing::WriteSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, rate, music));
 }
 
-// With a setup of the user's that puts one visual in the picture: the
-// built-in one's 64 chains take long to fill in a sanitizer's build.
-vxtest::PlayerCall OnDisplay(const std::string& display, std::vector<std::string> args,
-                             const ScratchFolder& folder) {
-    const std::filesystem::path config = folder / "config";
-    std::filesystem::create_directories(config / "vortaxis");
-    std::ofstream(config / "vortaxis" / "setup") << "configure\nadd Bivane\nclose FFT Configure\n";
-    return vxtest::PlayerCall{std::move(args),
-                              folder / "",
-                              {{"DISPLAY", display},
-                               {"VX_BACKEND", ""},
-                               {"WAYLAND_DISPLAY", ""},
-                               {"SDL_VIDEODRIVER", "x11"},
-                               {"SDL_AUDIODRIVER", "dummy"},
-                               {"XDG_CONFIG_HOME", config.string()}},
-                              "",
-                              120};
-}
-
 // Drops `files` on the X window `id` as a file manager would.
 bool Drop(const vxtest::X11Desktop& desktop, const std::string& id, const std::vector<std::string>& files) {
     std::string command = std::string(VX_XDND_DROP) + " " + id;
     for (const std::string& file : files)
         command += " '" + file + "'";
     return desktop.Run(command);
-}
-
-std::string OneWindow(const vxtest::X11Desktop& desktop, const std::string& title) {
-    std::vector<std::string> windows;
-    vxtest::Within(30, [&] {
-        windows = desktop.WindowsTitled(title);
-        return windows.size() == 1;
-    });
-    return windows.size() == 1 ? windows[0] : std::string();
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -82,11 +55,12 @@ TEST(DroppedFiles, FilesDroppedOnAnyWindowReplaceWhatPlays) {
     WriteTone(folder / "a.wav", 1.5);
     std::ofstream(folder / "notes.wav") << "not a sound file\n";
 
-    vxtest::RunningPlayer player(OnDisplay(desktop.Display(), {"--no-audio", folder / "long.wav"}, folder));
-    const std::string engine = OneWindow(desktop, "FFT Window");
+    vxtest::RunningPlayer player(
+        vxtest::PlayerWithOneVisual(desktop.Display(), {"--no-audio", folder / "long.wav"}, folder));
+    const std::string engine = vxtest::OneWindow(desktop, "FFT Window");
     ASSERT_FALSE(engine.empty()) << player.Stop().err;
     EXPECT_TRUE(Drop(desktop, engine, {folder / "long too.wav"}));
-    const std::string bar = OneWindow(desktop, "vxplay");
+    const std::string bar = vxtest::OneWindow(desktop, "vxplay");
     ASSERT_FALSE(bar.empty()) << player.Stop().err;
     // Given b before a: played so, not in name order.
     EXPECT_TRUE(Drop(desktop, bar, {folder / "b.wav", folder / "notes.wav", folder / "a.wav"}));
@@ -114,9 +88,9 @@ TEST(DroppedFiles, OnTheOneWindowDesktopTheDroppedSongsPlayInTheirOrder) {
     WriteTone(folder / "b.wav", 2);
     WriteTone(folder / "a.wav", 2);
 
-    vxtest::RunningPlayer player(OnDisplay(
+    vxtest::RunningPlayer player(vxtest::PlayerWithOneVisual(
         desktop.Display(), {"--desktop", "--setup", "none", "--no-audio", folder / "long.wav"}, folder));
-    const std::string window = OneWindow(desktop, "long.wav - Vortaxis");
+    const std::string window = vxtest::OneWindow(desktop, "long.wav - Vortaxis");
     ASSERT_FALSE(window.empty()) << player.Stop().err;
     ASSERT_TRUE(Drop(desktop, window, {folder / "b.wav", folder / "a.wav"}));
     std::vector<std::string> titles;
@@ -148,10 +122,10 @@ TEST(DroppedFiles, StartedFromTheMenuADroppedFilePlaysInsteadOfTheDemo) {
         GTEST_SKIP() << "no desktop to test on: " << desktop.Missing();
     ScratchFolder folder;
     WriteTone(folder / "dropped.wav", 12);
-    vxtest::PlayerCall call = OnDisplay(desktop.Display(), {}, folder);
+    vxtest::PlayerCall call = vxtest::PlayerWithOneVisual(desktop.Display(), {}, folder);
     call.env.push_back({"PULSE_SERVER", "unix:/nonexistent"});
     vxtest::RunningPlayer player(call);
-    const std::string demo = OneWindow(desktop, "FFT Window");
+    const std::string demo = vxtest::OneWindow(desktop, "FFT Window");
     ASSERT_FALSE(demo.empty()) << player.Stop().err;
     ASSERT_TRUE(Drop(desktop, demo, {folder / "dropped.wav"}));
     const auto dropped = std::chrono::steady_clock::now();

@@ -12,6 +12,7 @@
 
 #include "tests/host/audio/sound_files.h"
 #include "tests/host/desktop/desktop_session.h"
+#include "tests/host/desktop/player_on_display.h"
 #include "tests/host/vxplay/run_vxplay.h"
 
 namespace {
@@ -28,39 +29,11 @@ void WriteMusic(const std::filesystem::path& path, double seconds) {
     ASSERT_TRUE(vxplay::testing::WriteSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, rate, music));
 }
 
-// With a setup of the user's that puts one visual in the picture: the
-// built-in one's 64 chains take long to fill in a sanitizer's build.
-vxtest::PlayerCall OnDisplay(const std::string& display, std::vector<std::string> args,
-                             const ScratchFolder& folder) {
-    const std::filesystem::path config = folder / "config";
-    std::filesystem::create_directories(config / "vortaxis");
-    std::ofstream(config / "vortaxis" / "setup") << "configure\nadd Bivane\nclose FFT Configure\n";
-    return vxtest::PlayerCall{std::move(args),
-                              folder / "",
-                              {{"DISPLAY", display},
-                               {"VX_BACKEND", ""},
-                               {"WAYLAND_DISPLAY", ""},
-                               {"SDL_VIDEODRIVER", "x11"},
-                               {"SDL_AUDIODRIVER", "dummy"},
-                               {"XDG_CONFIG_HOME", config.string()}},
-                              "",
-                              120};
-}
-
-std::string OneWindow(const vxtest::X11Desktop& desktop, const std::string& title) {
-    std::vector<std::string> windows;
-    vxtest::Within(30, [&] {
-        windows = desktop.WindowsTitled(title);
-        return windows.size() == 1;
-    });
-    return windows.size() == 1 ? windows[0] : std::string();
-}
-
 // The engine's and the player's windows, once the setup is over (its panel
 // closed, and a moment for the focus it moved to settle); "" if not.
 bool WaitForPlay(const vxtest::X11Desktop& desktop, std::string* engine, std::string* bar) {
-    *engine = OneWindow(desktop, "FFT Window");
-    *bar = OneWindow(desktop, "vxplay");
+    *engine = vxtest::OneWindow(desktop, "FFT Window");
+    *bar = vxtest::OneWindow(desktop, "vxplay");
     if (engine->empty() || bar->empty() ||
         !vxtest::Within(30, [&] { return desktop.WindowsTitled("FFT Configure").empty(); }))
         return false;
@@ -102,8 +75,8 @@ TEST(NativeKeys, ThePlayersKeysWorkOnItsDesktopWindows) {
     ScratchFolder folder;
     WriteMusic(folder / "a.wav", 60);
     WriteMusic(folder / "b.wav", 30);
-    vxtest::RunningPlayer player(
-        OnDisplay(desktop.Display(), {"--no-audio", folder / "a.wav", folder / "b.wav"}, folder));
+    vxtest::RunningPlayer player(vxtest::PlayerWithOneVisual(
+        desktop.Display(), {"--no-audio", folder / "a.wav", folder / "b.wav"}, folder));
     std::string engine, bar;
     ASSERT_TRUE(WaitForPlay(desktop, &engine, &bar)) << player.Stop().err;
     std::string out;
@@ -115,7 +88,7 @@ TEST(NativeKeys, ThePlayersKeysWorkOnItsDesktopWindows) {
     // F1 in the picture lists the keys; h in the player's window brings that
     // list to the front (and so the keys' focus) again.
     ASSERT_TRUE(Type(desktop, engine, "F1"));
-    const std::string keys = OneWindow(desktop, "vxplay keys");
+    const std::string keys = vxtest::OneWindow(desktop, "vxplay keys");
     EXPECT_FALSE(keys.empty()) << "after F1";
     // The server put the keys window in front itself; a desktop's focus
     // change right after that is taken for an older one's echo.
@@ -174,7 +147,8 @@ TEST(NativeKeys, QInThePictureQuits) {
         GTEST_SKIP() << "no desktop to test on: " << desktop.Missing();
     ScratchFolder folder;
     WriteMusic(folder / "a.wav", 60);
-    vxtest::RunningPlayer player(OnDisplay(desktop.Display(), {"--no-audio", folder / "a.wav"}, folder));
+    vxtest::RunningPlayer player(
+        vxtest::PlayerWithOneVisual(desktop.Display(), {"--no-audio", folder / "a.wav"}, folder));
     std::string engine, bar;
     ASSERT_TRUE(WaitForPlay(desktop, &engine, &bar)) << player.Stop().err;
     ASSERT_TRUE(Type(desktop, engine, "q"));

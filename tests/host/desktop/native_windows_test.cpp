@@ -11,6 +11,7 @@
 #include "platform/graphics/PngWriter.h"
 #include "tests/host/audio/sound_files.h"
 #include "tests/host/desktop/desktop_session.h"
+#include "tests/host/desktop/player_on_display.h"
 #include "tests/host/vxplay/run_vxplay.h"
 
 namespace {
@@ -55,19 +56,6 @@ void WriteTune(const std::filesystem::path& path) {
     ASSERT_TRUE(vxplay::testing::WriteSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, music));
 }
 
-vxtest::PlayerCall OnDisplay(const std::string& display, std::vector<std::string> args,
-                             const ScratchFolder& folder) {
-    return vxtest::PlayerCall{std::move(args),
-                              folder / "",
-                              {{"DISPLAY", display},
-                               {"VX_BACKEND", ""},
-                               {"WAYLAND_DISPLAY", ""},
-                               {"SDL_VIDEODRIVER", "x11"},
-                               {"SDL_AUDIODRIVER", "dummy"}},
-                              "",
-                              120};
-}
-
 // The content of the X window `id`, or an empty picture.
 Picture CaptureX(const vxtest::X11Desktop& desktop, const std::string& id,
                  const std::filesystem::path& scratch) {
@@ -106,15 +94,15 @@ TEST(NativeWindows, EachWindowIsADesktopWindowAndShowsExactlyItsContent) {
     WriteTune(folder / "tune.wav");
 
     std::ofstream(folder / "headless.txt") << kSetup << "shot \"FFT Window\" " << folder / "before.png\n";
-    vxtest::PlayerRun headless = vxtest::RunPlayer(OnDisplay(
+    vxtest::PlayerRun headless = vxtest::RunPlayer(vxtest::PlayerOnDisplay(
         desktop.Display(), {"--headless", "--script", folder / "headless.txt", folder / "tune.wav"}, folder));
     ASSERT_EQ(headless.status, 0) << headless.err;
     const Picture before = ReadPng(folder / "before.png");
 
     std::ofstream(folder / "shown.txt")
         << kSetup << "shot \"FFT Window\" " << folder / "shown.png\nwait 60000\n";
-    vxtest::RunningPlayer player(
-        OnDisplay(desktop.Display(), {"--script", folder / "shown.txt", folder / "tune.wav"}, folder));
+    vxtest::RunningPlayer player(vxtest::PlayerOnDisplay(
+        desktop.Display(), {"--script", folder / "shown.txt", folder / "tune.wav"}, folder));
     ASSERT_TRUE(WaitForFile(folder / "shown.png", player)) << player.Stop().err;
 
     // Separate desktop windows, found by their titles.
@@ -191,8 +179,8 @@ TEST(NativeWindows, FullScreenTakesTheDisplaysResolutionEdgeToEdge) {
     WriteTune(folder / "tune.wav");
     std::ofstream(folder / "full.txt") << "configure\nadd Bivane\nclose FFT Configure\nkey f\nkey 3\nplay 6\n"
                                        << "shot \"FFT Window\" " << folder / "full.png\nwait 60000\n";
-    vxtest::RunningPlayer player(
-        OnDisplay(desktop.Display(), {"--script", folder / "full.txt", folder / "tune.wav"}, folder));
+    vxtest::RunningPlayer player(vxtest::PlayerOnDisplay(
+        desktop.Display(), {"--script", folder / "full.txt", folder / "tune.wav"}, folder));
     ASSERT_TRUE(WaitForFile(folder / "full.png", player)) << player.Stop().err;
     // The engine drew its picture at the display's size (in mode 3 its
     // cells are 240 x 135), not the 1024 x 768 screen's.

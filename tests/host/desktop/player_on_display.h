@@ -1,0 +1,52 @@
+// vxplay started on a private X desktop as the desktop tests start it: its
+// native windows on that display, X11 only, no sound device.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/host/audio/sound_files.h"
+#include "tests/host/desktop/desktop_session.h"
+#include "tests/host/vxplay/run_vxplay.h"
+
+namespace vxtest {
+
+inline PlayerCall PlayerOnDisplay(const std::string& display, std::vector<std::string> args,
+                                  const vxplay::testing::ScratchFolder& folder) {
+    return PlayerCall{std::move(args),
+                      folder / "",
+                      {{"DISPLAY", display},
+                       {"VX_BACKEND", ""},
+                       {"WAYLAND_DISPLAY", ""},
+                       {"SDL_VIDEODRIVER", "x11"},
+                       {"SDL_AUDIODRIVER", "dummy"}},
+                      "",
+                      120};
+}
+
+// The same with a setup of the user's that puts one visual in the picture:
+// the built-in one's 64 chains take long to fill in a sanitizer's build.
+inline PlayerCall PlayerWithOneVisual(const std::string& display, std::vector<std::string> args,
+                                      const vxplay::testing::ScratchFolder& folder) {
+    const std::filesystem::path config = folder / "config";
+    std::filesystem::create_directories(config / "vortaxis");
+    std::ofstream(config / "vortaxis" / "setup") << "configure\nadd Bivane\nclose FFT Configure\n";
+    PlayerCall call = PlayerOnDisplay(display, std::move(args), folder);
+    call.env.push_back({"XDG_CONFIG_HOME", config.string()});
+    return call;
+}
+
+// The one desktop window titled `title`, once there is exactly one (up to
+// 30 s); "" if not.
+inline std::string OneWindow(const X11Desktop& desktop, const std::string& title) {
+    std::vector<std::string> windows;
+    Within(30, [&] {
+        windows = desktop.WindowsTitled(title);
+        return windows.size() == 1;
+    });
+    return windows.size() == 1 ? windows[0] : std::string();
+}
+
+} // namespace vxtest
