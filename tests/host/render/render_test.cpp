@@ -335,11 +335,17 @@ TEST_F(RenderTest, ASignalStopsARenderAndRemovesItsUnfinishedFile) {
     WriteText(folder / "out.mp4", "an earlier video");
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
+        // Without a setup: the built-in one's 64 chains take long to fill in
+        // a sanitizer's build, and the signal is what this is about.
         vxtest::RunningPlayer player(
-            {{"--headless", "--render", folder / "out.mp4", folder / "long.wav"}, folder / "", {}, "", 600});
+            {{"--headless", "--setup", "none", "--render", folder / "out.mp4", folder / "long.wav"},
+             folder / "",
+             {},
+             "",
+             600});
         // Under way once its temporary file is there.
         bool started = false;
-        for (int i = 0; i < 400 && !started && player.Running(); i++) {
+        for (int i = 0; i < 2400 && !started && player.Running(); i++) {
             started = OtherFiles(folder / "").size() > 1;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
