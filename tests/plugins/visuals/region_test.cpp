@@ -10,7 +10,7 @@
 #include "scope/scope_view.h"
 #include "signals.h"
 #include "spectrogram/waterfall_view.h"
-#include "spectrum/spectrum_view.h"
+#include "spectrum/bars_view.h"
 #include "stereo/stereo_view.h"
 
 namespace {

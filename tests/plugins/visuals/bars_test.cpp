@@ -12,8 +12,8 @@
 #include "common/power_bins.h"
 #include "signals.h"
 #include "spectrum/bands.h"
-#include "spectrum/spectrum_settings.h"
-#include "spectrum/spectrum_view.h"
+#include "spectrum/bars_settings.h"
+#include "spectrum/bars_view.h"
 
 namespace {
 

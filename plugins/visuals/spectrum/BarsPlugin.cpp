@@ -7,8 +7,8 @@
 #include "../common/power_bins.h"
 #include "../common/shell_fields.h"
 #include "bands.h"
-#include "spectrum_settings.h"
-#include "spectrum_view.h"
+#include "bars_settings.h"
+#include "bars_view.h"
 #include "vxshell/Visual.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "spectrum_settings.h"
+#include "bars_settings.h"
 
 #include "../common/field_text.h"
 

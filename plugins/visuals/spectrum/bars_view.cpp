@@ -1,4 +1,4 @@
-#include "spectrum_view.h"
+#include "bars_view.h"
 
 #include <algorithm>
 #include <cmath>
