@@ -8,6 +8,7 @@ void GuardedStage::Reset() {
     fGuard.Reset();
     fConverted.clear();
     fConvertedWidth = 0;
+    fWritten = clipping_rect{0, 0, -1, -1};
 }
 
 std::vector<clipping_rect> GuardedStage::Pass(const Surface& content,
@@ -40,8 +41,15 @@ std::vector<clipping_rect> GuardedStage::Pass(const Surface& content,
         }
         fGuard.PassTo(pixels, stride, stage, stagePitch, content.width, content.height, seconds, &written);
     }
+    fWritten = clipping_rect{written.left, written.top, written.right, written.bottom};
     std::vector<clipping_rect> areas = changed;
-    if (written.left <= written.right)
-        areas.push_back(clipping_rect{written.left, written.top, written.right, written.bottom});
+    const auto inside = [&](const clipping_rect& area) {
+        return area.left <= fWritten.left && area.top <= fWritten.top && area.right >= fWritten.right &&
+               area.bottom >= fWritten.bottom;
+    };
+    // A direct window's frame comes as its whole content: showing the box
+    // again would copy and send it twice.
+    if (fWritten.left <= fWritten.right && std::none_of(areas.begin(), areas.end(), inside))
+        areas.push_back(fWritten);
     return areas;
 }

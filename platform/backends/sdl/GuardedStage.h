@@ -18,9 +18,15 @@ public:
     // must hold what the last call left there. XRGB content is read where
     // it lies; any other space through a copy kept up to date by the
     // `changed` areas (whole on the first call). Answers the areas to show:
-    // `changed` and the box of what the guard changed besides.
+    // `changed` and the box of what the guard changed besides (when it lies
+    // outside them).
     std::vector<clipping_rect> Pass(const Surface& content, const std::vector<clipping_rect>& changed,
                                     uint8* stage, int32 stagePitch, double seconds);
+
+    // The box around the stage pixels the last Pass wrote (left > right when
+    // none): all that changed in the stage, so all a display that already
+    // shows the rest of it needs again.
+    clipping_rect Written() const { return fWritten; }
 
     // For a new stage or content: the next call writes the stage whole.
     void Reset();
@@ -29,4 +35,5 @@ private:
     FlashGuard fGuard;
     std::vector<uint32> fConverted; // content of another space in XRGB, undamped
     int32 fConvertedWidth = 0;
+    clipping_rect fWritten{0, 0, -1, -1};
 };

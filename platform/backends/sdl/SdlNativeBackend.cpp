@@ -172,6 +172,7 @@ void SdlNativeBackend::UpdatePlacement(Native& native) {
     }
     placement.pixelsPerPoint = width > 0 ? float(pixelWidth) / float(width) : 1.0f;
     native.placement = placement;
+    native.showWhole = true;
 }
 
 void SdlNativeBackend::WindowGone(uint64 id) {
@@ -272,9 +273,19 @@ void SdlNativeBackend::PresentGuarded(Native& native, SDL_Surface* surface, cons
     if (!MakeStage(native, content.width, content.height))
         return;
     const clipping_rect whole{0, 0, content.width - 1, content.height - 1};
-    const std::vector<clipping_rect> areas =
-        native.guard.Pass(content, changed, static_cast<uint8*>(native.stage->pixels), native.stage->pitch,
-                          double(SDL_GetTicks64()) / 1000.0);
+    native.guard.Pass(content, changed, static_cast<uint8*>(native.stage->pixels), native.stage->pitch,
+                      double(SDL_GetTicks64()) / 1000.0);
+    // The surface keeps what the stage showed: only what the guard wrote
+    // there goes again, unless the display lost it.
+    const bool again = native.showWhole || native.shownOn != surface;
+    native.showWhole = false;
+    native.shownOn = surface;
+    const clipping_rect written = native.guard.Written();
+    std::vector<clipping_rect> areas;
+    if (again)
+        areas.push_back(whole);
+    else if (written.left <= written.right)
+        areas.push_back(written);
     const ScreenPlacement& placement = native.placement;
     if (placement.Scaled()) {
         if (areas.empty())
@@ -336,10 +347,14 @@ void SdlNativeBackend::SetOverlay(const ScreenOverlay* overlay) {
     // Shown again whole: without the old overlay, with the new one.
     if (fInput == nullptr)
         return;
-    if (before != nullptr)
+    if (before != nullptr) {
+        before->showWhole = true;
         fInput->WindowExposed(before->state.id);
-    if (after != nullptr && after != before)
+    }
+    if (after != nullptr && after != before) {
+        after->showWhole = true;
         fInput->WindowExposed(after->state.id);
+    }
 }
 
 void SdlNativeBackend::Dispatch(const SDL_Event& event, std::vector<SDL_Event>& keys) {
@@ -428,12 +443,14 @@ void SdlNativeBackend::Dispatch(const SDL_Event& event, std::vector<SDL_Event>& 
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
+            native->showWhole = true;
             fInput->WindowViewable(id, true);
             fInput->WindowExposed(id);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
+            native->showWhole = true;
             UpdatePlacement(*native);
             fInput->WindowExposed(id);
             break;

@@ -50,6 +50,11 @@ private:
         ScreenPlacement placement;    // the content in the window's pixels
         SDL_Surface* stage = nullptr; // content in XRGB 8888 when it is not already, or what the guard shows
         GuardedStage guard;           // what the stage shows when guarded
+        // Guarded: the display lost what the surface showed (exposed,
+        // resized, an overlay came or went), or the surface is new, so the
+        // next present shows the stage whole instead of what changed in it.
+        bool showWhole = true;
+        SDL_Surface* shownOn = nullptr;
         bool fullScreen = false;
         bool managedFullScreen = false;
         SDL_Rect windowed{0, 0, 0, 0};
