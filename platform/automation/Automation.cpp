@@ -77,7 +77,10 @@ status_t Automation::WaitForIdle() {
             return B_OK;
         if (system_time() > deadline)
             return B_TIMED_OUT;
-        snooze(idle ? 200 : 1000);
+        // Short looks: a setup is hundreds of actions, each waiting for idle
+        // a few times, and the next check needs no particular gap (a looper
+        // takes a message and marks itself busy under one lock).
+        snooze(idle ? 50 : 100);
     }
 }
 
