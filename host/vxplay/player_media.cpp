@@ -8,12 +8,20 @@
 
 #include "host/actions/engine_window.h"
 #include "host/actions/screen_picture.h"
+#include "host/actions/script_runner.h"
 #include "host/audio/sdl_audio_output.h"
 #include "host/audio/sound_devices.h"
+#include "host/player/player_window.h"
 #include "host/render/partial_file.h"
+#include "platform/automation/Automation.h"
 #include "host/vxplay/player_setup.h"
 
 namespace vxplay {
+
+std::string MissingWindowLine(const std::string& title) {
+    return "no window '" + title + "' is shown to film; --render-window takes a window's title (" +
+           kEngineWindowTitle + ", FFT Configure, " + kPlayerWindowTitle + ") or screen";
+}
 
 namespace {
 
@@ -135,15 +143,23 @@ BlockSink& MediaSession::Sink(BlockSink& engine, Automation* automation, std::fu
     fWriter = std::make_unique<VideoWriter>();
     std::string title = options.media.renderWindow;
     const int32 engineWidth = options.media.renderWidth, engineHeight = options.media.renderHeight;
-    RenderSink::Grab grab = [automation, title, engineWidth, engineHeight](std::vector<uint8>* rgb,
-                                                                           int32* width, int32* height) {
+    RenderSink::Grab grab = [this, automation, title, engineWidth, engineHeight,
+                             filmed = false](std::vector<uint8>* rgb, int32* width, int32* height) mutable {
         if (title.empty()) {
             *width = engineWidth;
             *height = engineHeight;
             return ReadEnginePicture(*automation, engineWidth, engineHeight, rgb);
         }
-        return title == kRenderScreen ? ReadScreenPicture(*automation, rgb, width, height)
-                                      : ReadWindowPicture(*automation, title, rgb, width, height);
+        if (title == kRenderScreen)
+            return ReadScreenPicture(*automation, rgb, width, height);
+        // A script may open the window before the first block; not there by
+        // then, the title names no window of the player's.
+        if (!filmed && automation->FindWindow(title.c_str()) == nullptr) {
+            fWindowMissing.store(true, std::memory_order_release);
+            return MissingWindowLine(title);
+        }
+        filmed = true;
+        return ReadWindowPicture(*automation, title, rgb, width, height);
     };
     fRender = std::make_unique<RenderSink>(engine, std::move(tracks), format, *fWriter, std::move(grab),
                                            *fProgress, std::move(stop), !options.allowFlashing);

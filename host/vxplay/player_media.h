@@ -3,6 +3,7 @@
 // window server), and finished after the feeding.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,9 @@ class SdlAudioOutput;
 // allows (and without a retrace clock unless one was asked for), a capture
 // needs no file. False with one line naming the fault.
 bool PrepareMedia(PlayerSetup* setup, std::string& error);
+
+// The line for a --render-window title that names no window shown.
+std::string MissingWindowLine(const std::string& title);
 
 class MediaSession {
 public:
@@ -48,6 +52,10 @@ public:
     // [host thread, after the feeding] Finishes the video and says what was
     // written. False with the reason when it could not be.
     bool Finish(std::string& error);
+    // [any thread] Whether the video failed because the window it was to
+    // film (--render-window) was not there for its first picture: the
+    // title was wrong, bad input rather than a failed script.
+    bool FilmedWindowMissing() const { return fWindowMissing.load(std::memory_order_acquire); }
     // [host thread, after the feeding] Drops the video unwritten (nothing
     // was filmed yet).
     void Discard();
@@ -58,6 +66,7 @@ private:
     std::unique_ptr<VideoWriter> fWriter;
     std::unique_ptr<RenderProgress> fProgress;
     std::unique_ptr<RenderSink> fRender;
+    std::atomic<bool> fWindowMissing{false};
 };
 
 } // namespace vxplay

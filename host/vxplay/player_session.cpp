@@ -177,7 +177,7 @@ public:
             fMedia.Discard();
         else if (!fMedia.Finish(error)) {
             Say(error);
-            status = kExitScriptFailed;
+            status = fMedia.FilmedWindowMissing() ? kExitBadInput : kExitScriptFailed;
         }
         {
             QuitDeadline deadline(status);
@@ -402,8 +402,7 @@ bool PlayerSession::PrepareFilming() {
         return true;
     if (fAutomation->WaitForIdle() != B_OK || fAutomation->FindWindow(media.renderWindow.c_str()) != nullptr)
         return true;
-    Say("no window '" + media.renderWindow + "' is shown to film; --render-window takes a window's title (" +
-        kEngineWindowTitle + ", FFT Configure, " + kPlayerWindowTitle + ") or screen");
+    Say(MissingWindowLine(media.renderWindow));
     return false;
 }
 

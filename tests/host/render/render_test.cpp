@@ -255,6 +255,12 @@ TEST_F(RenderTest, BadRendersAreRefusedAndLoseNothing) {
         {{"--headless", "--render", folder / "keep.mkv", "--render-window", "No Such Window"},
          2,
          "no window 'No Such Window' is shown"},
+        // A script could still open it, so it is looked for at the first
+        // picture; the same fault all the same.
+        {{"--headless", "--render", folder / "keep.mkv", "--render-window", "No Such Window", "--do",
+          "seconds 1"},
+         2,
+         "no window 'No Such Window' is shown to film"},
     };
     for (const Case& c : cases) {
         vxtest::PlayerRun run = Run(c.args);
