@@ -13,8 +13,8 @@
 #include "host/audio/sound_devices.h"
 #include "host/player/player_window.h"
 #include "host/render/partial_file.h"
-#include "platform/automation/Automation.h"
 #include "host/vxplay/player_setup.h"
+#include "platform/automation/Automation.h"
 
 namespace vxplay {
 
