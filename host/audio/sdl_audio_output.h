@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "host/audio/audio_output.h"
 
@@ -13,9 +14,15 @@ namespace vxplay {
 // nothing at the real pace, as the tests do.
 //
 // FramesPlayed() counts the frames SDL's callback took before its latest
-// buffer, plus as much of that buffer as the time since it was taken covers:
-// the callback takes a whole buffer (1024 frames) at once, and blocks can be
-// shorter than that.
+// buffer, plus as much of that buffer as the time since it was taken covers
+// (the callback takes a whole buffer, 8192 frames, at once, and blocks are
+// shorter than that), less what the larger buffer queues beyond a 4096-frame
+// one.
+//
+// A device is opened for each Play() and closed by Stop() and while held, so
+// that no SDL audio thread runs then and what was queued is not heard after a
+// seek; a held sound resumes from the frame heard, replaying what the closed
+// device had taken beyond it.
 class SdlAudioOutput final : public AudioOutput {
 public:
     // [host thread] Opens nothing yet; the first Play() initialises SDL
@@ -50,6 +57,10 @@ private:
     // [SDL's audio thread] Copies the next buffer of sound. Never blocks
     // beyond SDL's device lock, which SDL holds around it; allocates nothing.
     static void Fill(void* self, uint8* stream, int length);
+    // [SDL's audio thread, or the host side with no device open] Copies
+    // `frames` frames from `frame` on between `samples` and the history:
+    // into it when `keep`, else out of it.
+    void CopyHistory(int64 frame, int64 frames, int16* samples, bool keep);
 
     bool OpenDevice(int32 sampleRate, std::string& error);
     void CloseDevice();
@@ -60,8 +71,10 @@ private:
     uint32 fDevice = 0;
     int32 fSampleRate = 0;
     bool fPlaying = false; // between Play() and Stop(); only the host side writes it
+    bool fLost = false;    // the device could not be opened again on resuming
 
-    // Guarded by SDL's device lock (the callback runs under it).
+    // Guarded by SDL's device lock (the callback runs under it), or by no
+    // device being open.
     SoundFeed* fFeed = nullptr;
     int64 fTaken = 0;           // frames handed to the device, silence included
     int64 fBufferStart = 0;     // frame at which the latest buffer began
@@ -69,6 +82,10 @@ private:
     bigtime_t fBufferTime = -1; // when it was taken; -1 before the first
     bool fPaused = false;
     int64 fReported = 0; // latest FramesPlayed() answer, kept monotonic
+    // What the callback handed out, by frame modulo its size, and the end of
+    // what plays again from it after resuming (from fTaken on).
+    std::vector<int16> fHistory;
+    int64 fReplayEnd = 0;
     std::atomic<float> fGain{1};
 };
 
