@@ -53,6 +53,7 @@ SdlAudioOutput::SdlAudioOutput() : fHistory(size_t(kHistoryFrames) * 2, 0) {}
 
 SdlAudioOutput::~SdlAudioOutput() {
     CloseDevice();
+    fCloser.Finish();
     if (fInitialised)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -130,8 +131,13 @@ bool SdlAudioOutput::OpenDevice(int32 sampleRate, std::string& error) {
     SDL_AudioSpec obtained{};
     // No changes allowed: SDL converts our format for the hardware, so the
     // callback always counts frames at the sound's own rate.
-    fDevice =
-        SDL_OpenAudioDevice(fDeviceName.empty() ? nullptr : fDeviceName.c_str(), 0, &wanted, &obtained, 0);
+    const char* name = fDeviceName.empty() ? nullptr : fDeviceName.c_str();
+    fDevice = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
+    if (fDevice == 0 && fCloser.Pending() > 0) {
+        // A driver with a single device opens it once the last one is gone.
+        fCloser.WaitUntilClosed();
+        fDevice = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
+    }
     if (fDevice == 0) {
         error = SDL_GetError();
         return false;
@@ -141,9 +147,8 @@ bool SdlAudioOutput::OpenDevice(int32 sampleRate, std::string& error) {
 }
 
 void SdlAudioOutput::CloseDevice() {
-    // Joins SDL's audio thread: nothing runs Fill() once this returns.
-    if (fDevice != 0)
-        SDL_CloseAudioDevice(fDevice);
+    // Fill() is not called again once this returns; SDL's thread ends later.
+    fCloser.Close(fDevice);
     fDevice = 0;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/audio/audio_output.h"
+#include "host/audio/sdl_device_closer.h"
 
 namespace vxplay {
 
@@ -38,7 +39,7 @@ public:
     // of that name (as SDL lists it) instead of the default one.
     void SetDevice(std::string name) { fDeviceName = std::move(name); }
 
-    // [host thread] Closes the device and shuts SDL audio down again.
+    // [host thread] Closes the devices and shuts SDL audio down again.
     ~SdlAudioOutput() override;
     SdlAudioOutput(const SdlAudioOutput&) = delete;
     SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
@@ -67,6 +68,7 @@ private:
     int64 EstimateLocked(bigtime_t now) const;
 
     bool fInitialised = false;
+    SdlDeviceCloser fCloser; // every device this output is done with
     std::string fDeviceName; // "": the default output
     uint32 fDevice = 0;
     int32 fSampleRate = 0;

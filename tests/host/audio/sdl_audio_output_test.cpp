@@ -86,6 +86,15 @@ int AudioThreads() {
     return threads;
 }
 
+// Waits (boundedly) until no SDL audio thread is left: a closed device's
+// thread drains the sound for a moment first.
+bool NoAudioThreadSoon() {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (AudioThreads() != 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return AudioThreads() == 0;
+}
+
 // Waits (boundedly) until the output has played past `frames`.
 bool PlayPast(SdlAudioOutput& output, int64 frames) {
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -197,14 +206,13 @@ TEST(SdlAudioOutput, AHeldSoundResumesFromTheFrameHeardWithNoDeviceOpenMeanwhile
     EXPECT_EQ(AudioThreads(), 1);
     output.SetPaused(true);
     const int64 held = output.FramesPlayed();
-    EXPECT_EQ(AudioThreads(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(NoAudioThreadSoon());
     EXPECT_EQ(output.FramesPlayed(), held);
     output.SetPaused(false);
     EXPECT_FALSE(output.Lost());
     ASSERT_TRUE(PlayPast(output, held + 2000));
     output.Stop();
-    EXPECT_EQ(AudioThreads(), 0);
+    EXPECT_TRUE(NoAudioThreadSoon());
     std::vector<int16> played = disk.Played();
     ASSERT_GE(played.size(), 2u * 2000);
     for (int64 i = 0; i < 2000; i++) {
@@ -216,6 +224,7 @@ TEST(SdlAudioOutput, AHeldSoundResumesFromTheFrameHeardWithNoDeviceOpenMeanwhile
     ASSERT_TRUE(output.Play(second, 44100, error)) << error;
     ASSERT_TRUE(PlayPast(output, 0));
     output.Stop();
+    ASSERT_TRUE(NoAudioThreadSoon());
     played = disk.Played();
     ASSERT_GE(played.size(), 2u);
     EXPECT_EQ(played[0], 0);
