@@ -211,8 +211,8 @@ int64 SdlAudioOutput::EstimateLocked(bigtime_t now) const {
     // callback may come a little late, and standing still at the buffer's
     // end would wake the feeder for a block that is not due yet.
     int64 since = std::max<int64>(0, (now - fBufferTime) * fSampleRate / 1000000);
-    return std::max<int64>(
-        0, fBufferStart + std::min(since, fBufferFrames + kExtraQueuedFrames) - kExtraQueuedFrames);
+    return std::max<int64>(0, fBufferStart + std::min(since, fBufferFrames + kExtraQueuedFrames) -
+                                  kExtraQueuedFrames);
 }
 
 int64 SdlAudioOutput::FramesPlayed() {

@@ -49,7 +49,9 @@ private:
 // starts the file anew.
 class DiskOutput {
 public:
-    DiskOutput() : fDriver("disk"), fPath(::testing::TempDir() + "vx_sdl_disk_output_" + std::to_string(getpid()) + ".raw") {
+    DiskOutput()
+        : fDriver("disk"),
+          fPath(::testing::TempDir() + "vx_sdl_disk_output_" + std::to_string(getpid()) + ".raw") {
         setenv("SDL_DISKAUDIOFILE", fPath.c_str(), 1);
     }
     ~DiskOutput() {
