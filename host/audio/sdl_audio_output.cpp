@@ -153,8 +153,9 @@ void SdlAudioOutput::CloseDevice() {
 }
 
 bool SdlAudioOutput::Play(SoundFeed& feed, int32 sampleRate, std::string& error) {
-    // A fresh device each time: what the last one still queued (the sound
-    // before a seek, the end of the last file) is dropped, not heard first.
+    // A fresh device each time: the new sound does not wait behind what the
+    // last one still queued (before a seek, the end of the last file), which
+    // plays out beside it while that device closes.
     CloseDevice();
     fPlaying = false;
     fFeed = &feed;
@@ -177,8 +178,8 @@ void SdlAudioOutput::SetPaused(bool paused) {
     fPaused = paused;
     if (paused) {
         // SDL feeds a paused device silence at the full rate, which keeps the
-        // sound server's client thread waking; a closed one costs nothing and
-        // stops the sound at once.
+        // sound server's client thread waking; a closed one costs nothing
+        // once the server has played what it queued.
         {
             DeviceLock lock(fDevice);
             fReported = std::max(fReported, EstimateLocked(NowMicroseconds()));
@@ -207,9 +208,9 @@ void SdlAudioOutput::Stop() {
 int64 SdlAudioOutput::EstimateLocked(bigtime_t now) const {
     if (fBufferTime < 0)
         return 0;
-    // On to every frame taken, past the latest buffer's length: the next
-    // callback may come a little late, and standing still at the buffer's
-    // end would wake the feeder for a block that is not due yet.
+    // On to every frame taken, past the latest buffer's length: a callback
+    // that comes a little late leaves the figure running rather than
+    // standing at the buffer's end.
     int64 since = std::max<int64>(0, (now - fBufferTime) * fSampleRate / 1000000);
     return std::max<int64>(0, fBufferStart + std::min(since, fBufferFrames + kExtraQueuedFrames) -
                                   kExtraQueuedFrames);

@@ -21,9 +21,9 @@ namespace vxplay {
 // one.
 //
 // A device is opened for each Play() and closed by Stop() and while held, so
-// that no SDL audio thread runs then and what was queued is not heard after a
-// seek; a held sound resumes from the frame heard, replaying what the closed
-// device had taken beyond it.
+// that no SDL audio thread runs then and a new sound does not wait behind
+// what the last device queued; a held sound resumes from the frame heard,
+// replaying what the closed device had taken beyond it.
 class SdlAudioOutput final : public AudioOutput {
 public:
     // [host thread] Opens nothing yet; the first Play() initialises SDL
