@@ -73,7 +73,9 @@ void StreamBuffer::Decode() {
             return EndAt(written, "");
         int64 wanted = std::min(kDecodeFrames, announced - written);
         if (Room(written) < wanted) {
-            AwaitRoom(written, wanted);
+            // Full: it sleeps until a quarter of the ring is free and then
+            // fills it in one go, rather than waking for every read's worth.
+            AwaitRoom(written, std::max(wanted, fCapacity / 4));
             continue;
         }
         int64 slot = written % fCapacity;
@@ -97,10 +99,12 @@ void StreamBuffer::Decode() {
 }
 
 // The decoder publishes fWakeAt before it checks the room again, and each
-// reader publishes its position before it reads fWakeAt, all sequentially
-// consistent: either the decoder sees the reader's new position, or the
-// reader sees what the decoder waits for and bumps the word, which the
-// decoder read before its check, so the wait returns at once.
+// reader publishes its position before it reads fWakeAt and the other
+// reader's position, all sequentially consistent: whichever of the three
+// stores comes last in their single order, its thread then sees the other
+// two. If it is the decoder's, it sees the room; if a reader's, that reader
+// sees what the decoder waits for and both positions, and bumps the word,
+// which the decoder read before its check, so the wait returns at once.
 void StreamBuffer::AwaitRoom(int64 written, int64 wanted) {
     const uint32 seen = fRoomEvent.load(std::memory_order_acquire);
     fWakeAt.store(written + wanted - fCapacity, std::memory_order_seq_cst);
@@ -109,8 +113,12 @@ void StreamBuffer::AwaitRoom(int64 written, int64 wanted) {
     fWakeAt.store(kNoSound, std::memory_order_relaxed);
 }
 
-void StreamBuffer::WakeDecoder(int64 at) {
-    if (at < fWakeAt.load(std::memory_order_seq_cst))
+void StreamBuffer::WakeDecoder() {
+    // The room comes from the reader further behind: the other one passing
+    // the mark first is no reason to wake.
+    const int64 oldest =
+        std::min(fBlocksFrom.load(std::memory_order_seq_cst), fSoundAt.load(std::memory_order_seq_cst));
+    if (oldest < fWakeAt.load(std::memory_order_seq_cst))
         return;
     fRoomEvent.fetch_add(1, std::memory_order_release);
     fRoomEvent.notify_one();
@@ -141,7 +149,7 @@ bool StreamBuffer::ReadBlock(int64 index, int16* out) {
     // Everything before this block may go: the decoder gets the room now.
     const int64 from = std::max(fBlocksFrom.load(std::memory_order_relaxed), first);
     fBlocksFrom.store(from, std::memory_order_seq_cst);
-    WakeDecoder(from);
+    WakeDecoder();
     fChanged.wait(lock, [&] {
         return fClosed.load() || fEnded.load() ||
                fWritten.load(std::memory_order_acquire) >= std::min(blockEnd, FrameCount());
@@ -154,7 +162,7 @@ bool StreamBuffer::ReadBlock(int64 index, int16* out) {
     CopyOut(first, count, out);
     std::memset(out + count * 2, 0, size_t(fFramesPerBlock - count) * 2 * sizeof(int16));
     fBlocksFrom.store(blockEnd, std::memory_order_seq_cst);
-    WakeDecoder(blockEnd);
+    WakeDecoder();
     return true;
 }
 
@@ -164,7 +172,7 @@ void StreamBuffer::StartSound(int64 frame) {
 
 void StreamBuffer::StopSound() {
     fSoundAt.store(kNoSound, std::memory_order_seq_cst);
-    WakeDecoder(kNoSound);
+    WakeDecoder();
 }
 
 void StreamBuffer::Take(int16* out, int64 frames) {
@@ -175,7 +183,7 @@ void StreamBuffer::Take(int16* out, int64 frames) {
         CopyOut(at, available, out);
     std::memset(out + available * 2, 0, size_t(frames - available) * 2 * sizeof(int16));
     fSoundAt.store(at + frames, std::memory_order_seq_cst);
-    WakeDecoder(at + frames);
+    WakeDecoder();
 }
 
 std::string StreamBuffer::Failure() const {

@@ -28,8 +28,9 @@ namespace vxplay {
 // before touching the ring. The feeder waits for the decoder on a condition
 // variable. The decoder, when the ring is full, waits on an event word
 // (fRoomEvent) and says from which reader position on it has room
-// (fWakeAt); a reader that passes that position bumps the word and wakes it,
-// with no lock, so that the sound callback may do it too.
+// (fWakeAt); a reader that, with the other one, has passed that position
+// bumps the word and wakes it, with no lock, so that the sound callback may
+// do it too. A full ring is refilled once a quarter of it is free.
 class StreamBuffer final : public BlockStream {
 public:
     // Frames held ahead when the blocks are small: about three seconds at
@@ -75,9 +76,10 @@ private:
     // [decoder thread] Sleeps until a reader may have made `wanted` frames of
     // room after `written`, or the buffer is closed.
     void AwaitRoom(int64 written, int64 wanted);
-    // [any reader, after publishing its position `at`] Wakes the decoder when
-    // it waits for a reader to pass `at`. Never blocks, allocates nothing.
-    void WakeDecoder(int64 at);
+    // [any reader, after publishing its position] Wakes the decoder when it
+    // waits for the readers to pass where both now are. Never blocks,
+    // allocates nothing.
+    void WakeDecoder();
     // Copies frames [from, from + count) of the ring, which must be held.
     void CopyOut(int64 from, int64 count, int16* out) const;
 

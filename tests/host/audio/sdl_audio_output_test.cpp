@@ -6,9 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <optional>
 #include <thread>
 
@@ -37,6 +44,80 @@ public:
 private:
     std::optional<std::string> fOld;
 };
+
+// Where SDL's disk driver writes what a device plays; each device opened
+// starts the file anew.
+class DiskOutput {
+public:
+    DiskOutput()
+        : fDriver("disk"),
+          fPath(::testing::TempDir() + "vx_sdl_disk_output_" + std::to_string(getpid()) + ".raw") {
+        setenv("SDL_DISKAUDIOFILE", fPath.c_str(), 1);
+    }
+    ~DiskOutput() {
+        unsetenv("SDL_DISKAUDIOFILE");
+        std::remove(fPath.c_str());
+    }
+    // The interleaved samples the latest device played.
+    std::vector<int16> Played() const {
+        std::ifstream file(fPath, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::vector<int16> samples(bytes.size() / sizeof(int16));
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16));
+        return samples;
+    }
+
+private:
+    AudioDriver fDriver;
+    std::string fPath;
+};
+
+// SDL's audio threads of this process ("SDLAudioP2" and so on, one per open
+// playback device).
+int AudioThreads() {
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return -1;
+    int threads = 0;
+    while (dirent* task = readdir(tasks)) {
+        std::string comm;
+        std::getline(std::ifstream(std::string("/proc/self/task/") + task->d_name + "/comm"), comm);
+        threads += comm.rfind("SDLAudioP", 0) == 0;
+    }
+    closedir(tasks);
+    return threads;
+}
+
+// Waits (boundedly) until no SDL audio thread is left: a closed device's
+// thread drains the sound for a moment first.
+bool NoAudioThreadSoon() {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (AudioThreads() != 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return AudioThreads() == 0;
+}
+
+// Waits (boundedly) until the output has played past `frames`.
+bool PlayPast(SdlAudioOutput& output, int64 frames) {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (output.FramesPlayed() <= frames && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return output.FramesPlayed() > frames;
+}
+
+// Each frame tells where it lies: left counts up, right tells the sound.
+BlockSource Numbered(int64 frames, int16 tag) {
+    DecodedAudio audio;
+    audio.sampleRate = 44100;
+    for (int64 i = 0; i < frames; i++) {
+        audio.samples.push_back(int16(i % 32000));
+        audio.samples.push_back(tag);
+    }
+    BlockSource source;
+    std::string error;
+    EXPECT_TRUE(BlockSource::Make(std::move(audio), 1024, source, error)) << error;
+    return source;
+}
 
 BlockSource Tone(int64 frames, int64 framesPerBlock, int32 rate) {
     DecodedAudio audio;
@@ -111,6 +192,45 @@ TEST(SdlAudioOutput, HeldSoundStandsStill) {
     EXPECT_EQ(output.FramesPlayed(), held);
     output.SetPaused(false);
     output.Stop();
+}
+
+// Held, no device stays open (SDL would feed a paused one silence at the
+// full rate); resumed, the sound goes on from the frame heard, with what the
+// closed device had taken beyond it played again. A new sound starts on a
+// fresh device, not after what the last one still held.
+TEST(SdlAudioOutput, AHeldSoundResumesFromTheFrameHeardWithNoDeviceOpenMeanwhile) {
+    DiskOutput disk;
+    SdlAudioOutput output;
+    BlockSource first = Numbered(44100 * 5, 1);
+    std::string error;
+    ASSERT_TRUE(output.Play(first, 44100, error)) << error;
+    ASSERT_TRUE(PlayPast(output, 10000));
+    EXPECT_EQ(AudioThreads(), 1);
+    output.SetPaused(true);
+    const int64 held = output.FramesPlayed();
+    EXPECT_TRUE(NoAudioThreadSoon());
+    EXPECT_EQ(output.FramesPlayed(), held);
+    output.SetPaused(false);
+    EXPECT_FALSE(output.Lost());
+    ASSERT_TRUE(PlayPast(output, held + 2000));
+    output.Stop();
+    EXPECT_TRUE(NoAudioThreadSoon());
+    std::vector<int16> played = disk.Played();
+    ASSERT_GE(played.size(), 2u * 2000);
+    for (int64 i = 0; i < 2000; i++) {
+        ASSERT_EQ(played[size_t(2 * i)], int16((held + i) % 32000)) << "frame " << i << " after resuming";
+        ASSERT_EQ(played[size_t(2 * i + 1)], 1);
+    }
+
+    BlockSource second = Numbered(44100, 2);
+    ASSERT_TRUE(output.Play(second, 44100, error)) << error;
+    ASSERT_TRUE(PlayPast(output, 0));
+    output.Stop();
+    ASSERT_TRUE(NoAudioThreadSoon());
+    played = disk.Played();
+    ASSERT_GE(played.size(), 2u);
+    EXPECT_EQ(played[0], 0);
+    EXPECT_EQ(played[1], 2) << "the new sound comes first";
 }
 
 TEST(SdlAudioOutput, NoDeviceFallsBackToTheFileRateWithOneNotice) {

@@ -169,6 +169,45 @@ TEST(StreamBuffer, AFullRingLeavesTheDecoderAsleepUntilAReaderMoves) {
     EXPECT_LE(buffer->Decoded(), 21 * 1024 + buffer->Capacity());
 }
 
+// A full ring is refilled once a quarter of it is free, and only the reader
+// further behind makes room: the sound running ahead of the blocks, or either
+// reader moving less than a quarter, leaves the decoder asleep (once it woke
+// for every 4096 frames either reader passed).
+TEST(StreamBuffer, AFullRingIsRefilledOnceAQuarterIsFreeBehindBothReaders) {
+    constexpr int64 kCapacity = 32768;
+    auto buffer = Start(std::make_unique<NumberedStream>(10000000), 1024, kCapacity);
+    ASSERT_NE(buffer, nullptr);
+    buffer->StartSound(0);
+    std::vector<int16> block(2048);
+    ASSERT_TRUE(buffer->ReadBlock(0, block.data()));
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (buffer->Decoded() < kCapacity && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(buffer->Decoded(), kCapacity);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int64 before = SleepsOf("vxplay decoder");
+    ASSERT_GE(before, 0) << "no decoder thread";
+
+    // The sound runs a quarter ahead in callback-sized pieces; the blocks
+    // follow to just short of it.
+    std::vector<int16> sound(2 * 1024);
+    for (int piece = 0; piece < 8; piece++)
+        buffer->Take(sound.data(), 1024);
+    for (int64 index = 1; index < 7; index++)
+        ASSERT_TRUE(buffer->ReadBlock(index, block.data()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(buffer->Decoded(), kCapacity);
+    EXPECT_LE(SleepsOf("vxplay decoder") - before, 1);
+
+    // The blocks pass a quarter too: the decoder fills the quarter at once.
+    ASSERT_TRUE(buffer->ReadBlock(7, block.data()));
+    giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (buffer->Decoded() < kCapacity + kCapacity / 4 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(buffer->Decoded(), kCapacity + kCapacity / 4);
+    EXPECT_LE(SleepsOf("vxplay decoder") - before, 3);
+}
+
 // The sound output's position runs on its own while the feeder reads the
 // block being heard, as paced playback does; both see the same frames, and
 // the decoder never overtakes the slower of them.
