@@ -5,8 +5,10 @@
 // column a picture through a 256-colour map (nearly every pixel changes);
 // 1, a scope's trace on black (a few pixels change); 2, four cells as the
 // built-in setup shows them: bars, a trace, a scrolling spectrogram and a
-// stereo field of dots. "changed_pixels" is the share of the pixels that
-// change per picture, so that the time can be read per changed pixel.
+// stereo field of dots. The last argument: 1, the guard as it runs (AVX2
+// lanes where the processor has them); 0, its portable lanes. "changed_pixels"
+// is the share of the pixels that change per picture, so that the time can be
+// read per changed pixel.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -123,6 +125,7 @@ void FlashGuardCells(benchmark::State& state) {
     const std::vector<AlignedBuffer> pictures = Pictures(int(state.range(2)));
     AlignedBuffer shown(kBytes);
     FlashGuard guard;
+    guard.UseWideLanes(state.range(3) != 0);
     int64 turn = 0, damped = 0;
     for (auto _ : state) {
         damped += guard.PassTo(pictures[Order(turn)].Data(), kStride, shown.Data(), kStride, kWidth, kHeight,
@@ -150,6 +153,6 @@ void MemcpyCells(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(FlashGuardCells)->ArgsProduct({{kWidth}, {kHeight}, {0, 1, 2}});
-BENCHMARK(MemcpyCells)->ArgsProduct({{kWidth}, {kHeight}, {0, 1, 2}});
+BENCHMARK(FlashGuardCells)->ArgsProduct({{kWidth}, {kHeight}, {0, 1, 2}, {1, 0}});
+BENCHMARK(MemcpyCells)->ArgsProduct({{kWidth}, {kHeight}, {0, 1, 2}, {1, 0}});
 VX_BENCH_BASELINE(FlashGuardCells, MemcpyCells);

@@ -13,46 +13,73 @@ namespace graphics_private {
 
 namespace {
 
-// Eight lanes of the compiler's vectors: two SSE2 registers by default, one
-// AVX2 register where the caller is compiled for it. Only integer work is
-// done in lanes (each colour is measured by the table, one at a time), so
+// Lanes of the compiler's vectors: eight in one AVX2 register where the
+// caller is compiled for it, four in one SSE2 register otherwise (eight
+// there would be split into pairs of operations, some element by element).
+// Only integer work is done in lanes (colours are measured by the table), so
 // both give the bits of the scalar code. Vectors are passed by reference
 // only: by value they would change the calling convention between the two.
-constexpr int32 kLanes = 8;
-using Lanes = int32 __attribute__((vector_size(32)));
-using Lanes16 = uint16 __attribute__((vector_size(16)));
-using Lanes8 = uint8 __attribute__((vector_size(8)));
-using Halves = uint16 __attribute__((vector_size(32)));
-using Bytes = uint8 __attribute__((vector_size(32)));
+template <int kCount> struct LaneTypes;
+template <> struct LaneTypes<8> {
+    using Lanes = int32 __attribute__((vector_size(32)));
+    using Halves = uint16 __attribute__((vector_size(16))); // one a lane
+    using Bytes = uint8 __attribute__((vector_size(8)));
+    using AllHalves = uint16 __attribute__((vector_size(32))); // two a lane
+    using AllBytes = uint8 __attribute__((vector_size(32)));
+};
+template <> struct LaneTypes<4> {
+    using Lanes = int32 __attribute__((vector_size(16)));
+    using Halves = uint16 __attribute__((vector_size(8)));
+    using Bytes = uint8 __attribute__((vector_size(4)));
+    using AllHalves = uint16 __attribute__((vector_size(16)));
+    using AllBytes = uint8 __attribute__((vector_size(16)));
+};
+using Wide = LaneTypes<8>;
+using Narrow = LaneTypes<4>;
 
 // The low half of each lane (a shuffle: a plain conversion is element by element).
-[[gnu::always_inline]] inline Lanes16 LowHalves(const Lanes& lanes) {
-    const Halves halves = reinterpret_cast<const Halves&>(lanes);
+[[gnu::always_inline]] inline Wide::Halves LowHalves(const Wide::Lanes& lanes) {
+    const auto halves = reinterpret_cast<const Wide::AllHalves&>(lanes);
     return __builtin_shufflevector(halves, halves, 0, 2, 4, 6, 8, 10, 12, 14);
+}
+[[gnu::always_inline]] inline Narrow::Halves LowHalves(const Narrow::Lanes& lanes) {
+    const auto halves = reinterpret_cast<const Narrow::AllHalves&>(lanes);
+    return __builtin_shufflevector(halves, halves, 0, 2, 4, 6);
 }
 
 // The low byte of each lane.
-[[gnu::always_inline]] inline Lanes8 LowBytes(const Lanes& lanes) {
-    const Bytes bytes = reinterpret_cast<const Bytes&>(lanes);
+[[gnu::always_inline]] inline Wide::Bytes LowBytes(const Wide::Lanes& lanes) {
+    const auto bytes = reinterpret_cast<const Wide::AllBytes&>(lanes);
     return __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12, 16, 20, 24, 28);
 }
+[[gnu::always_inline]] inline Narrow::Bytes LowBytes(const Narrow::Lanes& lanes) {
+    const auto bytes = reinterpret_cast<const Narrow::AllBytes&>(lanes);
+    return __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12);
+}
 
-// Bit k set where lane k of `mask` (0 or -1 in each lane) is set.
-[[gnu::always_inline]] inline uint32 LaneBits(const Lanes& mask) {
-    const Lanes8 bytes = LowBytes(mask);
+// Bit k set where lane k of `mask` (0 or -1 in each lane) is set: each
+// byte's top bit multiplied into bit k of the top byte (no two products
+// meet, so nothing carries).
+[[gnu::always_inline]] inline uint32 LaneBits(const Wide::Lanes& mask) {
+    const Wide::Bytes bytes = LowBytes(mask);
     uint64 word;
     std::memcpy(&word, &bytes, sizeof word);
-    // Each byte's top bit to bit k of the top byte.
     return uint32(((word & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56);
+}
+[[gnu::always_inline]] inline uint32 LaneBits(const Narrow::Lanes& mask) {
+    const Narrow::Bytes bytes = LowBytes(mask);
+    uint32 word;
+    std::memcpy(&word, &bytes, sizeof word);
+    return ((word & 0x80808080u) * 0x00204081u) >> 28;
 }
 
 #if defined(VX_FLASH_GUARD_WIDE_LANES)
 // The measures of the eight `colours` from the table, gathered at once;
 // answers the lanes of `wanted` whose colour is not there (their measures
 // are not set).
-[[gnu::target("avx2")]] uint32 GatherMeasures(const Lanes& colours, const Lanes& wanted,
-                                              const MeasureTable& table, Lanes& luma, Lanes& red,
-                                              Lanes& saturated) {
+[[gnu::target("avx2")]] uint32 GatherMeasures(const Wide::Lanes& colours, const Wide::Lanes& wanted,
+                                              const MeasureTable& table, Wide::Lanes& luma, Wide::Lanes& red,
+                                              Wide::Lanes& saturated) {
     __m256i c, want;
     std::memcpy(&c, &colours, sizeof c);
     std::memcpy(&want, &wanted, sizeof want);
@@ -99,6 +126,9 @@ template <bool kWide, int kBytes, int kRed, int kGreen, int kBlue>
 [[gnu::always_inline]] inline RowSpan CommitLanes(const uint8* pixels, const RowRecord& row, int32 width,
                                                   uint8* out, MeasureTable& table, int64 rising[2],
                                                   int64 falling[2]) {
+    using Types = LaneTypes<kWide ? 8 : 4>;
+    using Lanes = typename Types::Lanes;
+    constexpr int32 kLanes = kWide ? 8 : 4;
     RowSpan span{width, -1};
     // Fresh joins per lane: general rising, falling, red rising, falling.
     Lanes counts[4] = {};
@@ -138,8 +168,8 @@ template <bool kWide, int kBytes, int kRed, int kGreen, int kBlue>
             sat[k] = m.saturated ? -1 : 0;
         }
 
-        Lanes16 lumaRef16, redRef16;
-        Lanes8 direction8, joined8;
+        typename Types::Halves lumaRef16, redRef16;
+        typename Types::Bytes direction8, joined8;
         std::memcpy(&lumaRef16, row.lumaRef + x, sizeof lumaRef16);
         std::memcpy(&redRef16, row.redRef + x, sizeof redRef16);
         std::memcpy(&direction8, row.direction + x, sizeof direction8);
@@ -198,7 +228,7 @@ template <bool kWide, int kBytes, int kRed, int kGreen, int kBlue>
         // wait on memory where few change.
         if (out != nullptr) {
             const Lanes words = now | int32(0xFF000000u);
-            if (lanes == 0xFF) {
+            if (lanes == (1u << kLanes) - 1) {
                 std::memcpy(out + x * 4, &words, sizeof words);
             } else {
                 for (uint32 bits = lanes; bits != 0; bits &= bits - 1) {
