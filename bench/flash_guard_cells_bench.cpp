@@ -8,7 +8,10 @@
 // stereo field of dots. The last argument: 1, the guard as it runs (AVX2
 // lanes where the processor has them); 0, its portable lanes. "changed_pixels"
 // is the share of the pixels that change per picture, so that the time can be
-// read per changed pixel.
+// read per changed pixel. Before each picture, and each copy of the
+// baseline, the caches are filled with other bytes (not timed), as in a
+// player, where the engine's threads write the picture and much else runs
+// between two pictures.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -83,6 +86,15 @@ void DrawCell(int sequence, int64 k, uint32* words, int32 left, int32 top, int32
     }
 }
 
+// Writes more bytes than the caches hold, so that the next picture and the
+// guard's record come from memory.
+void FillCaches() {
+    static AlignedBuffer other(size_t(40) << 20);
+    static uint8 value = 0;
+    std::memset(other.Data(), ++value, other.Size());
+    benchmark::DoNotOptimize(other.Data());
+}
+
 std::vector<AlignedBuffer> Pictures(int sequence) {
     std::vector<AlignedBuffer> pictures;
     for (int k = 0; k < kPictures; k++) {
@@ -128,6 +140,9 @@ void FlashGuardCells(benchmark::State& state) {
     guard.UseWideLanes(state.range(3) != 0);
     int64 turn = 0, damped = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        FillCaches();
+        state.ResumeTiming();
         damped += guard.PassTo(pictures[Order(turn)].Data(), kStride, shown.Data(), kStride, kWidth, kHeight,
                                double(turn) / 43.0);
         turn++;
@@ -144,6 +159,9 @@ void MemcpyCells(benchmark::State& state) {
     AlignedBuffer target(kBytes);
     int64 turn = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        FillCaches();
+        state.ResumeTiming();
         std::memcpy(target.Data(), pictures[Order(turn++)].Data(), kBytes);
         benchmark::DoNotOptimize(target.Data());
         benchmark::ClobberMemory();

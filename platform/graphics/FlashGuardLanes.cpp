@@ -129,11 +129,25 @@ template <bool kWide, int kBytes, int kRed, int kGreen, int kBlue>
     using Types = LaneTypes<kWide ? 8 : 4>;
     using Lanes = typename Types::Lanes;
     constexpr int32 kLanes = kWide ? 8 : 4;
+    constexpr int32 kAhead = 512; // pixels
     RowSpan span{width, -1};
     // Fresh joins per lane: general rising, falling, red rising, falling.
     Lanes counts[4] = {};
     int32 x = 0;
     for (; x + kLanes <= width; x += kLanes) {
+        // The picture usually comes from memory (its writers bypass the
+        // caches), as does the record of a picture of 23 ms ago: asked for
+        // well ahead, a cache line of each is there when its pixels are.
+        if (x % 16 == 0) {
+            __builtin_prefetch(pixels + (x + kAhead) * kBytes);
+            __builtin_prefetch(row.shown + x + kAhead);
+            __builtin_prefetch(row.lumaRef + x + kAhead);
+            __builtin_prefetch(row.redRef + x + kAhead);
+            if (x % 64 == 0) {
+                __builtin_prefetch(row.direction + x + kAhead);
+                __builtin_prefetch(row.joined + x + kAhead);
+            }
+        }
         Lanes now, shown;
         if constexpr (kWholeWords<kBytes, kRed, kGreen, kBlue>) {
             std::memcpy(&now, pixels + x * 4, sizeof now);
