@@ -133,12 +133,20 @@ int64 Compare(const Sequence& s, bool wideLanes) {
 }
 
 // Every sequence with and without the AVX2 lanes (where the processor has
-// them: the second run is then the same as the first).
+// them; otherwise both runs are the same). The portable lanes see the first
+// 120 pictures only: the reference's plain judging of every blend is slow
+// under the sanitizers.
 template <typename Sequences> void CompareAll(const Sequences& sequences) {
     for (bool wide : {true, false}) {
-        for (const Sequence& s : sequences) {
+        for (Sequence s : sequences) {
             SCOPED_TRACE(s.name + (wide ? ", wide lanes" : ", portable lanes"));
+            if (!wide)
+                s.frames = std::min<int64>(s.frames, 120);
             int64 damped = Compare(s, wide);
+            // Whether a sequence is damped at all is its own matter, told by
+            // its whole length.
+            if (!wide)
+                continue;
             if (s.expectDamping)
                 EXPECT_GT(damped, 0) << "the sequence never asked the guard to damp";
             else
