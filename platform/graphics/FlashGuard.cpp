@@ -16,6 +16,24 @@ using namespace graphics_private;
 
 namespace {
 
+// Neighbouring pixels often share a colour: the last one measured is kept.
+// (The blends' colours are mostly new ones: a table of them would cost a
+// look-up and a store for each, for little.)
+class MeasureCache {
+public:
+    const Measured& Of(uint32 colour) {
+        if (colour != fColour) {
+            fColour = colour;
+            fMeasured = Measure(colour);
+        }
+        return fMeasured;
+    }
+
+private:
+    uint32 fColour = 0xFFFFFFFF; // never a pixel's 0x00RRGGBB
+    Measured fMeasured{};
+};
+
 // `from` moved toward `to` by blend / 256, rounded to nearest.
 inline int Blend(int from, int to, int32 blend) {
     int32 d = (to - from) * blend;
@@ -285,13 +303,13 @@ void FlashGuard::Start(const uint8* pixels, int32 stride) {
     fRedRef.resize(count);
     fDirection.assign(count, 0);
     fJoined.assign(count, 0);
-    MeasureTable table = Measures();
+    MeasureCache cache;
     for (int32 y = 0; y < fHeight; y++) {
         const uint8* row = pixels + int64(y) * stride;
         for (int32 x = 0; x < fWidth; x++) {
             size_t i = size_t(y) * size_t(fWidth) + size_t(x);
             uint32 colour = ColourAt<kBytes, kRed, kGreen, kBlue>(row + x * kBytes);
-            const Measured m = table.Of(colour);
+            const Measured& m = cache.Of(colour);
             fShown[i] = colour;
             fLumaRef[i] = uint16(m.luma);
             fRedRef[i] = uint16(m.red);
@@ -342,12 +360,12 @@ void FlashGuard::FindRuns(const uint8* pixels, int32 stride) {
 
 template <int kBytes, int kRed, int kGreen, int kBlue> FlashGuard::Outcome FlashGuard::Apply(int32 blend) {
     Outcome outcome;
-    MeasureTable table = Measures();
+    MeasureCache cache;
     for (const Run& run : fRuns) {
         const size_t i = run.index, end = i + run.length;
         const uint32 colour = BlendColour(fShown[i], run.colour, blend);
         PixelState state{fLumaRef[i], fRedRef[i], fDirection[i], fJoined[i]};
-        Add(Judge(table.Of(colour), state), run.length, outcome.rising, outcome.falling);
+        Add(Judge(cache.Of(colour), state), run.length, outcome.rising, outcome.falling);
         std::fill(fLumaRef.begin() + i, fLumaRef.begin() + end, state.lumaRef);
         std::fill(fRedRef.begin() + i, fRedRef.begin() + end, state.redRef);
         std::fill(fDirection.begin() + i, fDirection.begin() + end, state.direction);
@@ -369,12 +387,12 @@ template <int kBytes, int kRed, int kGreen, int kBlue> bool FlashGuard::WouldTra
     constexpr size_t kLook = 4096;
     const int64 pixels = int64(fWidth) * fHeight;
     Outcome outcome;
-    MeasureTable table = Measures();
+    MeasureCache cache;
     for (size_t r = 0; r < fRuns.size(); r++) {
         const Run& run = fRuns[r];
         const size_t i = run.index;
         PixelState state{fLumaRef[i], fRedRef[i], fDirection[i], fJoined[i]};
-        Add(Judge(table.Of(BlendColour(fShown[i], run.colour, blend)), state), run.length, outcome.rising,
+        Add(Judge(cache.Of(BlendColour(fShown[i], run.colour, blend)), state), run.length, outcome.rising,
             outcome.falling);
         if ((r + 1) % kLook != 0)
             continue;
