@@ -16,9 +16,10 @@
 //
 // Cost: a pixel shown again (the same R, G, B as last time) cannot move, so a
 // picture is one compare against the last one shown plus the work on the
-// pixels that changed; only a frame that would come too soon after six
-// transitions is judged again at several blends, and then only over its
-// changed pixels, neighbours in the same state judged once.
+// pixels that changed, judged eight at a time with each colour's measures
+// from a table kept across pictures; only a frame that would come too soon
+// after six transitions is judged again at several blends, and then only
+// over its changed pixels, neighbours in the same state judged once.
 //
 // [one thread at a time] Holds the history of the pictures it has passed;
 // never blocks.
