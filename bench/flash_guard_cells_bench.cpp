@@ -95,7 +95,7 @@ void FillCaches() {
     benchmark::DoNotOptimize(other.Data());
 }
 
-std::vector<AlignedBuffer> Pictures(int sequence) {
+std::vector<AlignedBuffer> DrawPictures(int sequence) {
     std::vector<AlignedBuffer> pictures;
     for (int k = 0; k < kPictures; k++) {
         AlignedBuffer picture(kBytes);
@@ -113,6 +113,15 @@ std::vector<AlignedBuffer> Pictures(int sequence) {
         }
         pictures.push_back(std::move(picture));
     }
+    return pictures;
+}
+
+// The sequence's pictures, drawn once for all the figures that show them.
+const std::vector<AlignedBuffer>& Pictures(int sequence) {
+    static std::vector<AlignedBuffer> drawn[3];
+    std::vector<AlignedBuffer>& pictures = drawn[sequence];
+    if (pictures.empty())
+        pictures = DrawPictures(sequence);
     return pictures;
 }
 
@@ -134,7 +143,7 @@ double ChangedShare(const std::vector<AlignedBuffer>& pictures) {
 }
 
 void FlashGuardCells(benchmark::State& state) {
-    const std::vector<AlignedBuffer> pictures = Pictures(int(state.range(2)));
+    const std::vector<AlignedBuffer>& pictures = Pictures(int(state.range(2)));
     AlignedBuffer shown(kBytes);
     FlashGuard guard;
     guard.UseWideLanes(state.range(3) != 0);
@@ -155,7 +164,7 @@ void FlashGuardCells(benchmark::State& state) {
 }
 
 void MemcpyCells(benchmark::State& state) {
-    const std::vector<AlignedBuffer> pictures = Pictures(int(state.range(2)));
+    const std::vector<AlignedBuffer>& pictures = Pictures(int(state.range(2)));
     AlignedBuffer target(kBytes);
     int64 turn = 0;
     for (auto _ : state) {
