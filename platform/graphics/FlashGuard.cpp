@@ -1,5 +1,7 @@
 #include "platform/graphics/FlashGuard.h"
 
+#include "platform/graphics/FlashGuardLanes.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -10,109 +12,13 @@
 #include <emmintrin.h>
 #endif
 
+using namespace graphics_private;
+
 namespace {
 
-// Luminance in 1/65535 of the maximum; red as (R - G - B) x 320, times 200.
-constexpr int32 kLumaStep = 6554;    // a tenth of the maximum, rounded up
-constexpr int32 kLumaDarker = 52429; // the darker state must be below 0.80
-constexpr int32 kRedStep = 20 * 200; // must be exceeded
-constexpr int32 kRedScale = 320 * 200;
-
-constexpr uint8 kUp = 1, kDown = 2;
-constexpr uint8 kRedShift = 2;
-constexpr uint8 kRedSaturated = 16;
-// Whether a pixel has risen or fallen since the picture's last transition of
-// the kind (luminance in bits 0-1, red in 2-3).
-constexpr uint8 kJoinedRising = 1, kJoinedFalling = 2;
-
-constexpr uint32 kColourBits = 0x00FFFFFF;
-constexpr uint32 kNoColour = 0xFFFFFFFF; // never a pixel's 0x00RRGGBB
-
-struct Linear {
-    std::array<float, 256> value;
-    Linear() {
-        for (int i = 0; i < 256; i++) {
-            double c = i / 255.0;
-            value[size_t(i)] = float(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-        }
-    }
-};
-
-const Linear& linear() {
-    static const Linear table;
-    return table;
-}
-
-// The pixel's direction bits `direction` (kUp, kDown or 0) after `value`
-// against `ref`: +1 it rose, -1 it fell, 0 neither; `ref` and `direction`
-// follow the extreme.
-inline int StepLuma(int32 value, uint16& ref, uint8& direction) {
-    int32 last = ref;
-    if (direction == kUp && value > last) {
-        ref = uint16(value);
-        return 0;
-    }
-    if (direction == kDown && value < last) {
-        ref = uint16(value);
-        return 0;
-    }
-    if (direction != kUp && value - last >= kLumaStep && last < kLumaDarker) {
-        ref = uint16(value);
-        direction = kUp;
-        return 1;
-    }
-    if (direction != kDown && last - value >= kLumaStep && value < kLumaDarker) {
-        ref = uint16(value);
-        direction = kDown;
-        return -1;
-    }
-    return 0;
-}
-
-inline int StepRed(int32 value, bool saturated, uint16& ref, uint8& direction, bool& refSaturated) {
-    int32 last = ref;
-    if ((direction == kUp && value > last) || (direction == kDown && value < last)) {
-        ref = uint16(value);
-        refSaturated = saturated;
-        return 0;
-    }
-    if (!saturated && !refSaturated)
-        return 0;
-    int move = value - last > kRedStep ? 1 : last - value > kRedStep ? -1 : 0;
-    if (move == 0 || (move > 0 && direction == kUp) || (move < 0 && direction == kDown))
-        return 0;
-    ref = uint16(value);
-    refSaturated = saturated;
-    direction = move > 0 ? kUp : kDown;
-    return move;
-}
-
-// lround of a value from 0 to 65536, without the library call. Adding a
-// half is exact there except below 0.5 (0.5 - 2^-25 would round up to 1),
-// which rounds to 0; checked against lroundf for every float of the range.
-inline int32 RoundHalfUp(float value) {
-    const int32 rounded = int32(value + 0.5f);
-    return value < 0.5f ? 0 : rounded;
-}
-
-struct Measured {
-    int32 luma, red;
-    bool saturated;
-};
-
-inline Measured Measure(uint32 colour) {
-    const Linear& table = linear();
-    float r = table.value[colour >> 16], g = table.value[(colour >> 8) & 0xFF],
-          b = table.value[colour & 0xFF];
-    Measured m;
-    m.luma = RoundHalfUp((0.2126f * r + 0.7152f * g + 0.0722f * b) * 65535.0f);
-    float excess = r - g - b;
-    m.red = excess > 0 ? RoundHalfUp(excess * kRedScale) : 0;
-    m.saturated = r > 0 && r >= 0.8f * (r + g + b);
-    return m;
-}
-
 // Neighbouring pixels often share a colour: the last one measured is kept.
+// (The blends' colours are mostly new ones: a table of them would cost a
+// look-up and a store for each, for little.)
 class MeasureCache {
 public:
     const Measured& Of(uint32 colour) {
@@ -124,37 +30,9 @@ public:
     }
 
 private:
-    uint32 fColour = kNoColour;
+    uint32 fColour = 0xFFFFFFFF; // never a pixel's 0x00RRGGBB
     Measured fMeasured{};
 };
-
-// One pixel's state before and after it takes a colour.
-struct PixelState {
-    uint16 lumaRef, redRef;
-    uint8 direction, joined;
-};
-
-// Moves `state` to what `m` makes of it; answers the joins no earlier
-// picture of the pixel has made since the picture's last transitions
-// (bits as in fJoined).
-inline uint8 Judge(const Measured& m, PixelState& state) {
-    uint8 lumaDirection = state.direction & 3, redDirection = (state.direction >> kRedShift) & 3;
-    bool redRefSaturated = (state.direction & kRedSaturated) != 0;
-    int lumaMove = StepLuma(m.luma, state.lumaRef, lumaDirection);
-    int redMove = StepRed(m.red, m.saturated, state.redRef, redDirection, redRefSaturated);
-    // Each pixel counts once toward the picture's next transition.
-    uint8 joins = uint8((lumaMove > 0   ? kJoinedRising
-                         : lumaMove < 0 ? kJoinedFalling
-                                        : 0) |
-                        (redMove > 0   ? kJoinedRising << 2
-                         : redMove < 0 ? kJoinedFalling << 2
-                                       : 0));
-    uint8 fresh = joins & ~state.joined;
-    state.joined |= joins;
-    state.direction =
-        uint8(lumaDirection | (redDirection << kRedShift) | (redRefSaturated ? kRedSaturated : 0));
-    return fresh;
-}
 
 // `from` moved toward `to` by blend / 256, rounded to nearest.
 inline int Blend(int from, int to, int32 blend) {
@@ -171,18 +49,6 @@ inline uint32 BlendColour(uint32 from, uint32 to, int32 blend) {
     return r << 16 | g << 8 | b;
 }
 
-// The pixel at `p` as 0x00RRGGBB.
-template <int kBytes, int kRed, int kGreen, int kBlue> inline uint32 ColourAt(const uint8* p) {
-    if constexpr (kBytes == 4 && kRed == 2 && kGreen == 1 && kBlue == 0 &&
-                  std::endian::native == std::endian::little) {
-        uint32 word;
-        std::memcpy(&word, p, 4);
-        return word & kColourBits;
-    } else {
-        return uint32(p[kRed]) << 16 | uint32(p[kGreen]) << 8 | p[kBlue];
-    }
-}
-
 // One row of the picture beside the guard's record of it (each pointer at
 // the row's first pixel).
 struct RowState {
@@ -194,11 +60,6 @@ struct RowState {
 };
 
 constexpr int32 kBlock = 16;
-
-// XRGB words in this machine's order: a pixel's colour is its low 24 bits.
-template <int kBytes, int kRed, int kGreen, int kBlue>
-constexpr bool kWholeWords =
-    kBytes == 4 && kRed == 2 && kGreen == 1 && kBlue == 0 && std::endian::native == std::endian::little;
 
 // The bits in which a block of XRGB words differs from its colours shown
 // (0 when it is shown again).
@@ -364,15 +225,19 @@ inline void Paint(uint8* p, uint32 count, uint32 colour, bool opaque) {
     }
 }
 
-// The fresh joins of `pixels` pixels, added to what a picture does.
-inline void Add(uint8 fresh, int64 pixels, int64 rising[2], int64 falling[2]) {
-    rising[0] += (fresh & kJoinedRising) != 0 ? pixels : 0;
-    falling[0] += (fresh & kJoinedFalling) != 0 ? pixels : 0;
-    rising[1] += (fresh & (kJoinedRising << 2)) != 0 ? pixels : 0;
-    falling[1] += (fresh & (kJoinedFalling << 2)) != 0 ? pixels : 0;
+} // namespace
+
+FlashGuard::FlashGuard() : fWideLanes(HasWideLanes()) {}
+
+void FlashGuard::UseWideLanes(bool use) {
+    fWideLanes = use && HasWideLanes();
 }
 
-} // namespace
+MeasureTable FlashGuard::Measures() {
+    if (fMeasureSlots.empty())
+        fMeasureSlots.assign(2 * MeasureTable::kSlots, 0);
+    return MeasureTable(fMeasureSlots.data());
+}
 
 void FlashGuard::Reset() {
     fWidth = fHeight = 0;
@@ -464,35 +329,17 @@ void FlashGuard::Start(const uint8* pixels, int32 stride) {
 template <int kBytes, int kRed, int kGreen, int kBlue>
 FlashGuard::Outcome FlashGuard::Commit(const uint8* pixels, int32 stride) {
     Outcome outcome;
-    MeasureCache cache;
+    MeasureTable table = Measures();
+    constexpr RowLayout layout = kBytes == 4 ? RowLayout::kXrgb32 : RowLayout::kRgb24;
     for (int32 y = 0; y < fHeight; y++) {
         const size_t first = size_t(y) * size_t(fWidth);
-        const RowState row{&fShown[first], &fLumaRef[first], &fRedRef[first], &fDirection[first],
-                           &fJoined[first]};
-        int32 left = fWidth, right = -1;
-        ForEachRun<kBytes, kRed, kGreen, kBlue>(
-            pixels + int64(y) * stride, row, fWidth, [&](int32 x, int32 length, uint32 colour) {
-                size_t i = first + size_t(x);
-                PixelState state{fLumaRef[i], fRedRef[i], fDirection[i], fJoined[i]};
-                Add(Judge(cache.Of(colour), state), length, outcome.rising, outcome.falling);
-                // Runs of one are the common case where many pixels change.
-                for (size_t k = i; k < i + size_t(length); k++) {
-                    fLumaRef[k] = state.lumaRef;
-                    fRedRef[k] = state.redRef;
-                    fDirection[k] = state.direction;
-                    fJoined[k] = state.joined;
-                    fShown[k] = colour;
-                }
-                if (fOut.separate) {
-                    Paint<kBytes, kRed, kGreen, kBlue>(fOut.pixels + int64(y) * fOut.stride +
-                                                           int64(x) * kBytes,
-                                                       uint32(length), colour, true);
-                    left = std::min(left, x);
-                    right = std::max(right, x + length - 1);
-                }
-            });
-        if (left <= right)
-            fOut.Wrote(left, y, right - left + 1);
+        const RowRecord row{&fShown[first], &fLumaRef[first], &fRedRef[first], &fDirection[first],
+                            &fJoined[first]};
+        uint8* out = fOut.separate ? fOut.pixels + int64(y) * fOut.stride : nullptr;
+        const RowSpan span = CommitRow(pixels + int64(y) * stride, layout, row, fWidth, out, table,
+                                       outcome.rising, outcome.falling, fWideLanes);
+        if (out != nullptr && span.left <= span.right)
+            fOut.Wrote(span.left, y, span.right - span.left + 1);
     }
     return outcome;
 }

@@ -16,9 +16,10 @@
 //
 // Cost: a pixel shown again (the same R, G, B as last time) cannot move, so a
 // picture is one compare against the last one shown plus the work on the
-// pixels that changed; only a frame that would come too soon after six
-// transitions is judged again at several blends, and then only over its
-// changed pixels, neighbours in the same state judged once.
+// pixels that changed, judged eight at a time with each colour's measures
+// from a table kept across pictures; only a frame that would come too soon
+// after six transitions is judged again at several blends, and then only
+// over its changed pixels, neighbours in the same state judged once.
 //
 // [one thread at a time] Holds the history of the pictures it has passed;
 // never blocks.
@@ -29,8 +30,14 @@
 
 #include "platform/support/SupportDefs.h"
 
+namespace graphics_private {
+class MeasureTable;
+}
+
 class FlashGuard {
 public:
+    FlashGuard();
+
     enum class Layout {
         kXrgb32, // 32-bit words 0xXXRRGGBB in the machine's order (B, G, R, X in memory here)
         kRgb24,  // R, G, B bytes
@@ -63,6 +70,11 @@ public:
 
     // Forgets the history: the next picture passes untouched.
     void Reset();
+
+    // Whether the common path may use AVX2 lanes (by default it does where
+    // the processor has them); its decisions and bytes are the same either
+    // way. For tests and benchmarks of the other path.
+    void UseWideLanes(bool use);
 
 private:
     // The picture's transitions of one kind.
@@ -113,6 +125,8 @@ private:
     // Whether `outcome` would make a transition of a kind in `kinds`.
     bool Transits(const Outcome& outcome, int kinds) const;
     void Record(const Outcome& outcome, double seconds);
+    // The measures of the colours seen so far (fMeasureSlots), made at first use.
+    graphics_private::MeasureTable Measures();
 
     int32 fWidth = 0, fHeight = 0;
     std::vector<uint32> fShown;    // the last picture passed, 0x00RRGGBB
@@ -124,4 +138,6 @@ private:
     std::vector<Run> fRuns;        // the changed pixels of the picture being judged
     Output fOut;                   // of the picture being judged
     Tracker fTrackers[2];          // general, red
+    std::vector<uint32> fMeasureSlots; // colour -> measures, direct-mapped; kept across histories
+    bool fWideLanes;
 };

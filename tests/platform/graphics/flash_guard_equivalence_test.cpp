@@ -60,11 +60,14 @@ void Fill(const Sequence& s, int64 frame, int32 stride, std::vector<uint8>& byte
     }
 }
 
-// Runs `s` through both guards; answers how many pictures were damped.
-int64 Compare(const Sequence& s) {
+// Runs `s` through both guards, ours with or without its AVX2 lanes;
+// answers how many pictures were damped.
+int64 Compare(const Sequence& s, bool wideLanes) {
     const int32 bytesPerPixel = s.layout == FlashGuard::Layout::kXrgb32 ? 4 : 3;
     const int32 stride = s.width * bytesPerPixel + s.padding;
     FlashGuard guard, beside;
+    guard.UseWideLanes(wideLanes);
+    beside.UseWideLanes(wideLanes);
     vxtest::ReferenceFlashGuard reference;
     std::mt19937 random(99);
     std::vector<uint8> ours(size_t(stride) * size_t(s.height)), theirs, input;
@@ -127,6 +130,29 @@ int64 Compare(const Sequence& s) {
         }
     }
     return damped;
+}
+
+// Every sequence with and without the AVX2 lanes (where the processor has
+// them; otherwise both runs are the same). The portable lanes see the first
+// 120 pictures only: the reference's plain judging of every blend is slow
+// under the sanitizers.
+template <typename Sequences> void CompareAll(const Sequences& sequences) {
+    for (bool wide : {true, false}) {
+        for (Sequence s : sequences) {
+            SCOPED_TRACE(s.name + (wide ? ", wide lanes" : ", portable lanes"));
+            if (!wide)
+                s.frames = std::min<int64>(s.frames, 120);
+            int64 damped = Compare(s, wide);
+            // Whether a sequence is damped at all is its own matter, told by
+            // its whole length.
+            if (!wide)
+                continue;
+            if (s.expectDamping)
+                EXPECT_GT(damped, 0) << "the sequence never asked the guard to damp";
+            else
+                EXPECT_EQ(damped, 0);
+        }
+    }
 }
 
 TEST(FlashGuardAgainstReference, SameAnswersAndPixelsOverLongSequences) {
@@ -232,14 +258,123 @@ TEST(FlashGuardAgainstReference, SameAnswersAndPixelsOverLongSequences) {
         {"a slow fade alone", 31, 16, [](int64 f, int32, int32) { return Grey(int(f % 480 / 2)); }, 480,
          FlashGuard::Layout::kXrgb32, 0, false, false},
     };
-    for (const Sequence& s : sequences) {
-        SCOPED_TRACE(s.name);
-        int64 damped = Compare(s);
-        if (s.expectDamping)
-            EXPECT_GT(damped, 0) << "the sequence never asked the guard to damp";
-        else
-            EXPECT_EQ(damped, 0);
+    CompareAll(sequences);
+}
+
+// The lanes of the common path: every pattern of changed lanes in a block
+// of eight, blocks cut by odd widths and rows apart by odd strides, runs
+// across blocks, and pixels the table has not measured yet.
+TEST(FlashGuardAgainstReference, EveryLanePatternAtOddWidthsAndStrides) {
+    auto hash = [](int64 frame, int32 x, int32 y) {
+        uint32 h = uint32(frame) * 0x9E3779B1u ^ uint32(x) * 0x85EBCA6Bu ^ uint32(y) * 0xC2B2AE35u;
+        h ^= h >> 15;
+        h *= 0x2C1B3C6Du;
+        return h ^ (h >> 12);
+    };
+    // A pixel changes in picture f where bit (x mod 8) of its block's
+    // pattern is set; the patterns run through all 256 over the pictures.
+    auto changes = [](int64 f, int32 x, int32 y) {
+        const uint32 pattern = uint32(f * 37 + (x / 8) * 11 + y * 5) & 0xFF;
+        return ((pattern >> (x % 8)) & 1) != 0;
+    };
+    // Each changing pixel steps among black, white, a saturated red and a
+    // grey, so that both kinds rise and fall and some moves are too small.
+    const Colour steps[] = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {128, 128, 128}, {250, 245, 240}};
+    auto colourOf = [&](int64 f, int32 x, int32 y) {
+        int64 moves = 0;
+        for (int64 k = 1; k <= f; k++)
+            moves += changes(k, x, y);
+        return steps[size_t(moves + hash(0, x, y) % 5) % 5];
+    };
+    std::vector<Sequence> sequences;
+    for (int32 width : {8, 9, 15, 16, 17, 23, 41}) {
+        sequences.push_back({"patterns, width " + std::to_string(width), width, 6,
+                             [=](int64 f, int32 x, int32 y) { return colourOf(f, x, y); }, 200,
+                             FlashGuard::Layout::kXrgb32, width % 3 * 4 + 4});
     }
+    sequences.push_back({"patterns, 24-bit rows, width 19", 19, 5,
+                         [=](int64 f, int32 x, int32 y) { return colourOf(f, x, y); }, 200,
+                         FlashGuard::Layout::kRgb24, 7});
+    // Runs of one colour that start and end inside blocks, over a noisy
+    // ground of many colours (more than the table holds at once).
+    sequences.push_back({"runs across blocks on noise", 70, 9,
+                         [=](int64 f, int32 x, int32 y) {
+                             const int32 start = int32(hash(f / 2, 0, y) % 40),
+                                         length = int32(hash(f / 2, 1, y) % 30);
+                             if (x >= start && x < start + length)
+                                 return f / 2 % 2 == 0 ? Colour{255, 255, 255} : Colour{10, 10, 10};
+                             const uint32 h = hash(f / 3, x, y);
+                             return Colour{uint8(h), uint8(h >> 8), uint8(h >> 16)};
+                         },
+                         180, FlashGuard::Layout::kXrgb32, 12, true});
+    CompareAll(sequences);
+}
+
+// A colour whose luminance, or whose red (a saturated red), is exactly
+// `target`, found by bisection along blue: luminance grows with it, red
+// falls (and is no longer saturated past some blue).
+Colour ColourMeasuring(int32 target, bool red) {
+    auto measure = [&](int r, int g, int b) {
+        int32 luma, redValue;
+        bool saturated;
+        vxtest::reference_detail::Measure(r, g, b, &luma, &redValue, &saturated);
+        return red ? (saturated ? redValue : -1) : luma;
+    };
+    for (int r = 0; r < 256; r++) {
+        for (int g = 0; g < 256; g++) {
+            // Red falls as green or blue grows; luminance rises.
+            int lo = 0, hi = 255;
+            while (lo < hi) {
+                const int mid = (lo + hi) / 2;
+                const int32 v = measure(r, g, mid);
+                if (red ? v > target : v < target)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            if (measure(r, g, lo) == target)
+                return Colour{uint8(r), uint8(g), uint8(lo)};
+        }
+    }
+    ADD_FAILURE() << "no colour measures " << target;
+    return Colour{0, 0, 0};
+}
+
+// A whole picture between two colours whose measures differ by a step's
+// bound, or whose darker state sits at the darker bound, and then a strobe
+// of black and white or red: a move one unit of the measure off the bound made or
+// missed changes when the strobe is first damped.
+TEST(FlashGuardAgainstReference, MovesAtTheBoundsOfAStep) {
+    constexpr int32 kLumaStep = 6554, kLumaDarker = 52429, kRedStep = 4000;
+    const Colour black{0, 0, 0}, white{255, 255, 255}, red{255, 0, 0};
+    const struct {
+        const char* name;
+        Colour a, b;
+        Colour strobe; // with black
+    } pairs[] = {
+        {"luminance a step apart", black, ColourMeasuring(kLumaStep, false), white},
+        {"luminance one short of a step", black, ColourMeasuring(kLumaStep - 1, false), white},
+        {"the darker state at the bound", ColourMeasuring(kLumaDarker, false),
+         ColourMeasuring(kLumaDarker + kLumaStep, false), white},
+        {"the darker state below the bound", ColourMeasuring(kLumaDarker - 1, false),
+         ColourMeasuring(kLumaDarker - 1 + kLumaStep, false), white},
+        {"red a step apart", black, ColourMeasuring(kRedStep, true), red},
+        {"red past a step", black, ColourMeasuring(kRedStep + 1, true), red},
+    };
+    std::vector<Sequence> sequences;
+    for (const auto& pair : pairs) {
+        // Either colour first, and the strobe from white or from black.
+        for (int64 phase = 0; phase < 4; phase++) {
+            sequences.push_back({std::string(pair.name) + ", phase " + std::to_string(phase), 21, 3,
+                                 [=](int64 f, int32, int32) {
+                                     if (f < 12)
+                                         return (f + phase) % 2 == 0 ? pair.a : pair.b;
+                                     return (f + phase / 2) % 2 == 0 ? black : pair.strobe;
+                                 },
+                                 60, FlashGuard::Layout::kXrgb32, 4});
+        }
+    }
+    CompareAll(sequences);
 }
 
 TEST(FlashGuardAgainstReference, NewSizesAndResetsMidwayStayInStep) {
