@@ -102,11 +102,6 @@ void run_frame(const FrameHandOff& handOff, bool separate, int32 sharedCells, co
     }
     for (int32 i = 0; i < ownCount; i++)
         release_sem(ownStarts[i]);
-    // The frame thread has nothing else to do until the cells are done, and
-    // it is awake now while the cells it woke are still being switched in:
-    // it goes on giving units beside them.
-    while (sharedCells > kWakeFanOut && pass_wake_on(handOff.cellStart, *handOff.cellsToWake)) {
-    }
     if (sharedCells + ownCount > 0)
         acquire_after_short_spin(handOff.cellsDone, sharedCells + ownCount, tDoneWait, backToBack);
     if (separate)
@@ -114,14 +109,13 @@ void run_frame(const FrameHandOff& handOff, bool separate, int32 sharedCells, co
     tFrameEnd = system_time();
 }
 
-bool pass_wake_on(sem_id start, std::atomic<int32>& cellsToWake) {
+void pass_wake_on(sem_id start, std::atomic<int32>& cellsToWake) {
     int32 left = cellsToWake.load(std::memory_order_relaxed);
     while (left > 0) {
         const int32 units = std::min(left, kWakeFanOut);
         if (cellsToWake.compare_exchange_weak(left, left - units, std::memory_order_relaxed)) {
             release_sem_etc(start, units, 0);
-            return true;
+            return;
         }
     }
-    return false;
 }

@@ -32,13 +32,10 @@
 // 64 wake-ups in a row while every cell waits its turn, so the frame thread
 // gives only the first kWakeFanOut units of the shared semaphore, and each
 // cell woken there passes up to kWakeFanOut more on (from the count still to
-// wake, cellsToWake) before it draws. The frame thread, awake while the first
-// cells are still being switched in and with nothing else to do until they
-// are done, goes on giving kWakeFanOut at a time beside them. The same threads
-// wake on the same semaphores for the same frame; only who gives the units
-// changes. No cell of the next frame can take one: the frame ends only when
-// every cell has reported it done, after passing its units on, and the frame
-// thread gives its own before it collects.
+// wake, cellsToWake) before it draws. The same threads wake on the same
+// semaphores for the same frame; only who gives the units changes. No cell of
+// the next frame can take one: the frame ends only when every cell has
+// reported it done, after passing its units on.
 //
 // One acquire of all the cells' units collects them, so the frame thread
 // sleeps once per frame while the cells draw.
@@ -103,9 +100,8 @@ constexpr int32 kLookingCells = 1;
 bool await_frame(sem_id start, bool mayLook = true);
 
 // [cell thread, just woken on the shared start semaphore `start`, before it
-// draws; the frame thread, after its first units] Gives up to kWakeFanOut of
-// the units still to give on `start`; false when none were left.
-bool pass_wake_on(sem_id start, std::atomic<int32>& cellsToWake);
+// draws] Gives up to kWakeFanOut of the units still to give on `start`.
+void pass_wake_on(sem_id start, std::atomic<int32>& cellsToWake);
 
 // [render thread] Tells the frame thread that this thread's part is done.
 inline void finish_frame(sem_id done) {
