@@ -71,7 +71,7 @@ void RenderCrew::RunFrame(bool separate, const bool inUse[kCellCount]) {
     nextTurn ^= 1;
     cellsStarted = shared + own;
     run_frame(FrameHandOff{frameTurn == 0 ? evenStart : oddStart, separateStart, cellsDone, separateDone,
-                           &cellsToWake},
+                           &cellsToWake, &pace},
               separate, shared, ownStarts, own);
 }
 
