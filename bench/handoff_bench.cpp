@@ -63,8 +63,8 @@ public:
 
     // [frame thread] As the engine's RenderFrame hands a frame over.
     void Frame() {
-        run_frame(FrameHandOff{fMini[fTurn], fIndependent, fDirect, fIndirect, &fToWake}, true, fCellThreads,
-                  nullptr, 0);
+        run_frame(FrameHandOff{fMini[fTurn], fIndependent, fDirect, fIndirect, &fToWake, &fPace}, true,
+                  fCellThreads, nullptr, 0);
         fTurn ^= 1;
     }
 
@@ -73,9 +73,9 @@ private:
         auto* self = static_cast<SemaphoreFrames*>(data);
         // As the engine's cells: they look for the next start only in a one-cell frame.
         const bool mayLook = self->fCellThreads <= kLookingCells;
-        for (int turn = 0; await_frame(self->fMini[turn], mayLook); turn ^= 1) {
+        for (int turn = 0; await_frame(self->fMini[turn], mayLook, &self->fPace); turn ^= 1) {
             pass_wake_on(self->fMini[turn], self->fToWake);
-            finish_frame(self->fDirect);
+            finish_frame(self->fDirect, &self->fPace);
         }
         return B_OK;
     }
@@ -92,6 +92,7 @@ private:
     sem_id fIndependent, fDirect, fIndirect;
     int fTurn = 0;
     std::atomic<int32> fToWake{0};
+    FramePace fPace;
     std::vector<thread_id> fThreads;
 };
 

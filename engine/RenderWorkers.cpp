@@ -23,7 +23,7 @@ status_t _ind_thread_func(void* arg) {
 void FFTVisual::RenderMiniWindow(uint32 cell) {
     sem_id start = fCrew.evenStart;
     bool fewCells = false;
-    while (await_frame(start, fewCells)) {
+    while (await_frame(start, fewCells, &fCrew.pace)) {
         fCrew.PassWakeOn(start);
         const uint32 turn = fCrew.frameTurn;
         const mini_screen mode = fMiniMode;
@@ -45,7 +45,7 @@ void FFTVisual::RenderMiniWindow(uint32 cell) {
         // what it is read from. A cell still in use waits for the other turn.
         start = fCrew.NextStart(int32(cell), turn);
         fewCells = fCrew.cellsStarted <= kLookingCells;
-        finish_frame(fCrew.cellsDone);
+        finish_frame(fCrew.cellsDone, &fCrew.pace);
     }
 }
 

@@ -82,8 +82,14 @@ status_t acquire_after_short_spin(sem_id sem, int32 count, bigtime_t& lastWait, 
     return status;
 }
 
-bool await_frame(sem_id start, bool mayLook) {
-    return acquire_after_short_spin(start, 1, tStartWait, mayLook) == B_OK;
+bool await_frame(sem_id start, bool mayLook, const FramePace* pace) {
+    const bigtime_t began = pace ? system_time() : 0;
+    if (acquire_after_short_spin(start, 1, tStartWait, mayLook) != B_OK)
+        return false;
+    // Ordered by the start's release, which follows the store.
+    if (pace)
+        tStartWait = std::max<bigtime_t>(0, pace->started.load(std::memory_order_relaxed) - began);
+    return true;
 }
 
 void run_frame(const FrameHandOff& handOff, bool separate, int32 sharedCells, const sem_id* ownStarts,
@@ -91,7 +97,10 @@ void run_frame(const FrameHandOff& handOff, bool separate, int32 sharedCells, co
     // Only a frame that follows the last one at once looks for the cells'
     // units: in real-time play the cells may well take under kShortWait, and
     // looking would then cost the whole wait in CPU rather than one wake-up.
-    const bool backToBack = system_time() - tFrameEnd <= kShortWait;
+    const bigtime_t now = system_time();
+    const bool backToBack = now - tFrameEnd <= kShortWait;
+    if (handOff.pace)
+        handOff.pace->started.store(now, std::memory_order_relaxed);
     if (separate)
         release_sem(handOff.separateStart);
     if (sharedCells > 0) {
@@ -102,8 +111,10 @@ void run_frame(const FrameHandOff& handOff, bool separate, int32 sharedCells, co
     }
     for (int32 i = 0; i < ownCount; i++)
         release_sem(ownStarts[i]);
-    if (sharedCells + ownCount > 0)
-        acquire_after_short_spin(handOff.cellsDone, sharedCells + ownCount, tDoneWait, backToBack);
+    if (sharedCells + ownCount > 0 &&
+        acquire_after_short_spin(handOff.cellsDone, sharedCells + ownCount, tDoneWait, backToBack) == B_OK &&
+        handOff.pace)
+        tDoneWait = std::max<bigtime_t>(0, handOff.pace->done.load(std::memory_order_relaxed) - now);
     if (separate)
         acquire_sem(handOff.separateDone);
     tFrameEnd = system_time();

@@ -60,6 +60,16 @@
 // Units a thread gives at each step of the wake-up tree.
 constexpr int32 kWakeFanOut = 4;
 
+// When the last frame was started and when its last thread reported it done,
+// so that a thread judges whether its wait was short by when its units came,
+// not by when it woke: a parked thread's wake-up (about 100 us on the machines
+// measured) would make every later wait look long, and once parked it would
+// never look again.
+struct FramePace {
+    std::atomic<bigtime_t> started{0};
+    std::atomic<bigtime_t> done{0};
+};
+
 struct FrameHandOff {
     sem_id cellStart;     // the shared start semaphore of this frame's turn
     sem_id separateStart; // "Independant window sem": one unit per frame
@@ -68,6 +78,9 @@ struct FrameHandOff {
     // The shared start's units still to give this frame; the woken cells
     // give them (see pass_wake_on).
     std::atomic<int32>* cellsToWake;
+    // Written by run_frame and the cells' finish_frame; none: each thread
+    // judges by its own wait.
+    FramePace* pace = nullptr;
 };
 
 // [frame thread] Starts one frame on the separate thread (when `separate`),
@@ -95,15 +108,19 @@ status_t acquire_after_short_spin(sem_id sem, int32 count, bigtime_t& lastWait, 
 constexpr int32 kLookingCells = 1;
 
 // [render thread] Waits for the next frame on `start` (looking first when
-// `mayLook`, see above); false once the semaphore is gone, which ends the
-// thread's loop.
-bool await_frame(sem_id start, bool mayLook = true);
+// `mayLook`, see above; the wait counts up to the frame's start in `pace`
+// when given); false once the semaphore is gone, which ends the thread's
+// loop.
+bool await_frame(sem_id start, bool mayLook = true, const FramePace* pace = nullptr);
 
 // [cell thread, just woken on the shared start semaphore `start`, before it
 // draws] Gives up to kWakeFanOut of the units still to give on `start`.
 void pass_wake_on(sem_id start, std::atomic<int32>& cellsToWake);
 
-// [render thread] Tells the frame thread that this thread's part is done.
-inline void finish_frame(sem_id done) {
+// [render thread] Tells the frame thread that this thread's part is done
+// (and when, in `pace`).
+inline void finish_frame(sem_id done, FramePace* pace = nullptr) {
+    if (pace)
+        pace->done.store(system_time(), std::memory_order_relaxed);
     release_sem(done);
 }

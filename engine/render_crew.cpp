@@ -57,17 +57,21 @@ void RenderCrew::RunFrame(bool separate, const bool inUse[kCellCount]) {
     int32 shared = 0, own = 0;
     sem_id ownStarts[kCellCount];
     for (int32 cell = 0; cell < kCellCount; cell++) {
-        if (cellShared[cell].load(std::memory_order_relaxed))
+        const bool wasShared = cellShared[cell].load(std::memory_order_relaxed);
+        if (wasShared)
             shared++;
         else if (inUse[cell])
             ownStarts[own++] = cellIdle[cell];
-        cellShared[cell].store(inUse[cell], std::memory_order_relaxed);
+        // Written only when it changes: every cell reads its flag each frame,
+        // and a store to their common line would make each read a miss.
+        if (wasShared != inUse[cell])
+            cellShared[cell].store(inUse[cell], std::memory_order_relaxed);
     }
     frameTurn = nextTurn;
     nextTurn ^= 1;
     cellsStarted = shared + own;
     run_frame(FrameHandOff{frameTurn == 0 ? evenStart : oddStart, separateStart, cellsDone, separateDone,
-                           &cellsToWake},
+                           &cellsToWake, &pace},
               separate, shared, ownStarts, own);
 }
 

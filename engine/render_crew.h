@@ -11,6 +11,7 @@
 
 #include <atomic>
 
+#include "engine/frame_handoff.h"
 #include "platform/kernel/OS.h"
 
 class FFTVisual;
@@ -51,6 +52,8 @@ struct RenderCrew {
     int32 cellsStarted = 0;
     // The shared start's units the woken cells still give (frame_handoff.h).
     std::atomic<int32> cellsToWake{0};
+    // When the frame thread started the last frame and its last cell was done.
+    FramePace pace;
     thread_id cellThreads[kCellCount];
     thread_id separateThread = -1;
     mini_thread_args cellArgs[kCellCount];

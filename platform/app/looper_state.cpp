@@ -1,5 +1,6 @@
 // The looper registry and the looper's lock.
 
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -8,7 +9,10 @@
 namespace {
 
 struct LooperRegistry {
-    std::mutex lock;
+    // Shared for look-ups: every Lock() looks its looper up here, and 64
+    // render threads locking their own plug-in windows at once would queue
+    // on one exclusive lock. Exclusive only to add or remove a looper.
+    std::shared_mutex lock;
     std::unordered_map<const BLooper*, std::shared_ptr<LooperState>> loopers;
 };
 
@@ -93,7 +97,7 @@ void LooperState::StopLoop() {
 
 std::shared_ptr<LooperState> LooperState::Find(const BLooper* looper) {
     LooperRegistry& reg = registry();
-    std::lock_guard guard(reg.lock);
+    std::shared_lock guard(reg.lock);
     auto it = reg.loopers.find(looper);
     return it == reg.loopers.end() ? nullptr : it->second;
 }
@@ -112,7 +116,7 @@ void LooperState::Unregister(const BLooper* looper) {
 
 bool LooperState::AllIdle() {
     LooperRegistry& reg = registry();
-    std::lock_guard guard(reg.lock);
+    std::shared_lock guard(reg.lock);
     for (const auto& [looper, state] : reg.loopers) {
         std::lock_guard stateGuard(state->mutex);
         // A looper that does not run would never drain its queue.

@@ -4,12 +4,15 @@
 // that finds enough units and nobody queued, and a release that finds nobody
 // queued, are a single atomic operation without a lock or a system call. A
 // thread that has to wait joins a FIFO queue (under the semaphore's own mutex)
-// and parks on the semaphore's wake word. Units go to the queue's head first
-// and only when they cover its whole request, so a waiter that needs 64 units
-// is not starved by ones that need few. One release hands units to every
-// waiter they cover and wakes all of them in one futex call: each waiter
-// parks with one bit of a 32-bit mask, and the call names the bits of the
-// waiters it granted.
+// and parks on one of the semaphore's wake words. Units go to the queue's head
+// first and only when they cover its whole request, so a waiter that needs 64
+// units is not starved by ones that need few. One release hands units to every
+// waiter they cover and wakes all of them in one futex call per wake word:
+// each waiter parks with one bit of a 32-bit mask on one of kWakeWords words,
+// and the call names the bits of the waiters it granted. Up to
+// 32 * kWakeWords waiters in a row have bits of their own, so that a release
+// wakes nobody it did not serve (a frame's 64 cell threads queue on one start
+// semaphore).
 //
 // Semaphore objects are never freed: a deleted one goes back to its slot's
 // free list and may later carry a new id. Every operation pins the object it
@@ -51,7 +54,8 @@ enum Outcome : uint32 { kWaiting, kGranted, kDeletedWhileWaiting };
 // Lives on its waiting thread's stack while it is in the queue.
 struct Waiter {
     int32 need;
-    uint32 bit; // the waiter's bit in the futex wake mask
+    uint32 word; // the wake word it parks on
+    uint32 bit;  // its bit in that word's futex wake mask
     ThreadRecord* thread;
     std::atomic<uint32> outcome{kWaiting};
 };
@@ -62,18 +66,59 @@ long futex(std::atomic<uint32>* word, int operation, uint32 value, const timespe
                    deadline, nullptr, mask);
 }
 
+constexpr uint32 kWakeWords = 4;
+
+// The waiters to wake, as masks of each wake word's bits.
+struct WakeBits {
+    uint32 bits[kWakeWords] = {};
+    void Add(const Waiter& waiter) { bits[waiter.word] |= waiter.bit; }
+    static WakeBits All() {
+        WakeBits all;
+        for (uint32& word : all.bits)
+            word = ~uint32(0);
+        return all;
+    }
+};
+
+void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// The queue's mutex, tried a few times before it parks: its holders keep it
+// for a few instructions, and when a frame's 64 cells queue at once a futex
+// sleep and wake-up per contended take cost far more than the wait.
+class QueueLock {
+public:
+    void lock() {
+        for (int i = 0; i < kTries; i++) {
+            if (fMutex.try_lock())
+                return;
+            spin_pause();
+        }
+        fMutex.lock();
+    }
+    void unlock() { fMutex.unlock(); }
+
+private:
+    static constexpr int kTries = 64;
+    std::mutex fMutex;
+};
+
 struct Semaphore {
     // Read and written by every operation; the queue below only by waiters.
     std::atomic<int64> state{0};
     // The head waiter's request, so that a release that cannot cover it
     // leaves the lock alone. Stored before the head's units are checked.
     std::atomic<int64> headNeed{kNoHead};
-    std::atomic<uint32> wake{0}; // bumped whenever a waiter's outcome may have changed
+    // Bumped whenever the outcome of a waiter parked on it may have changed.
+    std::atomic<uint32> wake[kWakeWords] = {};
     std::atomic<uint32> pins{0}; // operations in progress on this object
     std::atomic<sem_id> id{-1};  // -1 while the object is free
     std::atomic<thread_id> latestHolder{-1};
 
-    std::mutex lock; // the queue and `tickets`
+    QueueLock lock; // the queue and `tickets`
     std::deque<Waiter*> waiters;
     uint32 tickets = 0;
 
@@ -84,8 +129,8 @@ struct Semaphore {
 
     // Hands free units to the queue's head as long as they cover its request.
     // Answers the wake bits of the waiters granted. [lock held]
-    uint32 Grant() {
-        uint32 bits = 0;
+    WakeBits Grant() {
+        WakeBits bits;
         for (;;) {
             if (waiters.empty()) {
                 headNeed.store(kNoHead);
@@ -102,14 +147,14 @@ struct Semaphore {
             } while (!state.compare_exchange_weak(current, current - take));
             waiters.pop_front();
             latestHolder.store(kernel_private::id_of(head->thread), std::memory_order_relaxed);
-            bits |= head->bit;
+            bits.Add(*head);
             head->outcome.store(kGranted, std::memory_order_release);
         }
     }
 
     // [lock held] Takes `waiter` out of the queue; it may have been the head
     // holding others back.
-    uint32 Remove(Waiter* waiter) {
+    WakeBits Remove(Waiter* waiter) {
         for (auto it = waiters.begin(); it != waiters.end(); ++it) {
             if (*it == waiter) {
                 waiters.erase(it);
@@ -120,11 +165,13 @@ struct Semaphore {
     }
 
     // [lock not held] Wakes the waiters whose bits are in `bits`.
-    void Wake(uint32 bits) {
-        if (!bits)
-            return;
-        wake.fetch_add(1);
-        futex(&wake, FUTEX_WAKE_BITSET, INT_MAX, nullptr, bits);
+    void Wake(const WakeBits& bits) {
+        for (uint32 word = 0; word < kWakeWords; word++) {
+            if (!bits.bits[word])
+                continue;
+            wake[word].fetch_add(1);
+            futex(&wake[word], FUTEX_WAKE_BITSET, INT_MAX, nullptr, bits.bits[word]);
+        }
     }
 };
 
@@ -240,7 +287,7 @@ status_t park(Semaphore* sem, Waiter* waiter, const Limit& limit) {
     for (;;) {
         // Read before the outcome: a change after this read makes the wait
         // below return at once.
-        const uint32 seen = sem->wake.load(std::memory_order_acquire);
+        const uint32 seen = sem->wake[waiter->word].load(std::memory_order_acquire);
         // A kill wins even over units just granted: the thread ends where it waits.
         if (kernel_private::kill_requested(waiter->thread))
             return B_INTERRUPTED;
@@ -249,10 +296,10 @@ status_t park(Semaphore* sem, Waiter* waiter, const Limit& limit) {
             return B_OK;
         if (outcome == kDeletedWhileWaiting)
             return B_BAD_SEM_ID;
-        const long result = futex(&sem->wake, FUTEX_WAIT_BITSET, seen,
+        const long result = futex(&sem->wake[waiter->word], FUTEX_WAIT_BITSET, seen,
                                   limit.hasDeadline ? &limit.deadline : nullptr, waiter->bit);
         if (result == -1 && errno == ETIMEDOUT) {
-            uint32 bits = 0;
+            WakeBits bits;
             {
                 std::lock_guard guard(sem->lock);
                 if (waiter->outcome.load(std::memory_order_relaxed) != kWaiting)
@@ -271,7 +318,7 @@ status_t acquire_slow(Semaphore* sem, sem_id id, int32 count, const Limit& limit
     Waiter waiter;
     waiter.need = count;
     waiter.thread = self;
-    uint32 bits = 0;
+    WakeBits bits;
     {
         std::lock_guard guard(sem->lock);
         int64 current = sem->state.load();
@@ -287,7 +334,9 @@ status_t acquire_slow(Semaphore* sem, sem_id id, int32 count, const Limit& limit
         }
         if (limit.noWait)
             return B_WOULD_BLOCK;
-        waiter.bit = uint32(1) << (sem->tickets++ & 31);
+        const uint32 ticket = sem->tickets++;
+        waiter.word = (ticket / 32) % kWakeWords;
+        waiter.bit = uint32(1) << (ticket % 32);
         sem->waiters.push_back(&waiter);
         sem->state.fetch_or(kQueued);
         // Releases that came before the flag was set did not look at the
@@ -309,7 +358,7 @@ status_t acquire_slow(Semaphore* sem, sem_id id, int32 count, const Limit& limit
             } else if (outcome == kWaiting) {
                 bits = sem->Remove(&waiter);
             } else {
-                bits = 0;
+                bits = WakeBits();
             }
         }
         sem->Wake(bits);
@@ -354,7 +403,7 @@ status_t delete_sem(sem_id id) {
         sem->waiters.clear();
         sem->headNeed.store(kNoHead);
     }
-    sem->Wake(~uint32(0));
+    sem->Wake(WakeBits::All());
     reg.freeSlots.push_back(sem->slot);
     return B_OK;
 }
@@ -411,7 +460,7 @@ status_t release_sem_etc(sem_id id, int32 count, uint32) {
     // sees the other.
     if (!(before & kQueued) || units_of(before) + count < sem->headNeed.load())
         return B_OK;
-    uint32 bits;
+    WakeBits bits;
     {
         std::lock_guard guard(sem->lock);
         bits = sem->Grant();
@@ -450,5 +499,5 @@ status_t get_sem_info(sem_id id, sem_info* info) {
 void kernel_private::interrupt_sem_wait(sem_id id, ThreadRecord*) {
     Pinned sem(id);
     if (sem)
-        sem->Wake(~uint32(0));
+        sem->Wake(WakeBits::All());
 }

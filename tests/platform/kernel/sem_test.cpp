@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -152,6 +156,76 @@ TEST_F(SemTest, ReleaseOfSixtyFourWakesSixtyFourParkedThreads) {
     int32 count = -1;
     ASSERT_EQ(get_sem_count(sem, &count), B_OK);
     EXPECT_EQ(count, 0);
+    for (thread_id thread : threads)
+        EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
+}
+
+// The kernel's count of a thread's sleeps: a parked thread woken for nothing
+// sleeps again and adds one.
+long voluntary_switches(long tid) {
+    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stol(line.substr(line.find(':') + 1));
+    }
+    return -1;
+}
+
+// An acquirer that first tells its kernel thread id.
+struct CountedAcquirer : Acquirer {
+    std::atomic<long> tid{0};
+    static status_t Run(void* data) {
+        auto* self = static_cast<CountedAcquirer*>(data);
+        self->tid = syscall(SYS_gettid);
+        return Acquirer::Run(data);
+    }
+};
+
+// A frame's 64 cell threads park on one start semaphore: a release of a few
+// units wakes the waiters it serves and nobody else, however many wait.
+TEST_F(SemTest, AReleaseWakesOnlyTheWaitersItServes) {
+    sem_id sem = Make(0, "mini window sem");
+    sem_id done = Make(0);
+    CountedAcquirer acquirers[64];
+    std::vector<thread_id> threads;
+    for (CountedAcquirer& acquirer : acquirers) {
+        acquirer.sem = sem;
+        acquirer.done = done;
+        thread_id thread = spawn_thread(CountedAcquirer::Run, "acquirer", B_NORMAL_PRIORITY, &acquirer);
+        ASSERT_GT(thread, 0);
+        ASSERT_EQ(resume_thread(thread), B_OK);
+        threads.push_back(thread);
+    }
+    ASSERT_TRUE(eventually([&] {
+        for (thread_id thread : threads)
+            if (!parked_on(thread, sem))
+                return false;
+        return true;
+    }));
+    // Settled in the kernel, not only recorded as waiting.
+    snooze(20000);
+    std::vector<long> before;
+    for (const CountedAcquirer& acquirer : acquirers)
+        before.push_back(voluntary_switches(acquirer.tid));
+
+    for (int round = 0; round < 4; round++) {
+        ASSERT_EQ(release_sem_etc(sem, 4, 0), B_OK);
+        ASSERT_TRUE(Finished(done, 4));
+    }
+    // A waiter woken for another's units would have slept again by now.
+    snooze(20000);
+    int32 granted = 0;
+    for (size_t i = 0; i < std::size(acquirers); i++) {
+        if (acquirers[i].result.load() == B_OK) {
+            granted++;
+            continue;
+        }
+        EXPECT_EQ(voluntary_switches(acquirers[i].tid), before[i]) << "waiter " << i << " woke for nothing";
+    }
+    EXPECT_EQ(granted, 16);
+
+    ASSERT_EQ(release_sem_etc(sem, 48, 0), B_OK);
+    ASSERT_TRUE(Finished(done, 48));
     for (thread_id thread : threads)
         EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
 }
