@@ -129,15 +129,15 @@ private:
     graphics_private::MeasureTable Measures();
 
     int32 fWidth = 0, fHeight = 0;
-    std::vector<uint32> fShown;    // the last picture passed, 0x00RRGGBB
-    std::vector<uint16> fLumaRef;  // each pixel's luminance at its last extreme, 0..65535
-    std::vector<uint16> fRedRef;   // and its red, (R - G - B) x 200
-    std::vector<uint8> fDirection; // bits 0-1: luminance (1 up, 2 down), 2-3: red, 4: red ref saturated
-    std::vector<uint8> fJoined;    // the pixel has risen (1) or fallen (2) since the picture's last
-                                   // luminance transition; bits 2-3 the same for red
-    std::vector<Run> fRuns;        // the changed pixels of the picture being judged
-    Output fOut;                   // of the picture being judged
-    Tracker fTrackers[2];          // general, red
+    std::vector<uint32> fShown;        // the last picture passed, 0x00RRGGBB
+    std::vector<uint16> fLumaRef;      // each pixel's luminance at its last extreme, 0..65535
+    std::vector<uint16> fRedRef;       // and its red, (R - G - B) x 200
+    std::vector<uint8> fDirection;     // bits 0-1: luminance (1 up, 2 down), 2-3: red, 4: red ref saturated
+    std::vector<uint8> fJoined;        // the pixel has risen (1) or fallen (2) since the picture's last
+                                       // luminance transition; bits 2-3 the same for red
+    std::vector<Run> fRuns;            // the changed pixels of the picture being judged
+    Output fOut;                       // of the picture being judged
+    Tracker fTrackers[2];              // general, red
     std::vector<uint32> fMeasureSlots; // colour -> measures, direct-mapped; kept across histories
     bool fWideLanes;
 };
