@@ -215,11 +215,21 @@ TEST(SdlAudioOutput, AHeldSoundResumesFromTheFrameHeardWithNoDeviceOpenMeanwhile
     ASSERT_TRUE(PlayPast(output, held + 2000));
     output.Stop();
     EXPECT_TRUE(NoAudioThreadSoon());
+    // A device opened paused plays silence until it is started, as much as
+    // its thread gets to before then (a slow machine: a buffer or more).
+    auto firstSounding = [](const std::vector<int16>& samples) {
+        size_t at = 0;
+        while (at + 1 < samples.size() && samples[at] == 0 && samples[at + 1] == 0)
+            at += 2;
+        return at;
+    };
     std::vector<int16> played = disk.Played();
-    ASSERT_GE(played.size(), 2u * 2000);
+    size_t start = firstSounding(played);
+    ASSERT_GE(played.size(), start + 2u * 2000);
     for (int64 i = 0; i < 2000; i++) {
-        ASSERT_EQ(played[size_t(2 * i)], int16((held + i) % 32000)) << "frame " << i << " after resuming";
-        ASSERT_EQ(played[size_t(2 * i + 1)], 1);
+        ASSERT_EQ(played[start + size_t(2 * i)], int16((held + i) % 32000))
+            << "frame " << i << " after resuming";
+        ASSERT_EQ(played[start + size_t(2 * i + 1)], 1);
     }
 
     BlockSource second = Numbered(44100, 2);
@@ -228,9 +238,10 @@ TEST(SdlAudioOutput, AHeldSoundResumesFromTheFrameHeardWithNoDeviceOpenMeanwhile
     output.Stop();
     ASSERT_TRUE(NoAudioThreadSoon());
     played = disk.Played();
-    ASSERT_GE(played.size(), 2u);
-    EXPECT_EQ(played[0], 0);
-    EXPECT_EQ(played[1], 2) << "the new sound comes first";
+    start = firstSounding(played);
+    ASSERT_GE(played.size(), start + 2u);
+    EXPECT_EQ(played[start], 0);
+    EXPECT_EQ(played[start + 1], 2) << "the new sound comes first";
 }
 
 TEST(SdlAudioOutput, NoDeviceFallsBackToTheFileRateWithOneNotice) {
