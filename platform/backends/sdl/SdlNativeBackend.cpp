@@ -450,8 +450,7 @@ void SdlNativeBackend::Dispatch(const SDL_Event& event, std::vector<SDL_Event>& 
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
-            native->showWhole = true;
-            UpdatePlacement(*native);
+            UpdatePlacement(*native); // which has the next present show it whole
             fInput->WindowExposed(id);
             break;
         default:
