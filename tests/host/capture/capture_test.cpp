@@ -157,11 +157,9 @@ TEST_F(CaptureTest, WithNoFileOnADisplayItShowsTheCaptureOrElseTheDemo) {
     std::filesystem::create_directories(config / "vortaxis");
     std::ofstream(config / "vortaxis" / "setup") << "configure\nadd Bivane\nclose FFT Configure\n";
     std::vector<std::pair<std::string, std::string>> env = daemon.ClientEnvironment();
-    env.insert(env.end(), {{"DISPLAY", x.Display()},
-                           {"VX_BACKEND", ""},
-                           {"WAYLAND_DISPLAY", ""},
-                           {"SDL_VIDEODRIVER", "x11"},
-                           {"XDG_CONFIG_HOME", config.string()}});
+    const auto display = vxtest::OnX11Display(x.Display(), true);
+    env.insert(env.end(), display.begin(), display.end());
+    env.emplace_back("XDG_CONFIG_HOME", config.string());
     vxtest::RunningPlayer capture({{}, folder / "", env, "", 60});
     // Typed into the player's own window once it is up.
     std::string typed = "DISPLAY=" + x.Display() + " timeout 20 " + xdotool +
@@ -180,9 +178,8 @@ TEST_F(CaptureTest, WithNoFileOnADisplayItShowsTheCaptureOrElseTheDemo) {
     EXPECT_NE(captured.err.find("capturing 'Monitor of VortaxisTest'"), std::string::npos) << captured.err;
 
     // No sound server: the demo, which ends by itself.
-    std::vector<std::pair<std::string, std::string>> none = {
-        {"DISPLAY", x.Display()},   {"VX_BACKEND", ""},           {"WAYLAND_DISPLAY", ""},
-        {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"PULSE_SERVER", "unix:/nonexistent"}};
+    std::vector<std::pair<std::string, std::string>> none = vxtest::OnX11Display(x.Display());
+    none.emplace_back("PULSE_SERVER", "unix:/nonexistent");
     // The demo fills the built-in setup, slowly in a sanitizer's build.
     vxtest::PlayerRun demo = vxtest::RunPlayer({{}, folder / "", none, "", 200});
     EXPECT_EQ(demo.status, 0) << demo.err;
@@ -206,11 +203,9 @@ TEST_F(CaptureTest, StartedFromTheMenuADroppedFilePlaysInsteadOfTheCapture) {
     std::filesystem::create_directories(config / "vortaxis");
     std::ofstream(config / "vortaxis" / "setup") << "configure\nadd Bivane\nclose FFT Configure\n";
     std::vector<std::pair<std::string, std::string>> env = daemon.ClientEnvironment();
-    env.insert(env.end(), {{"DISPLAY", desktop.Display()},
-                           {"VX_BACKEND", ""},
-                           {"WAYLAND_DISPLAY", ""},
-                           {"SDL_VIDEODRIVER", "x11"},
-                           {"XDG_CONFIG_HOME", config.string()}});
+    const auto display = vxtest::OnX11Display(desktop.Display(), true);
+    env.insert(env.end(), display.begin(), display.end());
+    env.emplace_back("XDG_CONFIG_HOME", config.string());
     vxtest::RunningPlayer player({{}, folder / "", env, "", 120});
     std::vector<std::string> windows;
     ASSERT_TRUE(vxtest::Within(60, [&] {

@@ -15,15 +15,7 @@ namespace vxtest {
 
 inline PlayerCall PlayerOnDisplay(const std::string& display, std::vector<std::string> args,
                                   const vxplay::testing::ScratchFolder& folder) {
-    return PlayerCall{std::move(args),
-                      folder / "",
-                      {{"DISPLAY", display},
-                       {"VX_BACKEND", ""},
-                       {"WAYLAND_DISPLAY", ""},
-                       {"SDL_VIDEODRIVER", "x11"},
-                       {"SDL_AUDIODRIVER", "dummy"}},
-                      "",
-                      120};
+    return PlayerCall{std::move(args), folder / "", OnX11Display(display), "", 120};
 }
 
 // The same with a setup of the user's that puts one visual in the picture:

@@ -28,6 +28,18 @@ struct PlayerCall {
     std::string program = {}; // "" runs PlayerPath()
 };
 
+// The environment of a player on the X display `display` alone: no other
+// backend or Wayland chosen, SDL's X11 driver, and unless `sound` SDL's dummy
+// sound device (with it, the test's own sound server, if it gives one).
+inline std::vector<std::pair<std::string, std::string>> OnX11Display(const std::string& display,
+                                                                     bool sound = false) {
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"DISPLAY", display}, {"VX_BACKEND", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}};
+    if (!sound)
+        env.emplace_back("SDL_AUDIODRIVER", "dummy");
+    return env;
+}
+
 // The player beside the engine in the build tree ($VX_BIN_DIR/vxplay).
 std::string PlayerPath();
 std::string BinFolder();

@@ -65,15 +65,7 @@ TEST(SdlPlayer, TheSdlWindowShowsWhatTheSameScriptLeavesHeadless) {
         std::vector<std::string> args = {"--script", folder / (name + ".txt"), folder / "tune.wav"};
         // The one-window view of the whole screen.
         args.insert(args.begin(), headless ? "--headless" : "--desktop");
-        return vxtest::PlayerCall{args,
-                                  folder / "",
-                                  {{"DISPLAY", x.Display()},
-                                   {"VX_BACKEND", ""},
-                                   {"WAYLAND_DISPLAY", ""},
-                                   {"SDL_VIDEODRIVER", "x11"},
-                                   {"SDL_AUDIODRIVER", "dummy"}},
-                                  "",
-                                  120};
+        return vxtest::PlayerCall{args, folder / "", vxtest::OnX11Display(x.Display()), "", 120};
     };
 
     vxtest::PlayerRun headless = vxtest::RunPlayer(run("headless", true, ""));
@@ -127,11 +119,7 @@ TEST(SdlPlayer, AKeyInFullScreenShowsTheSongOverThePicture) {
     std::ofstream(folder / "setup.txt") << "configure\nadd Bivane\nclose FFT Configure\n";
     vxtest::RunningPlayer player({{"--setup", folder / "setup.txt", folder / "tune.wav"},
                                   folder / "",
-                                  {{"DISPLAY", x.Display()},
-                                   {"VX_BACKEND", ""},
-                                   {"WAYLAND_DISPLAY", ""},
-                                   {"SDL_VIDEODRIVER", "x11"},
-                                   {"SDL_AUDIODRIVER", "dummy"}},
+                                  vxtest::OnX11Display(x.Display()),
                                   "",
                                   120});
     // The engine window, a desktop window of its own; it takes f, and hands
@@ -203,15 +191,8 @@ TEST(SdlPlayer, ASmallDisplayGetsAScreenOfItsSize) {
              {std::string("--do"), "configure; play 2; screenshot " + (folder / "shot.png"),
               folder / "tune.wav"})
             args.push_back(word);
-        vxtest::PlayerRun run = vxtest::RunPlayer({args,
-                                                   folder / "",
-                                                   {{"DISPLAY", x.Display()},
-                                                    {"VX_BACKEND", ""},
-                                                    {"WAYLAND_DISPLAY", ""},
-                                                    {"SDL_VIDEODRIVER", "x11"},
-                                                    {"SDL_AUDIODRIVER", "dummy"}},
-                                                   "",
-                                                   120});
+        vxtest::PlayerRun run =
+            vxtest::RunPlayer({args, folder / "", vxtest::OnX11Display(x.Display()), "", 120});
         ASSERT_EQ(run.status, 0) << run.err;
         std::vector<uint8> shot;
         int32 width = 0, height = 0;
