@@ -47,7 +47,14 @@ bool EngineHost::RemoveSubscriber(int32 chain, uint32 position) {
 }
 
 subscriber_list* EngineHost::RemoveInternalSubscriber(int32 chain, uint32 position) {
-    return TEST_ENGINE_METHOD(RemoveInternalSubscriber)(fEngine, chain, position);
+    // As a frame calls it: under the data lock, which the panel's readers
+    // (a refill counting the chain) take on their own thread.
+    const sem_id dataLock = FFTVisualInspector::DataLock(fEngine);
+    const bool locked = acquire_sem(dataLock) == B_OK;
+    subscriber_list* successor = TEST_ENGINE_METHOD(RemoveInternalSubscriber)(fEngine, chain, position);
+    if (locked)
+        release_sem(dataLock);
+    return successor;
 }
 
 plugin_descriptor* EngineHost::GetSubscriber(int32 chain, int32 position) {
