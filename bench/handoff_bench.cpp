@@ -63,8 +63,8 @@ public:
 
     // [frame thread] As the engine's RenderFrame hands a frame over.
     void Frame() {
-        run_frame(FrameHandOff{fMini[fTurn], fIndependent, fDirect, fIndirect, &fToWake, &fPace}, true,
-                  fCellThreads, nullptr, 0);
+        run_frame(FrameHandOff{fMini[fTurn], fIndependent, fDirect, fIndirect, &fToWake, &fPace}, fFrameWaits,
+                  true, fCellThreads, nullptr, 0);
         fTurn ^= 1;
     }
 
@@ -73,7 +73,8 @@ private:
         auto* self = static_cast<SemaphoreFrames*>(data);
         // As the engine's cells: they look for the next start only in a one-cell frame.
         const bool mayLook = self->fCellThreads <= kLookingCells;
-        for (int turn = 0; await_frame(self->fMini[turn], mayLook, &self->fPace); turn ^= 1) {
+        WaitMemory waits;
+        for (int turn = 0; await_frame(self->fMini[turn], waits, mayLook, &self->fPace); turn ^= 1) {
             pass_wake_on(self->fMini[turn], self->fToWake);
             finish_frame(self->fDirect, &self->fPace);
         }
@@ -82,7 +83,8 @@ private:
 
     static status_t SeparateLoop(void* data) {
         auto* self = static_cast<SemaphoreFrames*>(data);
-        while (await_frame(self->fIndependent))
+        WaitMemory waits;
+        while (await_frame(self->fIndependent, waits))
             finish_frame(self->fIndirect);
         return B_OK;
     }
@@ -91,6 +93,7 @@ private:
     sem_id fMini[2]; // the turns of even and odd frames
     sem_id fIndependent, fDirect, fIndirect;
     int fTurn = 0;
+    WaitMemory fFrameWaits;
     std::atomic<int32> fToWake{0};
     FramePace fPace;
     std::vector<thread_id> fThreads;

@@ -23,7 +23,8 @@ status_t _ind_thread_func(void* arg) {
 void FFTVisual::RenderMiniWindow(uint32 cell) {
     sem_id start = fCrew.evenStart;
     bool fewCells = false;
-    while (await_frame(start, fewCells, &fCrew.pace)) {
+    WaitMemory waits;
+    while (await_frame(start, waits, fewCells, &fCrew.pace)) {
         fCrew.PassWakeOn(start);
         const uint32 turn = fCrew.frameTurn;
         const mini_screen mode = fMiniMode;
@@ -76,7 +77,8 @@ int32 FFTVisual::RenderWindow(uint32 cell, uint32 len) {
 }
 
 void FFTVisual::RenderIndependantWindow() {
-    while (await_frame(fCrew.separateStart)) {
+    WaitMemory waits;
+    while (await_frame(fCrew.separateStart, waits)) {
         uint32 position = 0;
         subscriber_list* node = fChains.separate;
         while (node) {

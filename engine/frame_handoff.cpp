@@ -65,12 +65,6 @@ bool take_units_soon(sem_id sem, int32 count) {
     return false;
 }
 
-// How long the render thread's and the frame thread's last waits took, and
-// when the frame thread's last frame ended.
-thread_local bigtime_t tStartWait = kShortWait + 1;
-thread_local bigtime_t tDoneWait = kShortWait + 1;
-thread_local bigtime_t tFrameEnd = 0;
-
 } // namespace
 
 status_t acquire_after_short_spin(sem_id sem, int32 count, bigtime_t& lastWait, bool mayLook) {
@@ -82,23 +76,23 @@ status_t acquire_after_short_spin(sem_id sem, int32 count, bigtime_t& lastWait, 
     return status;
 }
 
-bool await_frame(sem_id start, bool mayLook, const FramePace* pace) {
+bool await_frame(sem_id start, WaitMemory& memory, bool mayLook, const FramePace* pace) {
     const bigtime_t began = pace ? system_time() : 0;
-    if (acquire_after_short_spin(start, 1, tStartWait, mayLook) != B_OK)
+    if (acquire_after_short_spin(start, 1, memory.lastWait, mayLook) != B_OK)
         return false;
     // Ordered by the start's release, which follows the store.
     if (pace)
-        tStartWait = std::max<bigtime_t>(0, pace->started.load(std::memory_order_relaxed) - began);
+        memory.lastWait = std::max<bigtime_t>(0, pace->started.load(std::memory_order_relaxed) - began);
     return true;
 }
 
-void run_frame(const FrameHandOff& handOff, bool separate, int32 sharedCells, const sem_id* ownStarts,
-               int32 ownCount) {
+void run_frame(const FrameHandOff& handOff, WaitMemory& frameThread, bool separate, int32 sharedCells,
+               const sem_id* ownStarts, int32 ownCount) {
     // Only a frame that follows the last one at once looks for the cells'
     // units: in real-time play the cells may well take under kShortWait, and
     // looking would then cost the whole wait in CPU rather than one wake-up.
     const bigtime_t now = system_time();
-    const bool backToBack = now - tFrameEnd <= kShortWait;
+    const bool backToBack = now - frameThread.frameEnd <= kShortWait;
     if (handOff.pace)
         handOff.pace->started.store(now, std::memory_order_relaxed);
     if (separate)
@@ -112,12 +106,14 @@ void run_frame(const FrameHandOff& handOff, bool separate, int32 sharedCells, co
     for (int32 i = 0; i < ownCount; i++)
         release_sem(ownStarts[i]);
     if (sharedCells + ownCount > 0 &&
-        acquire_after_short_spin(handOff.cellsDone, sharedCells + ownCount, tDoneWait, backToBack) == B_OK &&
+        acquire_after_short_spin(handOff.cellsDone, sharedCells + ownCount, frameThread.lastWait,
+                                 backToBack) == B_OK &&
         handOff.pace)
-        tDoneWait = std::max<bigtime_t>(0, handOff.pace->done.load(std::memory_order_relaxed) - now);
+        frameThread.lastWait =
+            std::max<bigtime_t>(0, handOff.pace->done.load(std::memory_order_relaxed) - now);
     if (separate)
         acquire_sem(handOff.separateDone);
-    tFrameEnd = system_time();
+    frameThread.frameEnd = system_time();
 }
 
 void pass_wake_on(sem_id start, std::atomic<int32>& cellsToWake) {

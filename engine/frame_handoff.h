@@ -60,6 +60,18 @@
 // Units a thread gives at each step of the wake-up tree.
 constexpr int32 kWakeFanOut = 4;
 
+// Waits above this are not short: no spin.
+constexpr bigtime_t kShortWait = 100;
+
+// What one thread remembers of its own waits, kept by its caller rather than
+// in thread-local storage: in a loaded image that storage is allocated on each
+// thread's first use, and freeing an ended thread's block by the loader looks
+// like a race on it to ThreadSanitizer.
+struct WaitMemory {
+    bigtime_t lastWait = kShortWait + 1; // long: a thread's first wait parks
+    bigtime_t frameEnd = 0;              // frame thread: when its last frame ended
+};
+
 // When the last frame was started and when its last thread reported it done,
 // so that a thread judges whether its wait was short by when its units came,
 // not by when it woke: a parked thread's wake-up (about 100 us on the machines
@@ -86,15 +98,13 @@ struct FrameHandOff {
 // [frame thread] Starts one frame on the separate thread (when `separate`),
 // on `sharedCells` cell threads waiting on cellStart and on the cell threads
 // waiting on each of `ownStarts` (`ownCount` of them, one unit each), and
-// returns once every one of them has finished it. The separate thread starts
+// returns once every one of them has finished it. `frameThread` is the
+// memory of the thread that runs every frame. The separate thread starts
 // first: it draws into windows of its own and so overlaps the cells'
 // drawing. Waits without a time limit; returns early only if a semaphore is
 // deleted (the teardown).
-void run_frame(const FrameHandOff& handOff, bool separate, int32 sharedCells, const sem_id* ownStarts,
-               int32 ownCount);
-
-// Waits above this are not short: no spin.
-constexpr bigtime_t kShortWait = 100;
+void run_frame(const FrameHandOff& handOff, WaitMemory& frameThread, bool separate, int32 sharedCells,
+               const sem_id* ownStarts, int32 ownCount);
 
 // [any thread] Takes `count` units of `sem`, looking for them first for up to
 // kShortWait when `mayLook` and this thread's previous wait here (`lastWait`,
@@ -108,10 +118,9 @@ status_t acquire_after_short_spin(sem_id sem, int32 count, bigtime_t& lastWait, 
 constexpr int32 kLookingCells = 1;
 
 // [render thread] Waits for the next frame on `start` (looking first when
-// `mayLook`, see above; the wait counts up to the frame's start in `pace`
-// when given); false once the semaphore is gone, which ends the thread's
-// loop.
-bool await_frame(sem_id start, bool mayLook = true, const FramePace* pace = nullptr);
+// `mayLook` and this thread's `memory` says its last wait was short, see above; the wait counts up to the
+// frame's start in `pace` when given); false once the semaphore is gone, which ends the thread's loop.
+bool await_frame(sem_id start, WaitMemory& memory, bool mayLook = true, const FramePace* pace = nullptr);
 
 // [cell thread, just woken on the shared start semaphore `start`, before it
 // draws] Gives up to kWakeFanOut of the units still to give on `start`.

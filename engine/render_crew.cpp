@@ -72,7 +72,7 @@ void RenderCrew::RunFrame(bool separate, const bool inUse[kCellCount]) {
     cellsStarted = shared + own;
     run_frame(FrameHandOff{frameTurn == 0 ? evenStart : oddStart, separateStart, cellsDone, separateDone,
                            &cellsToWake, &pace},
-              separate, shared, ownStarts, own);
+              frameWaits, separate, shared, ownStarts, own);
 }
 
 sem_id RenderCrew::NextStart(int32 cell, uint32 turn) const {

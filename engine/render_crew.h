@@ -54,6 +54,8 @@ struct RenderCrew {
     std::atomic<int32> cellsToWake{0};
     // When the frame thread started the last frame and its last cell was done.
     FramePace pace;
+    // The frame thread's own waits (frame_handoff.h).
+    WaitMemory frameWaits;
     thread_id cellThreads[kCellCount];
     thread_id separateThread = -1;
     mini_thread_args cellArgs[kCellCount];

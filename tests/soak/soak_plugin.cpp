@@ -37,10 +37,21 @@ void SeeBlock(const short* samples, int32_t count) {
     }
 }
 
+// One draw from a sequence every thread shares (splitmix64). Not thread-local
+// storage: in a loaded image ThreadSanitizer takes the loader's freeing of an
+// ended thread's block for a race.
+uint64_t NextDraw() {
+    static const uint64_t seed = std::random_device{}();
+    static std::atomic<uint64_t> counter{0};
+    uint64_t z = seed + 0x9e3779b97f4a7c15ull * (counter.fetch_add(1, std::memory_order_relaxed) + 1);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
 int32_t RandomAnswer() {
-    thread_local std::minstd_rand random(std::random_device{}());
     SoakLedger* ledger = soak_ledger();
-    const int32_t roll = int32_t(random() % 1000);
+    const int32_t roll = int32_t(NextDraw() % 1000);
     if (roll < ledger->failurePerMille.load()) {
         ledger->answeredFailure++;
         return B_ERROR;

@@ -51,8 +51,8 @@ public:
     // [frame thread] One frame on every thread; true when each drew it once.
     bool Frame() {
         fFrame.fetch_add(1, std::memory_order_relaxed);
-        run_frame(FrameHandOff{fStart[fTurn], fSeparateStart, fDone, fSeparateDone, &fToWake}, true, kCells,
-                  nullptr, 0);
+        run_frame(FrameHandOff{fStart[fTurn], fSeparateStart, fDone, fSeparateDone, &fToWake}, fFrameWaits,
+                  true, kCells, nullptr, 0);
         fTurn ^= 1;
         bool once = fSeparateDrew.exchange(0) == 1;
         for (std::atomic<int32>& drew : fDrew)
@@ -68,7 +68,8 @@ private:
     static status_t CellLoop(void* data) {
         auto* args = static_cast<Args*>(data);
         CountingCrew* crew = args->crew;
-        for (int turn = 0; await_frame(crew->fStart[turn]); turn ^= 1) {
+        WaitMemory waits;
+        for (int turn = 0; await_frame(crew->fStart[turn], waits); turn ^= 1) {
             pass_wake_on(crew->fStart[turn], crew->fToWake);
             crew->fDrew[args->cell].fetch_add(1);
             finish_frame(crew->fDone);
@@ -77,7 +78,8 @@ private:
     }
     static status_t SeparateLoop(void* data) {
         auto* crew = static_cast<CountingCrew*>(data);
-        while (await_frame(crew->fSeparateStart)) {
+        WaitMemory waits;
+        while (await_frame(crew->fSeparateStart, waits)) {
             crew->fSeparateDrew.fetch_add(1);
             finish_frame(crew->fSeparateDone);
         }
@@ -86,6 +88,7 @@ private:
 
     sem_id fStart[2], fSeparateStart, fDone, fSeparateDone;
     int fTurn = 0;
+    WaitMemory fFrameWaits;
     std::atomic<int32> fToWake{0};
     std::atomic<int64> fFrame{0};
     std::atomic<int32> fDrew[kCells] = {};
