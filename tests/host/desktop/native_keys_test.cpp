@@ -1,16 +1,20 @@
 // The player's keys typed on its native windows through the desktop (xdotool
 // under Xvfb with openbox), as a listener types them: each shows what it did
-// in what the desktop sees (a window, a size, a still picture) or in when the
-// player ends.
+// in what the desktop sees (a window, a size, a still picture), in when the
+// player ends, or in what is heard (a private PulseAudio's null sink,
+// recorded from its monitor).
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <thread>
+#include <vector>
 
 #include "tests/host/audio/sound_files.h"
+#include "tests/host/capture/pulse_daemon.h"
 #include "tests/host/desktop/desktop_session.h"
 #include "tests/host/desktop/player_on_display.h"
 #include "tests/host/vxplay/run_vxplay.h"
@@ -118,7 +122,8 @@ TEST(NativeKeys, ThePlayersKeysWorkOnItsDesktopWindows) {
     ASSERT_TRUE(Type(desktop, engine, "space"));
     EXPECT_TRUE(vxtest::Within(10, [&] { return !still(); })) << "playing again";
 
-    // Volume and mute change only the sound (none here): nothing else moves.
+    // Volume and mute change only the sound (none here, see the test of what
+    // is heard below): the keys after them still act.
     ASSERT_TRUE(Type(desktop, engine, "Up Down Down m m"));
 
     // n to b, p back to a (b has just started), n to b again: still playing
@@ -137,6 +142,129 @@ TEST(NativeKeys, ThePlayersKeysWorkOnItsDesktopWindows) {
     // 10 s more is past b's end: the list is over long before b would be.
     ASSERT_TRUE(Type(desktop, engine, "Right Right"));
     EXPECT_TRUE(vxtest::Within(10, [&] { return !player.Running(); })) << "Right did not go on";
+    const vxtest::PlayerRun run = player.Stop();
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// A tone of one level throughout, the same on both channels: 441 Hz, a
+// period of exactly 100 frames at 44.1 kHz, so that a window of whole
+// periods has the same RMS wherever it starts.
+void WriteTone(const std::filesystem::path& path, double seconds) {
+    const int rate = 44100;
+    std::vector<short> tone;
+    for (int i = 0; i < int(seconds * rate); i++) {
+        const short value = short(std::lround(12000 * std::sin(2 * std::numbers::pi * (i % 100) / 100)));
+        tone.push_back(value);
+        tone.push_back(value);
+    }
+    ASSERT_TRUE(vxplay::testing::WriteSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, rate, tone));
+}
+
+// What the sink's monitor has recorded so far (raw 16-bit stereo, growing as
+// the sink plays), heard over short windows at its end.
+class Heard {
+public:
+    explicit Heard(std::filesystem::path path) : fPath(std::move(path)) {}
+
+    // The RMS of the `back`-th latest window (0: the latest) of 100 ms; -1
+    // while less has been recorded.
+    double Level(int back) const {
+        std::ifstream in(fPath, std::ios::binary | std::ios::ate);
+        const long long frames = in ? (long long)in.tellg() / 4 : 0;
+        const long long start = frames - (back + 1) * kWindowFrames;
+        if (start < 0)
+            return -1;
+        std::vector<int16_t> samples(2 * kWindowFrames);
+        in.seekg(start * 4);
+        if (!in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * 2)))
+            return -1;
+        double sum = 0;
+        for (int16_t sample : samples)
+            sum += double(sample) * sample;
+        return std::sqrt(sum / double(samples.size()));
+    }
+
+    // Waits (at most 15 s: the device holds about 0.19 s, more under a
+    // sanitizer's load) until the two latest windows both hear `ratio` of
+    // `full`: the level a key gave has settled. The latest ratio heard goes
+    // to `last`.
+    bool SettlesAt(double full, double ratio, double* last) const {
+        return vxtest::Within(15, [&] {
+            const double latest = Level(0), before = Level(1);
+            *last = latest / full;
+            return latest >= 0 && before >= 0 && std::abs(latest / full - ratio) <= kTolerance &&
+                   std::abs(before / full - ratio) <= kTolerance;
+        });
+    }
+
+    // The level of the sound once it sounds steadily (two windows within 1 %
+    // of each other); -1 if it does not within 30 s.
+    double Steady() const {
+        double level = -1;
+        vxtest::Within(30, [&] {
+            const double latest = Level(0), before = Level(1);
+            level = (latest + before) / 2;
+            return latest > 1000 && before > 1000 && std::abs(latest - before) <= 0.01 * latest;
+        });
+        return level > 1000 ? level : -1;
+    }
+
+private:
+    // 44 periods of the tone.
+    static constexpr long long kWindowFrames = 4400;
+    // Volume steps are tenths apart; the player scales the samples exactly.
+    static constexpr double kTolerance = 0.03;
+    std::filesystem::path fPath;
+};
+
+// Up and Down move the volume in tenths (up to full), m silences the sound
+// and brings it back, so does a volume key, and the level holds across a
+// pause: checked in what the sound server plays, as a listener hears it,
+// each level against the tone's at full volume.
+TEST(NativeKeys, VolumeAndMuteChangeWhatIsHeard) {
+    vxtest::X11Desktop desktop(1280, 1024);
+    if (!desktop.Missing().empty())
+        GTEST_SKIP() << "no desktop to test on: " << desktop.Missing();
+    if (!vxtest::PulseDaemon::Installed() || vxtest::FindProgram("parec").empty())
+        GTEST_SKIP() << "pulseaudio is not installed (Debian's pulseaudio and pulseaudio-utils): "
+                        "what is heard needs a real sound server";
+    vxtest::PulseDaemon daemon;
+    std::string error;
+    ASSERT_TRUE(daemon.Start(&error)) << error;
+    ScratchFolder folder;
+    WriteTone(folder / "tone.wav", 60);
+    ASSERT_TRUE(daemon.Record(folder / "heard.raw", &error)) << error;
+    const Heard heard(folder / "heard.raw");
+    vxtest::RunningPlayer player(vxtest::PlayerWithOneVisual(desktop.Display(), {folder / "tone.wav"}, folder,
+                                                             daemon.ClientEnvironment()));
+    std::string engine, bar;
+    ASSERT_TRUE(WaitForPlay(desktop, &engine, &bar)) << player.Stop().err;
+    const double full = heard.Steady();
+    ASSERT_GT(full, 0) << "the tone is not heard steadily";
+
+    struct Step {
+        const std::string* window;
+        const char* keys;
+        double ratio; // of the level at full volume
+        const char* what;
+    } steps[] = {
+        {&engine, "Up Down Down Down", 0.7, "Up at full volume stays there, Down lowers it by tenths"},
+        {&bar, "m", 0, "m silences it"},
+        {&engine, "m", 0.7, "m again brings back the level it had"},
+        {&bar, "space", 0, "a pause is silent"},
+        {&bar, "Up space", 0.8, "the sound resumes at the level set while paused"},
+        {&engine, "m", 0, "m silences it"},
+        {&bar, "Up", 0.9, "Up brings the sound back a tenth louder"},
+        {&engine, "Up Up", 1, "Up raises it to full volume, no further"},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(Type(desktop, *step.window, step.keys)) << step.keys;
+        double last = -1;
+        EXPECT_TRUE(heard.SettlesAt(full, step.ratio, &last))
+            << step.what << " (" << step.keys << "): heard " << last << " of full volume, not " << step.ratio;
+    }
+    ASSERT_TRUE(Type(desktop, engine, "q"));
+    EXPECT_TRUE(vxtest::Within(20, [&] { return !player.Running(); }));
     const vxtest::PlayerRun run = player.Stop();
     EXPECT_EQ(run.status, 0) << run.err;
 }
