@@ -146,42 +146,49 @@ TEST(NativeKeys, ThePlayersKeysWorkOnItsDesktopWindows) {
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
-// A tone of one level throughout, the same on both channels: 441 Hz, a
-// period of exactly 100 frames at 44.1 kHz, so that a window of whole
-// periods has the same RMS wherever it starts.
-void WriteTone(const std::filesystem::path& path, double seconds) {
-    const int rate = 44100;
+constexpr int kToneRate = 44100;
+constexpr double kToneSeconds = 60;
+
+// On the left a tone of one level throughout: 441 Hz, a period of exactly
+// 100 frames, so that a window of whole periods has the same RMS wherever it
+// starts. On the right the same tone growing from silence to the left's level
+// over the song: the ratio of the two says where in the song the sound is,
+// whatever the volume.
+void WriteTone(const std::filesystem::path& path) {
     std::vector<short> tone;
-    for (int i = 0; i < int(seconds * rate); i++) {
-        const short value = short(std::lround(12000 * std::sin(2 * std::numbers::pi * (i % 100) / 100)));
-        tone.push_back(value);
-        tone.push_back(value);
+    const int frames = int(kToneSeconds * kToneRate);
+    for (int i = 0; i < frames; i++) {
+        const double value = 12000 * std::sin(2 * std::numbers::pi * (i % 100) / 100);
+        tone.push_back(short(std::lround(value)));
+        tone.push_back(short(std::lround(value * i / frames)));
     }
-    ASSERT_TRUE(vxplay::testing::WriteSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, rate, tone));
+    ASSERT_TRUE(vxplay::testing::WriteSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kToneRate, tone));
 }
 
 // What the sink's monitor has recorded so far (raw 16-bit stereo, growing as
 // the sink plays), heard over short windows at its end.
 class Heard {
 public:
+    // 100 ms: 44 periods of the tone.
+    static constexpr long long kWindowFrames = 4400;
+
     explicit Heard(std::filesystem::path path) : fPath(std::move(path)) {}
 
-    // The RMS of the `back`-th latest window (0: the latest) of 100 ms; -1
-    // while less has been recorded.
-    double Level(int back) const {
+    // The frames recorded so far: the listener's clock.
+    long long Frames() const {
         std::ifstream in(fPath, std::ios::binary | std::ios::ate);
-        const long long frames = in ? (long long)in.tellg() / 4 : 0;
-        const long long start = frames - (back + 1) * kWindowFrames;
-        if (start < 0)
-            return -1;
-        std::vector<int16_t> samples(2 * kWindowFrames);
-        in.seekg(start * 4);
-        if (!in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * 2)))
-            return -1;
-        double sum = 0;
-        for (int16_t sample : samples)
-            sum += double(sample) * sample;
-        return std::sqrt(sum / double(samples.size()));
+        return in ? (long long)in.tellg() / 4 : 0;
+    }
+
+    // The left's RMS over the `back`-th latest window (0: the latest); -1
+    // while less has been recorded.
+    double Level(int back) const { return Window(back).left; }
+
+    // Where in the song the `back`-th latest window is, in seconds; -1 where
+    // nothing sounds.
+    double Position(int back) const {
+        const Levels levels = Window(back);
+        return levels.left > 1000 ? levels.right / levels.left * kToneSeconds : -1;
     }
 
     // Waits (at most 15 s: the device holds about 0.19 s, more under a
@@ -210,8 +217,26 @@ public:
     }
 
 private:
-    // 44 periods of the tone.
-    static constexpr long long kWindowFrames = 4400;
+    struct Levels {
+        double left = -1, right = -1;
+    };
+
+    Levels Window(int back) const {
+        std::ifstream in(fPath, std::ios::binary | std::ios::ate);
+        const long long frames = in ? (long long)in.tellg() / 4 : 0;
+        const long long start = frames - (back + 1) * kWindowFrames;
+        std::vector<int16_t> samples(2 * kWindowFrames);
+        if (start < 0 || !in.seekg(start * 4) ||
+            !in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * 2)))
+            return {};
+        double left = 0, right = 0;
+        for (size_t i = 0; i < samples.size(); i += 2) {
+            left += double(samples[i]) * samples[i];
+            right += double(samples[i + 1]) * samples[i + 1];
+        }
+        return {std::sqrt(left / kWindowFrames), std::sqrt(right / kWindowFrames)};
+    }
+
     // Volume steps are tenths apart; the player scales the samples exactly.
     static constexpr double kTolerance = 0.03;
     std::filesystem::path fPath;
@@ -219,8 +244,8 @@ private:
 
 // Up and Down move the volume in tenths (up to full), m silences the sound
 // and brings it back, so does a volume key, and the level holds across a
-// pause: checked in what the sound server plays, as a listener hears it,
-// each level against the tone's at full volume.
+// seek and a pause: checked in what the sound server plays, as a listener
+// hears it, each level against the tone's at full volume.
 TEST(NativeKeys, VolumeAndMuteChangeWhatIsHeard) {
     vxtest::X11Desktop desktop(1280, 1024);
     if (!desktop.Missing().empty())
@@ -232,7 +257,7 @@ TEST(NativeKeys, VolumeAndMuteChangeWhatIsHeard) {
     std::string error;
     ASSERT_TRUE(daemon.Start(&error)) << error;
     ScratchFolder folder;
-    WriteTone(folder / "tone.wav", 60);
+    WriteTone(folder / "tone.wav");
     ASSERT_TRUE(daemon.Record(folder / "heard.raw", &error)) << error;
     const Heard heard(folder / "heard.raw");
     vxtest::RunningPlayer player(vxtest::PlayerWithOneVisual(desktop.Display(), {folder / "tone.wav"}, folder,
@@ -247,8 +272,10 @@ TEST(NativeKeys, VolumeAndMuteChangeWhatIsHeard) {
         const char* keys;
         double ratio; // of the level at full volume
         const char* what;
+        bool seeks = false; // 5 s on: heard further on in the song
     } steps[] = {
         {&engine, "Up Down Down Down", 0.7, "Up at full volume stays there, Down lowers it by tenths"},
+        {&bar, "Right", 0.7, "the sound 5 s on keeps the volume", true},
         {&bar, "m", 0, "m silences it"},
         {&engine, "m", 0.7, "m again brings back the level it had"},
         {&bar, "space", 0, "a pause is silent"},
@@ -258,7 +285,22 @@ TEST(NativeKeys, VolumeAndMuteChangeWhatIsHeard) {
         {&engine, "Up Up", 1, "Up raises it to full volume, no further"},
     };
     for (const Step& step : steps) {
+        // Where the song is, by the listener's clock.
+        const double position = heard.Position(0);
+        const long long frames = heard.Frames();
         ASSERT_TRUE(Type(desktop, *step.window, step.keys)) << step.keys;
+        // A seek is heard once the song is on by about 5 s more than the
+        // time heard since.
+        double moved = 0;
+        auto seekHeard = [&](int back) {
+            const long long heardSince = heard.Frames() - back * Heard::kWindowFrames - frames;
+            moved = heard.Position(back) - position - double(heardSince) / kToneRate;
+            return heard.Position(back) >= 0 && std::abs(moved - 5) < 1;
+        };
+        if (step.seeks) {
+            EXPECT_TRUE(vxtest::Within(15, [&] { return seekHeard(1) && seekHeard(0); }))
+                << step.what << " (" << step.keys << "): the song moved on by " << moved << " s more";
+        }
         double last = -1;
         EXPECT_TRUE(heard.SettlesAt(full, step.ratio, &last))
             << step.what << " (" << step.keys << "): heard " << last << " of full volume, not " << step.ratio;
