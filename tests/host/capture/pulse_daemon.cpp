@@ -70,6 +70,7 @@ void PulseDaemon::Stop() {
 
 PulseDaemon::~PulseDaemon() {
     StopPlaying();
+    StopRecording();
     Reap(fDaemon);
     if (!fFolder.empty()) {
         std::error_code ignored;
@@ -172,6 +173,28 @@ bool PulseDaemon::WaitForStream(std::string* error) {
 
 void PulseDaemon::StopPlaying() {
     Reap(fPlayer);
+}
+
+bool PulseDaemon::Record(const std::string& path, std::string* error) {
+    StopRecording();
+    if (!OnPath("parec")) {
+        *error = "parec is not installed (Debian's pulseaudio-utils)";
+        return false;
+    }
+    // A short latency: the server hands the sound over as it plays rather
+    // than in fragments of seconds.
+    fRecorder = Spawn({"parec", "--device=vxtest.monitor", "--raw", "--format=s16le", "--rate=44100",
+                       "--channels=2", "--latency-msec=20", path},
+                      true);
+    if (fRecorder <= 0 || !WaitFor([this] { return !Ask({"list", "short", "source-outputs"}).empty(); })) {
+        *error = "parec's recording did not reach the server within 10 s";
+        return false;
+    }
+    return true;
+}
+
+void PulseDaemon::StopRecording() {
+    Reap(fRecorder);
 }
 
 } // namespace vxtest

@@ -37,6 +37,13 @@ public:
     bool Play(const std::string& path, std::string* error);
     // Ends that playing.
     void StopPlaying();
+    // Records what the default null sink plays (its monitor) into `path`
+    // with parec, in the background, as raw 16-bit stereo at 44.1 kHz that
+    // grows as the sink plays, and waits (up to 10 s) until the server has
+    // that stream. False with the reason in `error` (parec missing, too).
+    bool Record(const std::string& path, std::string* error);
+    // Ends that recording.
+    void StopRecording();
     // Ends the daemon, as a sound server that goes away.
     void Stop();
     // Waits (up to 10 s) until some client plays into the server.
@@ -50,6 +57,7 @@ private:
     std::string fFolder;
     pid_t fDaemon = -1;
     pid_t fPlayer = -1;
+    pid_t fRecorder = -1;
 };
 
 } // namespace vxtest

@@ -1,10 +1,12 @@
 // vxplay started on a private X desktop as the desktop tests start it: its
-// native windows on that display, X11 only, no sound device.
+// native windows on that display, X11 only, and no sound device unless a
+// test gives it its own sound server.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/host/audio/sound_files.h"
@@ -13,19 +15,25 @@
 
 namespace vxtest {
 
+// `sound`: the environment that points it at a sound server of the test's
+// (PulseDaemon::ClientEnvironment()); empty: SDL's dummy sound device.
 inline PlayerCall PlayerOnDisplay(const std::string& display, std::vector<std::string> args,
-                                  const vxplay::testing::ScratchFolder& folder) {
-    return PlayerCall{std::move(args), folder / "", OnX11Display(display), "", 120};
+                                  const vxplay::testing::ScratchFolder& folder,
+                                  const std::vector<std::pair<std::string, std::string>>& sound = {}) {
+    std::vector<std::pair<std::string, std::string>> env = OnX11Display(display, !sound.empty());
+    env.insert(env.end(), sound.begin(), sound.end());
+    return PlayerCall{std::move(args), folder / "", std::move(env), "", 120};
 }
 
 // The same with a setup of the user's that puts one visual in the picture:
 // the built-in one's 64 chains take long to fill in a sanitizer's build.
 inline PlayerCall PlayerWithOneVisual(const std::string& display, std::vector<std::string> args,
-                                      const vxplay::testing::ScratchFolder& folder) {
+                                      const vxplay::testing::ScratchFolder& folder,
+                                      const std::vector<std::pair<std::string, std::string>>& sound = {}) {
     const std::filesystem::path config = folder / "config";
     std::filesystem::create_directories(config / "vortaxis");
     std::ofstream(config / "vortaxis" / "setup") << "configure\nadd Bivane\nclose FFT Configure\n";
-    PlayerCall call = PlayerOnDisplay(display, std::move(args), folder);
+    PlayerCall call = PlayerOnDisplay(display, std::move(args), folder, sound);
     call.env.push_back({"XDG_CONFIG_HOME", config.string()});
     return call;
 }
