@@ -107,14 +107,43 @@ TEST(Wayland, EachWindowIsACompositorWindowAndShowsExactlyItsContent) {
     // The pointer, which weston draws into its output, away in a corner.
     ASSERT_TRUE(weston.MoveTo(1279, 799));
     std::vector<uint8> shown;
-    EXPECT_TRUE(vxtest::Within(10, [&] {
+    auto exact = [&] {
         shown = EnginePicture(weston);
         return shown.size() == before.size() && DifferentPixels(shown, before) == 0;
-    })) << DifferentPixels(shown, before)
-        << " pixels differ from the headless picture (" << width << "x" << height << "), engine windows "
-        << weston.WindowsTitled("FFT Window").size() << "\n"
+    };
+    EXPECT_TRUE(vxtest::Within(10, exact))
+        << DifferentPixels(shown, before) << " pixels differ from the headless picture (" << width << "x"
+        << height << "), engine windows " << weston.WindowsTitled("FFT Window").size() << "\n"
         << weston.Log();
-    player.Stop();
+
+    // The compositor moves the engine window by its title bar (drawn by the
+    // client, above the content), toward the output's middle; the picture
+    // goes with it, unchanged.
+    const Box at = engine[0];
+    const int dx = at.left + at.Width() / 2 < 640 ? 100 : -100;
+    const int dy = at.top + at.Height() / 2 < 400 ? 60 : -60;
+    const int grabX = at.left + at.Width() / 2, grabY = at.top - 12;
+    ASSERT_TRUE(weston.Drag(grabX, grabY, grabX + dx, grabY + dy));
+    ASSERT_TRUE(weston.MoveTo(1279, 799));
+    Box moved;
+    EXPECT_TRUE(vxtest::Within(10,
+                               [&] {
+                                   return OneWindow(weston, "FFT Window", &moved) &&
+                                          moved.left == at.left + dx && moved.top == at.top + dy;
+                               }))
+        << "from " << at.left << "," << at.top << " to " << moved.left << "," << moved.top
+        << " after a drag by " << dx << "," << dy;
+    EXPECT_TRUE(vxtest::Within(10, exact))
+        << DifferentPixels(shown, before) << " pixels differ after the move";
+
+    // A click on the player's "Visuals..." (its right-hand button) opens the
+    // panel, as a window of its own; the focus moving on from the windows
+    // the setup closed is no harm.
+    ASSERT_TRUE(weston.Click(bar[0].right - 40, bar[0].top + bar[0].Height() / 2 + 8));
+    Box panel;
+    EXPECT_TRUE(OneWindow(weston, "FFT Configure", &panel)) << "after clicking Visuals...\n"
+                                                            << weston.SceneGraph();
+    EXPECT_TRUE(player.Running()) << player.Stop().err;
 }
 
 // Sound whose picture keeps changing: a sweep whose loudness jumps.
@@ -127,7 +156,7 @@ void WriteMusic(const std::filesystem::path& path, double seconds) {
     ASSERT_TRUE(vxplay::testing::WriteSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, rate, music));
 }
 
-TEST(Wayland, KeysClicksAndDragsReachThePlayersWindows) {
+TEST(Wayland, KeysAndClicksReachThePlayersWindows) {
     ScratchFolder folder;
     vxtest::WestonSession weston(folder / "runtime", 1280, 800);
     if (!weston.Missing().empty())
@@ -158,28 +187,6 @@ TEST(Wayland, KeysClicksAndDragsReachThePlayersWindows) {
     ASSERT_TRUE(vxtest::Within(10, [&] { return !still(); })) << "the picture does not move while playing";
     ASSERT_TRUE(weston.Key("space"));
     EXPECT_TRUE(vxtest::Within(10, still)) << "paused";
-    const std::vector<uint8> paused = EnginePicture(weston);
-
-    // The compositor moves the engine window by its title bar (drawn by the
-    // client, above the content), toward the output's middle; the paused
-    // picture goes with it, unchanged.
-    const int dx = engine.left + engine.Width() / 2 < 640 ? 100 : -100;
-    const int dy = engine.top + engine.Height() / 2 < 400 ? 60 : -60;
-    const int grabX = engine.left + engine.Width() / 2, grabY = engine.top - 12;
-    ASSERT_TRUE(weston.Drag(grabX, grabY, grabX + dx, grabY + dy));
-    ASSERT_TRUE(weston.MoveTo(1279, 799));
-    Box moved;
-    EXPECT_TRUE(vxtest::Within(10,
-                               [&] {
-                                   return OneWindow(weston, "FFT Window", &moved) &&
-                                          moved.left == engine.left + dx && moved.top == engine.top + dy;
-                               }))
-        << "from " << engine.left << "," << engine.top << " to " << moved.left << "," << moved.top
-        << " after a drag by " << dx << "," << dy << "\n"
-        << weston.Log();
-    EXPECT_TRUE(vxtest::Within(10, [&] { return EnginePicture(weston) == paused; })) << "after the move";
-
-    // Space again, now in the engine window the drag activated.
     ASSERT_TRUE(weston.Key("space"));
     EXPECT_TRUE(vxtest::Within(10, [&] { return !still(); })) << "playing again";
 

@@ -55,14 +55,15 @@ public:
             return;
         }
         fSocket = "vx-wayland-" + std::to_string(getpid());
-        fWeston.reset(new Background(
-            {FindProgram("weston"), "--backend=headless-backend.so", "--use-pixman", "--socket=" + fSocket,
-             "--width=" + std::to_string(width), "--height=" + std::to_string(height), "--debug",
-             "--idle-time=0", "--no-config", "--modules=" + module, "--log=" + (runtime / "weston.log").string()},
-            {{"XDG_RUNTIME_DIR", runtime.string()},
-             {"VX_WESTON_CONTROL", fControl.string()},
-             {"WAYLAND_DISPLAY", ""},
-             {"DISPLAY", ""}}));
+        fWeston.reset(
+            new Background({FindProgram("weston"), "--backend=headless-backend.so", "--use-pixman",
+                            "--socket=" + fSocket, "--width=" + std::to_string(width),
+                            "--height=" + std::to_string(height), "--debug", "--idle-time=0", "--no-config",
+                            "--modules=" + module, "--log=" + (runtime / "weston.log").string()},
+                           {{"XDG_RUNTIME_DIR", runtime.string()},
+                            {"VX_WESTON_CONTROL", fControl.string()},
+                            {"WAYLAND_DISPLAY", ""},
+                            {"DISPLAY", ""}}));
         if (!Within(20, [&] { return SceneGraph().find("Output 0") != std::string::npos; }))
             fMissing = "weston did not start: " + Log();
     }
@@ -111,7 +112,9 @@ public:
         close(fd);
         return written;
     }
-    bool MoveTo(int x, int y) const { return Send("motion " + std::to_string(x) + " " + std::to_string(y) + "\n"); }
+    bool MoveTo(int x, int y) const {
+        return Send("motion " + std::to_string(x) + " " + std::to_string(y) + "\n");
+    }
     bool Click(int x, int y) const { return MoveTo(x, y) && Send("button left\n"); }
     bool Key(const std::string& name) const { return Send("key " + name + "\n"); }
     // A drag with the left button, as a hand makes it: the client answers
@@ -131,7 +134,8 @@ public:
     // input sent before it has been carried out once it is there.
     bool Capture(RgbImage* image) {
         const std::filesystem::path path = fRuntime / ("output-" + std::to_string(fShots++) + ".ppm");
-        if (!Send("shot " + path.string() + "\n") || !Within(10, [&] { return std::filesystem::exists(path); }))
+        if (!Send("shot " + path.string() + "\n") ||
+            !Within(10, [&] { return std::filesystem::exists(path); }))
             return false;
         const bool read = ReadPpm(path, image);
         std::filesystem::remove(path);

@@ -39,7 +39,8 @@ void weston_seat_init(struct weston_seat* seat, struct weston_compositor* compos
 void weston_seat_release(struct weston_seat* seat);
 int weston_seat_init_pointer(struct weston_seat* seat);
 int weston_seat_init_keyboard(struct weston_seat* seat, struct xkb_keymap* keymap);
-void notify_motion(struct weston_seat* seat, const struct timespec* time, struct weston_pointer_motion_event* event);
+void notify_motion(struct weston_seat* seat, const struct timespec* time,
+                   struct weston_pointer_motion_event* event);
 void notify_button(struct weston_seat* seat, const struct timespec* time, int32_t button,
                    enum wl_pointer_button_state state);
 void notify_key(struct weston_seat* seat, const struct timespec* time, uint32_t key,
@@ -80,7 +81,8 @@ static int key_code(struct test_seat* test, const char* name) {
     if (wanted == XKB_KEY_NoSymbol || keyboard == NULL)
         return -1;
     struct xkb_keymap* keymap = keyboard->xkb_info->keymap;
-    for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap); code <= xkb_keymap_max_keycode(keymap); code++) {
+    for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap); code <= xkb_keymap_max_keycode(keymap);
+         code++) {
         const xkb_keysym_t* syms = NULL;
         const int count = xkb_keymap_key_get_syms_by_level(keymap, code, 0, 0, &syms);
         for (int i = 0; i < count; i++)
