@@ -63,6 +63,35 @@ std::vector<uint8> EnginePicture(vxtest::WestonSession& weston) {
     return engine.size() == 1 && weston.Capture(&output) ? Crop(output, engine[0]) : std::vector<uint8>();
 }
 
+// Where a click lands on the player's "Visuals..." (its right-hand button).
+std::pair<int, int> VisualsButton(const Box& bar) {
+    return {bar.right - 40, bar.top + bar.Height() / 2 + 8};
+}
+
+// Whether (x, y) lies on `box` or on the title bar above it.
+bool OnWindow(const Box& box, int x, int y) {
+    return x >= box.left && x < box.right && y >= box.top - 30 && y < box.bottom;
+}
+
+// Drags the engine window by its title bar into the half of the 1280-wide
+// output that leaves the player's "Visuals..." clear, taking hold of the bar
+// where the player's window does not cover it. Answers where the window
+// should be then.
+Box DragEngineClear(const vxtest::WestonSession& weston, const Box& engine, const Box& bar) {
+    const int left = VisualsButton(bar).first < 640 ? 640 : 0;
+    const int dx = left - engine.left;
+    const int dy = engine.bottom + 20 <= 800 ? 20 : -20; // so that it moves, even where dx is 0
+    const int grabY = engine.top - 12;
+    int grabX = engine.left + 10;
+    for (int x : {engine.left + 10, engine.left + engine.Width() / 2, engine.right - 90})
+        if (!OnWindow(bar, x, grabY)) {
+            grabX = x;
+            break;
+        }
+    weston.Drag(grabX, grabY, grabX + dx, grabY + dy);
+    return {engine.left + dx, engine.top + dy, engine.right + dx, engine.bottom + dy};
+}
+
 TEST(Wayland, EachWindowIsACompositorWindowAndShowsExactlyItsContent) {
     ScratchFolder folder;
     vxtest::WestonSession weston(folder / "runtime", 1280, 800);
@@ -117,29 +146,24 @@ TEST(Wayland, EachWindowIsACompositorWindowAndShowsExactlyItsContent) {
         << weston.Log();
 
     // The compositor moves the engine window by its title bar (drawn by the
-    // client, above the content), toward the output's middle; the picture
-    // goes with it, unchanged.
-    const Box at = engine[0];
-    const int dx = at.left + at.Width() / 2 < 640 ? 100 : -100;
-    const int dy = at.top + at.Height() / 2 < 400 ? 60 : -60;
-    const int grabX = at.left + at.Width() / 2, grabY = at.top - 12;
-    ASSERT_TRUE(weston.Drag(grabX, grabY, grabX + dx, grabY + dy));
+    // client, above the content); the picture goes with it, unchanged.
+    const Box expected = DragEngineClear(weston, engine[0], bar[0]);
     ASSERT_TRUE(weston.MoveTo(1279, 799));
     Box moved;
     EXPECT_TRUE(vxtest::Within(10,
                                [&] {
                                    return OneWindow(weston, "FFT Window", &moved) &&
-                                          moved.left == at.left + dx && moved.top == at.top + dy;
+                                          moved.left == expected.left && moved.top == expected.top;
                                }))
-        << "from " << at.left << "," << at.top << " to " << moved.left << "," << moved.top
-        << " after a drag by " << dx << "," << dy;
+        << "from " << engine[0].left << "," << engine[0].top << " to " << moved.left << "," << moved.top
+        << ", not " << expected.left << "," << expected.top;
     EXPECT_TRUE(vxtest::Within(10, exact))
         << DifferentPixels(shown, before) << " pixels differ after the move";
 
-    // A click on the player's "Visuals..." (its right-hand button) opens the
-    // panel, as a window of its own; the focus moving on from the windows
-    // the setup closed is no harm.
-    ASSERT_TRUE(weston.Click(bar[0].right - 40, bar[0].top + bar[0].Height() / 2 + 8));
+    // A click on the player's "Visuals..." opens the panel, as a window of
+    // its own; the focus moving on from the windows the setup closed is no
+    // harm.
+    ASSERT_TRUE(weston.Click(VisualsButton(bar[0]).first, VisualsButton(bar[0]).second));
     Box panel;
     EXPECT_TRUE(OneWindow(weston, "FFT Configure", &panel)) << "after clicking Visuals...\n"
                                                             << weston.SceneGraph();
@@ -190,10 +214,10 @@ TEST(Wayland, KeysAndClicksReachThePlayersWindows) {
     ASSERT_TRUE(weston.Key("space"));
     EXPECT_TRUE(vxtest::Within(10, [&] { return !still(); })) << "playing again";
 
-    // A click on the player's "Visuals..." (its right-hand button) opens the
-    // panel, as a window of its own.
-    ASSERT_TRUE(OneWindow(weston, "vxplay", &bar));
-    ASSERT_TRUE(weston.Click(bar.right - 40, bar.top + bar.Height() / 2 + 8));
+    // A click on the player's "Visuals..." (the engine window moved clear of
+    // it first) opens the panel, as a window of its own.
+    DragEngineClear(weston, engine, bar);
+    ASSERT_TRUE(weston.Click(VisualsButton(bar).first, VisualsButton(bar).second));
     Box panel;
     EXPECT_TRUE(OneWindow(weston, "FFT Configure", &panel)) << "after clicking Visuals...\n"
                                                             << weston.SceneGraph();

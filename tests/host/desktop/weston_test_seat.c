@@ -155,16 +155,15 @@ static int carry_out(struct test_seat* test, char* line) {
         return shoot(test, name);
     if (sscanf(line, "%31s %3999s", command, name) != 2)
         return -1;
+    // button, buttondown, buttonup; key, keydown, keyup.
     const int isButton = strncmp(command, "button", 6) == 0;
-    const int code = isButton ? button_code(name) : key_code(test, name);
-    if (code < 0)
-        return -1;
-    const char* how = command + (isButton ? 6 : 3);
     if (!isButton && strncmp(command, "key", 3) != 0)
         return -1;
+    const char* how = command + (isButton ? 6 : 3);
     const int down = strcmp(how, "down") == 0 || *how == '\0';
     const int up = strcmp(how, "up") == 0 || *how == '\0';
-    if (!down && !up)
+    const int code = isButton ? button_code(name) : key_code(test, name);
+    if ((!down && !up) || code < 0)
         return -1;
     if (isButton) {
         if (down)
