@@ -331,3 +331,7 @@ void SdlBackend::Stop() {
     fOverlay = nullptr;
     fOverlayCopy.reset();
 }
+
+void SdlBackend::ThreadEnding() {
+    sdl_thread_ending();
+}

@@ -498,3 +498,7 @@ void SdlNativeBackend::Stop() {
     fInput = nullptr;
     fDisplayFd = -1;
 }
+
+void SdlNativeBackend::ThreadEnding() {
+    sdl_thread_ending();
+}
