@@ -156,8 +156,11 @@ public:
     // Before Start: whether what a person sees is kept from flashing (on
     // unless the user allowed flashing). Backends without a display ignore it.
     virtual void GuardFlashes(bool on) { (void)on; }
-    // Close the display. No call follows.
+    // Close the display. No call follows but ThreadEnding.
     virtual void Stop() = 0;
+    // From the server thread, its loop over, the lock held: the thread ends.
+    // A backend frees what its display library keeps for that thread.
+    virtual void ThreadEnding() {}
 };
 
 struct backend_entry {

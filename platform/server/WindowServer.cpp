@@ -413,6 +413,7 @@ void WindowServer::Loop(uint64 generation) {
         }
         SleepLocked(lock, sleep);
     }
+    fBackend->ThreadEnding();
 }
 
 bool WindowServer::HasWorkLocked() const {

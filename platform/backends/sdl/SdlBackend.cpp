@@ -6,6 +6,7 @@
 #include "platform/backends/sdl/OverlayBlend.h"
 #include "platform/backends/sdl/SdlVideo.h"
 #include "platform/backends/sdl/SdlWindowManager.h"
+#include "platform/backends/sdl/SdlWindowPool.h"
 #include "platform/graphics/PixelFormat.h"
 
 namespace {
@@ -47,8 +48,8 @@ status_t SdlBackend::Start(const Surface& screen, InputSink* input) {
     FitWindow(screen.width, screen.height, &width, &height);
     // High DPI: the window's pixels are the display's, so a desktop scale
     // factor does not blur the screen.
-    fWindow = SDL_CreateWindow("Vortaxis", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    fWindow = sdl_take_window("Vortaxis", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (fWindow == nullptr || !MakeStage(screen)) {
         Stop();
         return B_ERROR;
@@ -320,7 +321,7 @@ void SdlBackend::Stop() {
     fShrunk = nullptr;
     if (fWindow != nullptr) {
         SDL_StopTextInput();
-        SDL_DestroyWindow(fWindow);
+        sdl_end_window(fWindow);
         // Let the display see the window go now, not with the next backend.
         SDL_PumpEvents();
     }
@@ -329,4 +330,8 @@ void SdlBackend::Stop() {
     fDisplayFd = -1;
     fOverlay = nullptr;
     fOverlayCopy.reset();
+}
+
+void SdlBackend::ThreadEnding() {
+    sdl_thread_ending();
 }

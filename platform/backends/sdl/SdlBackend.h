@@ -37,6 +37,7 @@ public:
     void SetTitle(const char* title) override;
     void GuardFlashes(bool on) override { fGuarded = on; }
     void Stop() override;
+    void ThreadEnding() override;
 
     // [any thread] Whether a display is there to open a window on.
     static bool Available();

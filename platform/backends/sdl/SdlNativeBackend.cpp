@@ -6,6 +6,7 @@
 #include "platform/backends/sdl/OverlayBlend.h"
 #include "platform/backends/sdl/SdlVideo.h"
 #include "platform/backends/sdl/SdlWindowManager.h"
+#include "platform/backends/sdl/SdlWindowPool.h"
 #include "platform/graphics/PixelFormat.h"
 
 SdlNativeBackend::~SdlNativeBackend() {
@@ -69,7 +70,7 @@ void SdlNativeBackend::Create(Native& native) {
         flags |= SDL_WINDOW_RESIZABLE;
     }
     native.window =
-        SDL_CreateWindow(state.title.c_str(), state.frame.left, state.frame.top, width, height, flags);
+        sdl_take_window(state.title.c_str(), state.frame.left, state.frame.top, width, height, flags);
     if (native.window == nullptr)
         return;
     native.contentWidth = width;
@@ -181,7 +182,7 @@ void SdlNativeBackend::WindowGone(uint64 id) {
         return;
     if (it->second.stage != nullptr)
         SDL_FreeSurface(it->second.stage);
-    SDL_DestroyWindow(it->second.window);
+    sdl_end_window(it->second.window);
     fWindows.erase(it);
 }
 
@@ -487,7 +488,7 @@ void SdlNativeBackend::Stop() {
     for (auto& [id, native] : fWindows) {
         if (native.stage != nullptr)
             SDL_FreeSurface(native.stage);
-        SDL_DestroyWindow(native.window);
+        sdl_end_window(native.window);
     }
     if (!fWindows.empty())
         SDL_PumpEvents(); // let the display see them go now
@@ -496,4 +497,8 @@ void SdlNativeBackend::Stop() {
         SDL_StopTextInput();
     fInput = nullptr;
     fDisplayFd = -1;
+}
+
+void SdlNativeBackend::ThreadEnding() {
+    sdl_thread_ending();
 }

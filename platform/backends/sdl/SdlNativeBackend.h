@@ -38,6 +38,7 @@ public:
     void WindowGone(uint64 id) override;
     void PresentWindow(uint64 id, const Surface& content, const std::vector<clipping_rect>& changed) override;
     void Stop() override;
+    void ThreadEnding() override;
 
     // The desktop window showing server window `id`, for tests; null if none.
     SDL_Window* WindowOf(uint64 id) const;

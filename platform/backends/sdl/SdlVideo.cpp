@@ -146,3 +146,7 @@ bool sdl_usable_display_size(int32* width, int32* height) {
     *height = usable.h;
     return true;
 }
+
+void sdl_thread_ending() {
+    SDL_TLSCleanup();
+}

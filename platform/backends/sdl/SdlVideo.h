@@ -26,6 +26,12 @@ SDL_Rect sdl_copy_rect(SDL_Surface* source, SDL_Rect from, SDL_Surface* target, 
 bool sdl_display_size(SDL_Window* window, int32* width, int32* height);
 bool sdl_usable_display_size(int32* width, int32* height);
 
+// [a thread of ours about to end] Frees what SDL keeps for the calling
+// thread (its error message, its thread-local values): SDL frees that itself
+// only for threads it made, so every thread of ours that ends after calling
+// SDL would lose it.
+void sdl_thread_ending();
+
 // Without a descriptor to sleep on, input is looked at this often.
 constexpr bigtime_t kSdlPollMicroseconds = 16000;
 

@@ -1,5 +1,6 @@
-// A private desktop for tests: Xvfb with openbox, or a Wayland compositor
-// (weston), and the command-line tools that act on it as a person would.
+// A private X desktop for tests: Xvfb with openbox, and the command-line
+// tools that act on it as a person would (weston_session.h holds the Wayland
+// one).
 #pragma once
 
 #include <signal.h>

@@ -1,140 +1,100 @@
-// vxplay under Wayland (weston): each window of the player is a window of
-// the compositor, found by its title in weston's scene graph, and the
-// engine's picture in it is the one the same blocks give headless. Moving,
-// keys and clicks are tested on X11: pointer drags injected through weston's
-// X11 backend did not reach the compositor reliably enough for a test.
-//
-// weston runs on its X11 backend, on a private Xvfb that carries its input:
-// its headless backend has no seat, and SDL 2.26 cannot start on a
-// compositor without one (it crashes in its mouse set-up).
+// vxplay under Wayland: weston's headless backend, no X server. Each window
+// of the player is a window of the compositor, found by its title in
+// weston's scene graph; the engine's picture in it is exactly the one the
+// same blocks give headless; the compositor's pointer and keyboard (the
+// test's seat module) click, drag and type on them as a hand would.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <thread>
 
 #include "platform/graphics/PngWriter.h"
 #include "tests/host/audio/sound_files.h"
-#include "tests/host/desktop/desktop_session.h"
+#include "tests/host/desktop/weston_session.h"
 #include "tests/host/vxplay/run_vxplay.h"
 
 namespace {
 
 using vxplay::testing::ScratchFolder;
+using vxtest::Box;
 
-struct Box {
-    int left = 0, top = 0, right = 0, bottom = 0; // right and bottom exclusive
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
+// What lies in `box` of `image`; empty where the box leaves the image.
+std::vector<uint8> Crop(const vxtest::RgbImage& image, const Box& box) {
+    if (box.Width() <= 0 || box.Height() <= 0 || box.left < 0 || box.top < 0 || box.right > image.width ||
+        box.bottom > image.height)
+        return {};
+    std::vector<uint8> rgb;
+    rgb.reserve(size_t(box.Width()) * size_t(box.Height()) * 3);
+    for (int y = box.top; y < box.bottom; y++) {
+        const auto row = image.rgb.begin() + std::ptrdiff_t((size_t(y) * image.width + box.left) * 3);
+        rgb.insert(rgb.end(), row, row + box.Width() * 3);
+    }
+    return rgb;
+}
 
-// weston on the X11 backend of a private Xvfb, its Wayland socket in a
-// runtime folder of its own.
-class Weston {
-public:
-    explicit Weston(const std::filesystem::path& runtime) : fX(1400, 900), fRuntime(runtime) {
-        if (fX.Display().empty()) {
-            fMissing = fX.Error();
-            return;
-        }
-        for (const char* tool : {"weston", "weston-debug", "xdotool", "xwd", "xwininfo"}) {
-            if (vxtest::FindProgram(tool).empty()) {
-                fMissing = std::string(tool) + " is not installed";
-                return;
-            }
-        }
-        std::filesystem::create_directories(runtime);
-        chmod(runtime.c_str(), 0700);
-        fSocket = "vx-wayland-" + std::to_string(getpid());
-        fWeston.reset(new vxtest::Background({vxtest::FindProgram("weston"), "--backend=x11-backend.so",
-                                              "--socket=" + fSocket, "--width=1280", "--height=800",
-                                              "--debug", "--idle-time=0", "--no-config"},
-                                             {{"DISPLAY", fX.Display()}, {"XDG_RUNTIME_DIR", runtime}}));
-        if (!vxtest::Within(20, [&] {
-                return !WindowsTitled("").empty() || SceneGraph().find("Output") != std::string::npos;
-            }))
-            fMissing = "weston did not start";
-    }
-    const std::string& Missing() const { return fMissing; }
-    std::vector<std::pair<std::string, std::string>> ClientEnv() const {
-        return {{"WAYLAND_DISPLAY", fSocket},
-                {"XDG_RUNTIME_DIR", fRuntime.string()},
-                {"DISPLAY", ""},
-                {"SDL_VIDEODRIVER", "wayland"},
-                {"VX_BACKEND", ""},
-                {"SDL_AUDIODRIVER", "dummy"}};
-    }
-    std::string SceneGraph() const {
-        std::string out;
-        vxtest::Shell("WAYLAND_DISPLAY=" + fSocket + " XDG_RUNTIME_DIR='" + fRuntime.string() +
-                          "' timeout 5 weston-debug scene-graph 2>/dev/null",
-                      &out);
-        return out;
-    }
-    // Where each top-level window titled `title` lies on weston's output.
-    std::vector<Box> WindowsTitled(const std::string& title) const {
-        std::vector<Box> boxes;
-        const std::string graph = SceneGraph();
-        const std::regex view("top-level window '" + title +
-                              "' of vxplay[^\\n]*\\n\\s*position: \\((-?\\d+), "
-                              "(-?\\d+)\\) -> \\((-?\\d+), (-?\\d+)\\)");
-        for (auto it = std::sregex_iterator(graph.begin(), graph.end(), view); it != std::sregex_iterator();
-             ++it)
-            boxes.push_back(
-                {std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])});
-        return boxes;
-    }
-    // xdotool on the X display weston takes its input from; points are on
-    // weston's output.
-    bool Pointer(const std::string& actions) const {
-        return vxtest::Shell("DISPLAY=" + fX.Display() + " xdotool " + actions + " 2>/dev/null");
-    }
-    bool MoveTo(int x, int y) const {
-        return Pointer("mousemove --window " + OutputWindow() + " " + std::to_string(x) + " " +
-                       std::to_string(y));
-    }
-    std::string OutputWindow() const {
-        std::string out;
-        vxtest::Shell("xwininfo -display " + fX.Display() + " -root -tree 2>/dev/null", &out);
-        std::smatch found;
-        return std::regex_search(out, found, std::regex("(0x[0-9a-f]+) \"Weston Compositor")) ? found[1].str()
-                                                                                              : std::string();
-    }
-    // Weston's whole output as the X server shows it.
-    bool Capture(const std::filesystem::path& scratch, vxtest::RgbImage* image) const {
-        return vxtest::Shell("xwd -display " + fX.Display() + " -id " + OutputWindow() +
-                             " -silent -nobdrs -out '" + scratch.string() + "' 2>/dev/null") &&
-               vxtest::ReadXwd(scratch, image);
-    }
-
-private:
-    vxtest::Xvfb fX;
-    std::filesystem::path fRuntime;
-    std::string fSocket;
-    std::unique_ptr<vxtest::Background> fWeston;
-    std::string fMissing;
-};
-
-size_t DifferentPixels(const vxtest::RgbImage& image, const Box& box, const std::vector<uint8>& rgb,
-                       int width, int height) {
-    if (box.Width() != width || box.Height() != height || box.left < 0 || box.top < 0 ||
-        box.right > image.width || box.bottom > image.height)
-        return size_t(width) * size_t(height);
+size_t DifferentPixels(const std::vector<uint8>& a, const std::vector<uint8>& b) {
+    if (a.size() != b.size())
+        return std::max(a.size(), b.size()) / 3;
     size_t differ = 0;
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++) {
-            const uint8* a = &image.rgb[(size_t(box.top + y) * image.width + size_t(box.left + x)) * 3];
-            const uint8* b = &rgb[(size_t(y) * width + x) * 3];
-            differ += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
-        }
+    for (size_t i = 0; i < a.size(); i += 3)
+        differ += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
     return differ;
+}
+
+// The one window titled `title`, once there is exactly one (up to 30 s).
+bool OneWindow(const vxtest::WestonSession& weston, const std::string& title, Box* box) {
+    std::vector<Box> boxes;
+    const bool one = vxtest::Within(30, [&] {
+        boxes = weston.WindowsTitled(title);
+        return boxes.size() == 1;
+    });
+    if (one)
+        *box = boxes[0];
+    return one;
+}
+
+// The engine window's content as the output shows it.
+std::vector<uint8> EnginePicture(vxtest::WestonSession& weston) {
+    const std::vector<Box> engine = weston.WindowsTitled("FFT Window");
+    vxtest::RgbImage output;
+    return engine.size() == 1 && weston.Capture(&output) ? Crop(output, engine[0]) : std::vector<uint8>();
+}
+
+// Where a click lands on the player's "Visuals..." (its right-hand button).
+std::pair<int, int> VisualsButton(const Box& bar) {
+    return {bar.right - 40, bar.top + bar.Height() / 2 + 8};
+}
+
+// Whether (x, y) lies on `box` or on the title bar above it.
+bool OnWindow(const Box& box, int x, int y) {
+    return x >= box.left && x < box.right && y >= box.top - 30 && y < box.bottom;
+}
+
+// Drags the engine window by its title bar into the half of the 1280-wide
+// output that leaves the player's "Visuals..." clear, taking hold of the bar
+// where the player's window does not cover it. Answers where the window
+// should be then.
+Box DragEngineClear(const vxtest::WestonSession& weston, const Box& engine, const Box& bar) {
+    const int left = VisualsButton(bar).first < 640 ? 640 : 0;
+    const int dx = left - engine.left;
+    const int dy = engine.bottom + 20 <= 800 ? 20 : -20; // so that it moves, even where dx is 0
+    const int grabY = engine.top - 12;
+    int grabX = engine.left + 10;
+    for (int x : {engine.left + 10, engine.left + engine.Width() / 2, engine.right - 90})
+        if (!OnWindow(bar, x, grabY)) {
+            grabX = x;
+            break;
+        }
+    weston.Drag(grabX, grabY, grabX + dx, grabY + dy);
+    return {engine.left + dx, engine.top + dy, engine.right + dx, engine.bottom + dy};
 }
 
 TEST(Wayland, EachWindowIsACompositorWindowAndShowsExactlyItsContent) {
     ScratchFolder folder;
-    Weston weston(folder / "runtime");
+    vxtest::WestonSession weston(folder / "runtime", 1280, 800);
     if (!weston.Missing().empty())
         GTEST_SKIP() << "no Wayland compositor to test on: " << weston.Missing();
     std::vector<short> music(44100);
@@ -174,23 +134,99 @@ TEST(Wayland, EachWindowIsACompositorWindowAndShowsExactlyItsContent) {
     EXPECT_TRUE(weston.WindowsTitled("FFT Configure").empty());
 
     // The pointer, which weston draws into its output, away in a corner.
-    ASSERT_TRUE(weston.Pointer("windowfocus " + weston.OutputWindow()));
-    weston.MoveTo(1270, 790);
-    vxtest::RgbImage output;
-    size_t differ = 0;
+    ASSERT_TRUE(weston.MoveTo(1279, 799));
+    std::vector<uint8> shown;
+    auto exact = [&] {
+        shown = EnginePicture(weston);
+        return shown.size() == before.size() && DifferentPixels(shown, before) == 0;
+    };
+    EXPECT_TRUE(vxtest::Within(10, exact))
+        << DifferentPixels(shown, before) << " pixels differ from the headless picture (" << width << "x"
+        << height << "), engine windows " << weston.WindowsTitled("FFT Window").size() << "\n"
+        << weston.Log();
+
+    // The compositor moves the engine window by its title bar (drawn by the
+    // client, above the content); the picture goes with it, unchanged.
+    const Box expected = DragEngineClear(weston, engine[0], bar[0]);
+    ASSERT_TRUE(weston.MoveTo(1279, 799));
+    Box moved;
     EXPECT_TRUE(vxtest::Within(10,
                                [&] {
-                                   engine = weston.WindowsTitled("FFT Window");
-                                   differ =
-                                       weston.Capture(folder / "output.xwd", &output) && engine.size() == 1
-                                           ? DifferentPixels(output, engine[0], before, width, height)
-                                           : before.size();
-                                   return differ == 0;
+                                   return OneWindow(weston, "FFT Window", &moved) &&
+                                          moved.left == expected.left && moved.top == expected.top;
                                }))
-        << differ << " pixels differ from the headless picture; output window '" << weston.OutputWindow()
-        << "', " << output.width << "x" << output.height << ", " << engine.size() << " engine windows";
+        << "from " << engine[0].left << "," << engine[0].top << " to " << moved.left << "," << moved.top
+        << ", not " << expected.left << "," << expected.top;
+    EXPECT_TRUE(vxtest::Within(10, exact))
+        << DifferentPixels(shown, before) << " pixels differ after the move";
 
-    player.Stop();
+    // A click on the player's "Visuals..." opens the panel, as a window of
+    // its own; the focus moving on from the windows the setup closed is no
+    // harm.
+    ASSERT_TRUE(weston.Click(VisualsButton(bar[0]).first, VisualsButton(bar[0]).second));
+    Box panel;
+    EXPECT_TRUE(OneWindow(weston, "FFT Configure", &panel)) << "after clicking Visuals...\n"
+                                                            << weston.SceneGraph();
+    EXPECT_TRUE(player.Running()) << player.Stop().err;
+}
+
+// Sound whose picture keeps changing: a sweep whose loudness jumps.
+void WriteMusic(const std::filesystem::path& path, double seconds) {
+    const int rate = 8000;
+    std::vector<short> music(size_t(seconds * rate));
+    for (size_t i = 0; i < music.size(); i++)
+        music[i] = short(12000 * std::sin(double(i) * (0.05 + double(i % 40000) / 4e5)) *
+                         ((i / 1500) % 2 ? 1 : 0.3));
+    ASSERT_TRUE(vxplay::testing::WriteSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, rate, music));
+}
+
+TEST(Wayland, KeysAndClicksReachThePlayersWindows) {
+    ScratchFolder folder;
+    vxtest::WestonSession weston(folder / "runtime", 1280, 800);
+    if (!weston.Missing().empty())
+        GTEST_SKIP() << "no Wayland compositor to test on: " << weston.Missing();
+    WriteMusic(folder / "a.wav", 60);
+    // One visual (the built-in setup's chains take long to fill in a
+    // sanitizer's build), its panel closed.
+    const std::filesystem::path config = folder / "config";
+    std::filesystem::create_directories(config / "vortaxis");
+    std::ofstream(config / "vortaxis" / "setup") << "configure\nadd Bivane\nclose FFT Configure\n";
+    vxtest::PlayerCall call{{"--no-audio", folder / "a.wav"}, folder / "", weston.ClientEnv(), "", 120};
+    call.env.push_back({"XDG_CONFIG_HOME", config.string()});
+    vxtest::RunningPlayer player(call);
+    Box engine, bar;
+    ASSERT_TRUE(OneWindow(weston, "FFT Window", &engine) && OneWindow(weston, "vxplay", &bar))
+        << weston.SceneGraph() << player.Stop().err;
+    ASSERT_TRUE(vxtest::Within(30, [&] { return weston.WindowsTitled("FFT Configure").empty(); }));
+    ASSERT_TRUE(weston.MoveTo(1279, 799));
+
+    // Space, typed where the compositor's keyboard is (the player's window
+    // it last activated), pauses: the picture stands still; again, and it
+    // moves on.
+    auto still = [&] {
+        const std::vector<uint8> first = EnginePicture(weston);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return !first.empty() && EnginePicture(weston) == first;
+    };
+    ASSERT_TRUE(vxtest::Within(10, [&] { return !still(); })) << "the picture does not move while playing";
+    ASSERT_TRUE(weston.Key("space"));
+    EXPECT_TRUE(vxtest::Within(10, still)) << "paused";
+    ASSERT_TRUE(weston.Key("space"));
+    EXPECT_TRUE(vxtest::Within(10, [&] { return !still(); })) << "playing again";
+
+    // A click on the player's "Visuals..." (the engine window moved clear of
+    // it first) opens the panel, as a window of its own.
+    DragEngineClear(weston, engine, bar);
+    ASSERT_TRUE(weston.Click(VisualsButton(bar).first, VisualsButton(bar).second));
+    Box panel;
+    EXPECT_TRUE(OneWindow(weston, "FFT Configure", &panel)) << "after clicking Visuals...\n"
+                                                            << weston.SceneGraph();
+
+    // q quits, from the panel that now has the keyboard too.
+    ASSERT_TRUE(weston.Key("q"));
+    EXPECT_TRUE(vxtest::Within(20, [&] { return !player.Running(); }));
+    const vxtest::PlayerRun run = player.Stop();
+    EXPECT_EQ(run.status, 0) << run.err;
 }
 
 } // namespace
