@@ -15,6 +15,7 @@
 
 #include "tests/host/audio/sound_files.h"
 #include "tests/host/capture/pulse_daemon.h"
+#include "tests/host/desktop/changing_music.h"
 #include "tests/host/desktop/desktop_session.h"
 #include "tests/host/desktop/player_on_display.h"
 #include "tests/host/vxplay/run_vxplay.h"
@@ -22,16 +23,6 @@
 namespace {
 
 using vxplay::testing::ScratchFolder;
-
-// Sound whose picture keeps changing: a sweep whose loudness jumps.
-void WriteMusic(const std::filesystem::path& path, double seconds) {
-    const int rate = 8000;
-    std::vector<short> music(size_t(seconds * rate));
-    for (size_t i = 0; i < music.size(); i++)
-        music[i] = short(12000 * std::sin(double(i) * (0.05 + double(i % 40000) / 4e5)) *
-                         ((i / 1500) % 2 ? 1 : 0.3));
-    ASSERT_TRUE(vxplay::testing::WriteSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, rate, music));
-}
 
 // The engine's and the player's windows, once the setup is over (its panel
 // closed, and a moment for the focus it moved to settle); "" if not.
@@ -77,8 +68,8 @@ TEST(NativeKeys, ThePlayersKeysWorkOnItsDesktopWindows) {
     if (!desktop.Missing().empty())
         GTEST_SKIP() << "no desktop to test on: " << desktop.Missing();
     ScratchFolder folder;
-    WriteMusic(folder / "a.wav", 60);
-    WriteMusic(folder / "b.wav", 30);
+    ASSERT_TRUE(vxtest::WriteChangingMusic(folder / "a.wav", 60));
+    ASSERT_TRUE(vxtest::WriteChangingMusic(folder / "b.wav", 30));
     vxtest::RunningPlayer player(vxtest::PlayerWithOneVisual(
         desktop.Display(), {"--no-audio", folder / "a.wav", folder / "b.wav"}, folder));
     std::string engine, bar;
@@ -316,7 +307,7 @@ TEST(NativeKeys, QInThePictureQuits) {
     if (!desktop.Missing().empty())
         GTEST_SKIP() << "no desktop to test on: " << desktop.Missing();
     ScratchFolder folder;
-    WriteMusic(folder / "a.wav", 60);
+    ASSERT_TRUE(vxtest::WriteChangingMusic(folder / "a.wav", 60));
     vxtest::RunningPlayer player(
         vxtest::PlayerWithOneVisual(desktop.Display(), {"--no-audio", folder / "a.wav"}, folder));
     std::string engine, bar;

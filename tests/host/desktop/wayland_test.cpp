@@ -13,6 +13,7 @@
 
 #include "platform/graphics/PngWriter.h"
 #include "tests/host/audio/sound_files.h"
+#include "tests/host/desktop/changing_music.h"
 #include "tests/host/desktop/weston_session.h"
 #include "tests/host/vxplay/run_vxplay.h"
 
@@ -170,22 +171,12 @@ TEST(Wayland, EachWindowIsACompositorWindowAndShowsExactlyItsContent) {
     EXPECT_TRUE(player.Running()) << player.Stop().err;
 }
 
-// Sound whose picture keeps changing: a sweep whose loudness jumps.
-void WriteMusic(const std::filesystem::path& path, double seconds) {
-    const int rate = 8000;
-    std::vector<short> music(size_t(seconds * rate));
-    for (size_t i = 0; i < music.size(); i++)
-        music[i] = short(12000 * std::sin(double(i) * (0.05 + double(i % 40000) / 4e5)) *
-                         ((i / 1500) % 2 ? 1 : 0.3));
-    ASSERT_TRUE(vxplay::testing::WriteSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, rate, music));
-}
-
 TEST(Wayland, KeysAndClicksReachThePlayersWindows) {
     ScratchFolder folder;
     vxtest::WestonSession weston(folder / "runtime", 1280, 800);
     if (!weston.Missing().empty())
         GTEST_SKIP() << "no Wayland compositor to test on: " << weston.Missing();
-    WriteMusic(folder / "a.wav", 60);
+    ASSERT_TRUE(vxtest::WriteChangingMusic(folder / "a.wav", 60));
     // One visual (the built-in setup's chains take long to fill in a
     // sanitizer's build), its panel closed.
     const std::filesystem::path config = folder / "config";
