@@ -67,6 +67,9 @@ bool PrepareMedia(PlayerSetup* setup, std::string& error) {
         return true;
     if (!ChooseVideoTarget(media.renderPath, media.videoCodec, &setup->renderTarget, error))
         return false;
+    // Before the probe below makes its file: a signal at any moment of a
+    // render, this check included, leaves no unfinished file behind.
+    StopRendersOnSignals();
     // A render fails late if its file cannot be written or its encoders do
     // not work here; find that out first, at the size the video will have.
     if (error = CheckVideoPath(media.renderPath); !error.empty())
@@ -139,7 +142,6 @@ BlockSink& MediaSession::Sink(BlockSink& engine, Automation* automation, std::fu
         total = std::min(total, ScriptedSeconds(fSetup));
     fProgress = std::make_unique<RenderProgress>(std::ceil(total * format.fps) / format.fps,
                                                  isatty(STDERR_FILENO) != 0);
-    StopRendersOnSignals();
     fWriter = std::make_unique<VideoWriter>();
     std::string title = options.media.renderWindow;
     const int32 engineWidth = options.media.renderWidth, engineHeight = options.media.renderHeight;

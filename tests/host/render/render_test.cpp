@@ -287,6 +287,18 @@ std::vector<std::string> OtherFiles(const std::string& folder) {
     return names;
 }
 
+// The size of the render's temporary file in `folder`; 0 while there is none.
+uintmax_t UnfinishedVideoBytes(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".part") {
+            uintmax_t bytes = entry.file_size(error);
+            return error ? 0 : bytes;
+        }
+    }
+    return 0;
+}
+
 std::string ReadText(const std::string& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -349,10 +361,11 @@ TEST_F(RenderTest, ASignalStopsARenderAndRemovesItsUnfinishedFile) {
              {},
              "",
              600});
-        // Under way once its temporary file is there.
+        // Under way once its temporary file has pictures in it: the empty
+        // file of the check that the folder takes one comes and goes first.
         bool started = false;
         for (int i = 0; i < 2400 && !started && player.Running(); i++) {
-            started = OtherFiles(folder / "").size() > 1;
+            started = UnfinishedVideoBytes(folder / "") > 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ASSERT_TRUE(started) << player.Stop().err;
