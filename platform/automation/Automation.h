@@ -101,5 +101,7 @@ public:
 
 private:
     status_t WindowByTitle(const char* title, BWindow** window);
+    // Moves the pointer to `screenPoint`, then sets its buttons to `buttons`.
+    status_t ButtonsAt(BPoint screenPoint, uint32 buttons);
     bigtime_t fTimeout = 10000000;
 };

@@ -55,18 +55,7 @@ size_t character_length(const char* text) {
 } // namespace
 
 status_t Automation::MouseDown(BPoint screenPoint, uint32 buttons) {
-    if (!on_screen(screenPoint))
-        return B_BAD_VALUE;
-    WaitForIdle();
-    BPoint where;
-    uint32 held;
-    WindowServer::Get().GetPointer(&where, &held);
-    if (where != screenPoint) {
-        WindowServer::Get().InjectPointer(screenPoint, held);
-        WaitForIdle();
-    }
-    WindowServer::Get().InjectPointer(screenPoint, buttons ? buttons : 1);
-    return WaitForIdle();
+    return ButtonsAt(screenPoint, buttons ? buttons : 1);
 }
 
 status_t Automation::MouseMove(BPoint screenPoint) {
@@ -81,6 +70,12 @@ status_t Automation::MouseMove(BPoint screenPoint) {
 }
 
 status_t Automation::MouseUp(BPoint screenPoint) {
+    return ButtonsAt(screenPoint, 0);
+}
+
+// The pointer first moves there with the buttons it holds, as a hand would
+// move before it presses or lets go; then the buttons change in place.
+status_t Automation::ButtonsAt(BPoint screenPoint, uint32 buttons) {
     if (!on_screen(screenPoint))
         return B_BAD_VALUE;
     WaitForIdle();
@@ -91,7 +86,7 @@ status_t Automation::MouseUp(BPoint screenPoint) {
         WindowServer::Get().InjectPointer(screenPoint, held);
         WaitForIdle();
     }
-    WindowServer::Get().InjectPointer(screenPoint, 0);
+    WindowServer::Get().InjectPointer(screenPoint, buttons);
     return WaitForIdle();
 }
 
