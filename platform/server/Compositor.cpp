@@ -62,22 +62,25 @@ void WindowServer::Sync(ServerWindow* window) {
 }
 
 void WindowServer::DirectFrameDrawn(ServerWindow* window) {
-    std::lock_guard guard(fLock);
-    if (window)
-        window->reportsFrames = true;
-    // Nothing shows the screen: nothing to wake the server for.
-    if (!fBackend || !fBackend->HasDisplay())
-        return;
     bool any = false;
-    for (const auto& entry : fStack) {
-        const bool meant = window ? entry.get() == window : !entry->reportsFrames;
-        if (meant && entry->connection && entry->shown) {
-            entry->directFrame = true;
-            any = true;
+    {
+        std::lock_guard guard(fLock);
+        if (window)
+            window->reportsFrames = true;
+        // Nothing shows the screen: nothing to wake the server for.
+        if (!fBackend || !fBackend->HasDisplay())
+            return;
+        for (const auto& entry : fStack) {
+            const bool meant = window ? entry.get() == window : !entry->reportsFrames;
+            if (meant && entry->connection && entry->shown) {
+                entry->directFrame = true;
+                any = true;
+            }
         }
     }
+    // Once a frame: woken after the lock is free, the server takes it at once.
     if (any)
-        WakeLocked();
+        Wake();
 }
 
 void WindowServer::PresentDirectFramesLocked() {

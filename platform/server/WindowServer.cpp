@@ -428,6 +428,10 @@ bool WindowServer::HasWorkLocked() const {
 }
 
 void WindowServer::WakeLocked() {
+    Wake();
+}
+
+void WindowServer::Wake() {
     const uint64_t one = 1;
     // A full counter still wakes the sleeper; nothing is lost.
     if (fWake >= 0)

@@ -255,6 +255,9 @@ private:
     void DamageLocked(const RectRegion& screenRegion);
     void DamageWindowLocked(const ServerWindow* window);
     void WakeLocked();
+    // The same without the lock: the eventfd lives as long as the server.
+    // Woken under the lock, the server thread would only wake to wait for it.
+    void Wake();
     // Sleeps without the lock until woken, input waits or `timeout` passes.
     void SleepLocked(std::unique_lock<std::mutex>& lock, bigtime_t timeout);
     bool HasWorkLocked() const;
