@@ -46,12 +46,12 @@ void WindowServer::ReportDamage(ServerWindow* window, const RectRegion& windowRe
     include_bounded(&window->drawnDamage, windowRegion);
     window->drawnSerial++;
     fActivity++;
-    WakeLocked();
+    Wake();
 }
 
 void WindowServer::Flush() {
     std::lock_guard guard(fLock);
-    WakeLocked();
+    Wake();
 }
 
 void WindowServer::Sync(ServerWindow* window) {

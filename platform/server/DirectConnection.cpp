@@ -172,6 +172,6 @@ void DirectConnection::Deliver(const DirectState& from, const DirectState& to,
     if (!before.IsEmpty())
         fServer.DamageLocked(before);
     fServer.fActivity++;
-    fServer.WakeLocked();
+    fServer.Wake();
     fServer.fComposited.notify_all();
 }

@@ -121,7 +121,7 @@ void WindowServer::WindowPointerEvent(uint64 id, BPoint local, uint32 buttons) {
     event.buttons = buttons;
     fInput.push_back(event);
     fActivity++;
-    WakeLocked();
+    Wake();
 }
 
 void WindowServer::WindowActivated(uint64 id) {
@@ -176,7 +176,7 @@ void WindowServer::WindowExposed(uint64 id) {
         window->drawnSerial++;
     }
     fActivity++;
-    WakeLocked();
+    Wake();
 }
 
 void WindowServer::WindowViewable(uint64 id, bool viewable) {

@@ -21,7 +21,7 @@ void WindowServer::QueuePointerLocked(BPoint where, uint32 buttons) {
     event.buttons = buttons;
     fInput.push_back(event);
     fActivity++;
-    WakeLocked();
+    Wake();
 }
 
 void WindowServer::KeyEvent(bool down, const char* bytes, int32 key, uint32 modifiers) {
@@ -33,7 +33,7 @@ void WindowServer::KeyEvent(bool down, const char* bytes, int32 key, uint32 modi
     event.modifiers = modifiers;
     fInput.push_back(event);
     fActivity++;
-    WakeLocked();
+    Wake();
 }
 
 void WindowServer::CloseRequested() {

@@ -169,7 +169,7 @@ void WindowServer::SetDisplayTitle(const std::string& title) {
     if (gServer) {
         std::lock_guard serverGuard(gServer->fLock);
         gServer->fBackend->SetTitle(title.c_str());
-        gServer->WakeLocked(); // the backend may have read input meanwhile
+        gServer->Wake(); // the backend may have read input meanwhile
     }
 }
 
@@ -188,7 +188,7 @@ void WindowServer::SetOverlay(std::optional<ScreenOverlay> overlay) {
         return;
     fOverlay = std::move(overlay);
     fOverlayChanged = true;
-    WakeLocked();
+    Wake();
     // With no window there is no server thread to hand it over.
     if (!fThreadRunning)
         UpdateOverlayLocked();
@@ -269,7 +269,7 @@ void WindowServer::RemoveWindow(ServerWindow* window) {
         serverThread = fThread;
         fThread = -1;
     }
-    WakeLocked();
+    Wake();
     fComposited.notify_all();
     lock.unlock();
     if (connection)
@@ -320,7 +320,7 @@ void WindowServer::ShowWindow(ServerWindow* window) {
     UpdateActiveLocked();
     UpdateDirectLocked();
     fActivity++;
-    WakeLocked();
+    Wake();
 }
 
 void WindowServer::HideWindow(ServerWindow* window) {
@@ -347,7 +347,7 @@ void WindowServer::HideLocked(ServerWindow* window) {
     UpdateActiveLocked();
     UpdateDirectLocked();
     fActivity++;
-    WakeLocked();
+    Wake();
 }
 
 void WindowServer::WaitDirectSettled(std::unique_lock<std::mutex>& lock, ServerWindow* window) {
@@ -425,10 +425,6 @@ bool WindowServer::HasWorkLocked() const {
             return true;
     }
     return false;
-}
-
-void WindowServer::WakeLocked() {
-    Wake();
 }
 
 void WindowServer::Wake() {

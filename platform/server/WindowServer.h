@@ -254,9 +254,9 @@ private:
     void UpdateDirectLocked();
     void DamageLocked(const RectRegion& screenRegion);
     void DamageWindowLocked(const ServerWindow* window);
-    void WakeLocked();
-    // The same without the lock: the eventfd lives as long as the server.
-    // Woken under the lock, the server thread would only wake to wait for it.
+    // [any thread, the lock held or not: the eventfd lives as long as the
+    // server] Wakes the server thread. Woken under the lock, it first waits
+    // for it, so a caller that can let go of the lock first does.
     void Wake();
     // Sleeps without the lock until woken, input waits or `timeout` passes.
     void SleepLocked(std::unique_lock<std::mutex>& lock, bigtime_t timeout);

@@ -58,7 +58,7 @@ void WindowServer::DamageLocked(const RectRegion& screenRegion) {
     if (fScreenDamage.Rects().size() > 64)
         fScreenDamage = RectRegion(fScreenDamage.Bounds());
     fActivity++;
-    WakeLocked();
+    Wake();
 }
 
 void WindowServer::DamageWindowLocked(const ServerWindow* window) {
@@ -301,7 +301,7 @@ status_t WindowServer::SetFullScreen(ServerWindow* window, bool enable) {
     DamageLocked(RectRegion(ScreenRect()));
     UpdateDirectLocked();
     fBackend->FullScreenChanged(enable);
-    WakeLocked(); // to paint, and the backend may have read input meanwhile
+    Wake(); // to paint, and the backend may have read input meanwhile
     return B_OK;
 }
 
@@ -340,5 +340,5 @@ void WindowServer::ReplaceFrameBufferLocked(int32 width, int32 height, color_spa
         fBackend->ScreenChanged(fFrameBuffer->surface);
     fScreenDamage = RectRegion(ScreenRect());
     fActivity++;
-    WakeLocked();
+    Wake();
 }

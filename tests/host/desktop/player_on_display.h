@@ -25,17 +25,22 @@ inline PlayerCall PlayerOnDisplay(const std::string& display, std::vector<std::s
     return PlayerCall{std::move(args), folder / "", std::move(env), "", 120};
 }
 
-// The same with a setup of the user's that puts one visual in the picture:
-// the built-in one's 64 chains take long to fill in a sanitizer's build.
-inline PlayerCall PlayerWithOneVisual(const std::string& display, std::vector<std::string> args,
-                                      const vxplay::testing::ScratchFolder& folder,
-                                      const std::vector<std::pair<std::string, std::string>>& sound = {}) {
+// `call` with a setup of the user's that puts one visual in the picture and
+// closes the panel: the built-in one's 64 chains take long to fill in a
+// sanitizer's build.
+inline PlayerCall WithOneVisual(PlayerCall call, const vxplay::testing::ScratchFolder& folder) {
     const std::filesystem::path config = folder / "config";
     std::filesystem::create_directories(config / "vortaxis");
     std::ofstream(config / "vortaxis" / "setup") << "configure\nadd Bivane\nclose FFT Configure\n";
-    PlayerCall call = PlayerOnDisplay(display, std::move(args), folder, sound);
     call.env.push_back({"XDG_CONFIG_HOME", config.string()});
     return call;
+}
+
+// PlayerOnDisplay with that setup.
+inline PlayerCall PlayerWithOneVisual(const std::string& display, std::vector<std::string> args,
+                                      const vxplay::testing::ScratchFolder& folder,
+                                      const std::vector<std::pair<std::string, std::string>>& sound = {}) {
+    return WithOneVisual(PlayerOnDisplay(display, std::move(args), folder, sound), folder);
 }
 
 // The one desktop window titled `title`, once there is exactly one (up to

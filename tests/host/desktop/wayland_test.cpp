@@ -14,6 +14,7 @@
 #include "platform/graphics/PngWriter.h"
 #include "tests/host/audio/sound_files.h"
 #include "tests/host/desktop/changing_music.h"
+#include "tests/host/desktop/player_on_display.h"
 #include "tests/host/desktop/weston_session.h"
 #include "tests/host/vxplay/run_vxplay.h"
 
@@ -177,14 +178,8 @@ TEST(Wayland, KeysAndClicksReachThePlayersWindows) {
     if (!weston.Missing().empty())
         GTEST_SKIP() << "no Wayland compositor to test on: " << weston.Missing();
     ASSERT_TRUE(vxtest::WriteChangingMusic(folder / "a.wav", 60));
-    // One visual (the built-in setup's chains take long to fill in a
-    // sanitizer's build), its panel closed.
-    const std::filesystem::path config = folder / "config";
-    std::filesystem::create_directories(config / "vortaxis");
-    std::ofstream(config / "vortaxis" / "setup") << "configure\nadd Bivane\nclose FFT Configure\n";
-    vxtest::PlayerCall call{{"--no-audio", folder / "a.wav"}, folder / "", weston.ClientEnv(), "", 120};
-    call.env.push_back({"XDG_CONFIG_HOME", config.string()});
-    vxtest::RunningPlayer player(call);
+    vxtest::RunningPlayer player(vxtest::WithOneVisual(
+        {{"--no-audio", folder / "a.wav"}, folder / "", weston.ClientEnv(), "", 120}, folder));
     Box engine, bar;
     ASSERT_TRUE(OneWindow(weston, "FFT Window", &engine) && OneWindow(weston, "vxplay", &bar))
         << weston.SceneGraph() << player.Stop().err;
